@@ -1,0 +1,76 @@
+// Channels: the numbered text-file channels 1 to 255.
+//
+// Every file the job reads or writes goes through a channel opened in one of
+// three modes.  Lines are read and written a line at a time through 512-byte
+// buffers; bytes are never translated.  Deleting and renaming work on names
+// alone.  No operation returns a status: each failure raises the RunError
+// whose number the callers rely on (53 for a missing file, 58 for a rename
+// onto an existing name, 52 for a test on a channel with no file, ...).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/dos_names.h"
+#include "runtime/host_fs.h"
+#include "runtime/host_paths.h"
+#include "runtime/text.h"
+
+namespace tagsmith {
+
+// The line end a channel writes, or the one an input file's first line
+// ended with.
+enum class LineEnd { crLf, cr, lf };
+
+class Channels {
+ public:
+  static constexpr int count = 255;
+
+  Channels(HostFileSystem& fs, const DriveTable& drives);
+  ~Channels();
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
+
+  void openForInput(const Text& name, int channel);
+  void openForOutput(const Text& name, int channel, LineEnd lineEnd = LineEnd::crLf);
+  void openForAppend(const Text& name, int channel, LineEnd lineEnd = LineEnd::crLf);
+  // Writes pending output and frees the channel; a free channel is left
+  // alone.  The channel is free afterwards even when the write failed.
+  void closeChannel(int channel);
+  // Closes every open channel; stops at the first failure (raised after
+  // that channel is freed), so calling it again closes the rest.
+  void closeAllChannels();
+
+  bool atEndOfFile(int channel);
+  // Reads the next line, without its line end, into `variable`.  CR, CR LF
+  // and a lone LF each end a line.
+  void readLine(int channel, Text& variable);
+  void writeLine(int channel, const Text& text);
+
+  // The line end of the first line read on an input channel; crLf before
+  // any line end was seen.
+  LineEnd lineEndOf(int channel) const;
+
+  // Writes pending output and makes the file durable; raises 61 for a full
+  // disk, 57 "Device I/O error" for a failed sync.
+  void syncChannel(int channel);
+  // Makes the entries of the directory holding `name` durable (57 on failure).
+  void syncDirectoryOf(const Text& name);
+
+  void deleteFile(const Text& name);
+  void renameFile(const Text& from, const Text& to);
+
+  bool isOpen(int channel) const;
+
+ private:
+  struct TextFile;
+  TextFile& openFile(int channel, int errorWhenFree) const;
+
+  HostFileSystem& fs_;
+  HostPaths paths_;
+  std::array<std::unique_ptr<TextFile>, count + 1> table_{};
+};
+
+}  // namespace tagsmith
