@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "runtime/run_error.h"
+#include "runtime/statements.h"
 
 namespace tagsmith {
 
@@ -31,7 +32,7 @@ struct ProgramEnded {};
 
 enum class TrapState { off, armed, handling, ending };
 
-class ErrorTrap {
+class ErrorTrap final : public Statements {
  public:
   using Handler = std::function<void()>;
 
@@ -47,10 +48,10 @@ class ErrorTrap {
 
   // Runs one statement of the job under the trap.
   void statement(const std::function<void()>& body,
-                 std::source_location where = std::source_location::current());
+                 std::source_location where = std::source_location::current()) override;
   // Runs the test of a loop or a condition as one statement.
   bool condition(const std::function<bool()>& test,
-                 std::source_location where = std::source_location::current());
+                 std::source_location where = std::source_location::current()) override;
 
   [[noreturn]] void endRun();
   [[noreturn]] void fatalReport(const RunError& error);
