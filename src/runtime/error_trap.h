@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <string_view>
 
 #include "runtime/run_error.h"
@@ -48,10 +47,10 @@ class ErrorTrap final : public Statements {
 
   // Runs one statement of the job under the trap.
   void statement(const std::function<void()>& body,
-                 std::source_location where = std::source_location::current()) override;
+                 SourcePlace where = SourcePlace::here()) override;
   // Runs the test of a loop or a condition as one statement.
   bool condition(const std::function<bool()>& test,
-                 std::source_location where = std::source_location::current()) override;
+                 SourcePlace where = SourcePlace::here()) override;
 
   [[noreturn]] void endRun();
   [[noreturn]] void fatalReport(const RunError& error);
@@ -61,7 +60,11 @@ class ErrorTrap final : public Statements {
   TrapState state() const { return state_; }
 
  private:
-  [[noreturn]] void endProgram();
+  // Runs the handler for a trapped error: true to run the failing
+  // statement again, false to go on after it.  Gives up otherwise.
+  bool handle(const RunError& error);
+  void resumed();
+  [[noreturn]] void endProgram(bool startup);
 
   Channels& channels_;
   Console& console_;

@@ -8,23 +8,34 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
 
 namespace tagsmith {
+
+// Where a statement stands in the job's code.  Taken from the compiler's
+// builtins at the call site: clang 14 cannot build std::source_location
+// from libstdc++ 12.
+struct SourcePlace {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr SourcePlace here(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
 
 class Statements {
  public:
   virtual ~Statements() = default;
   virtual void statement(const std::function<void()>& body,
-                         std::source_location where = std::source_location::current()) = 0;
+                         SourcePlace where = SourcePlace::here()) = 0;
   virtual bool condition(const std::function<bool()>& test,
-                         std::source_location where = std::source_location::current()) = 0;
+                         SourcePlace where = SourcePlace::here()) = 0;
 };
 
 class DirectStatements final : public Statements {
  public:
-  void statement(const std::function<void()>& body, std::source_location) override { body(); }
-  bool condition(const std::function<bool()>& test, std::source_location) override {
+  void statement(const std::function<void()>& body, SourcePlace) override { body(); }
+  bool condition(const std::function<bool()>& test, SourcePlace) override {
     return test();
   }
 };
