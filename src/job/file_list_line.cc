@@ -1,0 +1,70 @@
+#include "job/file_list_line.h"
+
+namespace tagsmith {
+namespace {
+
+Text characterAt(const Text& line, int pos) {
+  return midPart(line, pos, 1);
+}
+
+// The bracket that closes a counter opened by `opening`; empty when
+// `opening` opens no counter.
+Text closingBracket(const Text& opening) {
+  if (opening == "[") return "]";
+  if (opening == "(") return ")";
+  if (opening == "<") return ">";
+  return "";
+}
+
+bool isCounterFill(const Text& character) {
+  return !character.empty() && findText(" 0123456789", character) > 0;
+}
+
+// Where the description begins when a counter may start at `pos`.  A
+// bracket group directly followed by anything but a blank or the line end
+// is taken as description text, not as a counter, so that none of it is
+// dropped.
+int afterCounter(const Text& line, int pos) {
+  const Text closing = closingBracket(characterAt(line, pos));
+  if (closing.empty()) return pos;
+  int end = pos + 1;
+  while (isCounterFill(characterAt(line, end))) ++end;
+  if (characterAt(line, end) != closing) return pos;
+  const Text next = characterAt(line, end + 1);
+  if (next.empty()) return end + 1;
+  return next == " " ? end + 2 : pos;
+}
+
+// A name directly followed by other characters has no blanks after it, and
+// those characters become the start of the description instead of being
+// overwritten.
+Text descriptionOf(const Text& line, const Text& fileName) {
+  int pos = textLength(fileName) + 1;
+  while (characterAt(line, pos) == " ") ++pos;
+  return midPart(line, afterCounter(line, pos), textLength(line));
+}
+
+}  // namespace
+
+bool namesFile(const Text& line, const Text& fileName) {
+  return midPart(line, 1, textLength(fileName)) == fileName;
+}
+
+// The old rewrite kept the line from column 21 on and cut it at 150
+// characters.  That cost the description its first characters on every
+// layout but the one with a seven-column counter field, and its tail on
+// long lines; now only the name, its blanks and a counter are replaced, and
+// the whole description follows the tag.
+Text taggedLine(const Text& line, const UploadRecord& record) {
+  const Text description = descriptionOf(line, record.fileName);
+  // A second run over the same upload line used to tag the entry again;
+  // a description that already begins with the tag is left as it is.
+  if (leftPart(description, textLength(record.tagText)) == record.tagText) return line;
+  // A name of 13 characters or more, which only a path from outside DOS
+  // can give, still gets one blank so that it stays a word of its own.
+  const int padding = textLength(record.fileName) < 13 ? 13 - textLength(record.fileName) : 1;
+  const Text newHead = record.fileName + spaces(padding) + "[   0] " + record.tagText;
+  return newHead + " " + description;
+}
+
+}  // namespace tagsmith

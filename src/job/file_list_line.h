@@ -1,0 +1,30 @@
+// One line of a file list: does it name the upload, and how is it tagged.
+//
+// A file list has one description line per file, the file name in column
+// 1.  The board writes a fresh entry as the name padded to 12 columns, a
+// blank and the description; a download counter such as "[  12]" may
+// stand between name and description, and other tools put a date or a
+// size there.  The tagged line is the name padded to 13 columns, "[   0] ",
+// the tag text, a blank and the line's description.
+#pragma once
+
+#include "job/upload_record.h"
+#include "runtime/text.h"
+
+namespace tagsmith {
+
+// True when the line's first characters, as many as the file name has, are
+// the file name byte for byte (no case folding, no trimming).  A line
+// shorter than the name never matches, and a name directly followed by
+// other characters still does.
+[[nodiscard]] bool namesFile(const Text& line, const Text& fileName);
+
+// The line as the new file list holds it; the line must name the record's
+// file.  Its description is what follows the file name, the blanks after
+// it and a download counter (an opening "[", "(" or "<", only blanks and
+// digits, the matching closing bracket and the one blank after it).  A
+// line whose description already begins with the tag text comes back
+// unchanged, so a second run over the same upload does not tag twice.
+[[nodiscard]] Text taggedLine(const Text& line, const UploadRecord& record);
+
+}  // namespace tagsmith
