@@ -10,10 +10,12 @@
 
 namespace tagsmith {
 
-// Where an error arose: the number of the failing statement in the job's
-// code.  0 when the error did not arise inside a statement.
+// Where an error arose: the source unit of the job's code and the line of
+// the failing statement in it.  Both 0 when the error did not arise inside
+// a statement.
 struct FailingPoint {
-  std::uint16_t statement = 0;
+  std::uint16_t unit = 0;
+  std::uint16_t line = 0;
 };
 
 struct RunError {

@@ -1,0 +1,72 @@
+#include "job/file_list.h"
+
+#include "job/file_list_line.h"
+
+namespace tagsmith {
+
+namespace {
+
+// A new list beside no old one is what a run leaves when it was cut short
+// between deleting the old list and renaming the new one.  The new list is
+// complete (it was on disk before the old one went), so it takes the old
+// one's name; copying from the missing list instead would empty it.
+void recoverNewList(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  const Text& directory = job.record.directory;
+  if (run.condition([&] {
+        return !channels.exists(directory + "files.bbs") &&
+               channels.exists(directory + "filesa.bbs");
+      })) {
+    run.statement([&] { channels.renameFile(directory + "filesa.bbs", directory + "files.bbs"); });
+    run.statement([&] { channels.syncDirectoryOf(directory + "files.bbs"); });
+  }
+}
+
+}  // namespace
+
+void copyFileList(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  const UploadRecord& record = job.record;
+  recoverNewList(job);
+  run.statement([&] { channels.openForInput(record.directory + "files.bbs", 2); });
+  run.statement([&] { job.console.printLine("    looking..."); });
+  run.statement([&] { channels.openForOutput(record.directory + "filesa.bbs", 3); });
+  while (run.condition([&] { return !channels.atEndOfFile(2); })) {
+    run.statement([&] {
+      channels.readLine(2, job.fileListLine);
+      // The new list ends its lines as the old one does, so a list kept by
+      // the board's Linux build stays LF-only.
+      channels.setLineEnd(3, channels.lineEndOf(2));
+    });
+    if (run.condition([&] { return namesFile(job.fileListLine, record.fileName); })) {
+      run.statement([&] { channels.writeLine(3, taggedLine(job.fileListLine, record)); });
+    } else {
+      run.statement([&] { channels.writeLine(3, job.fileListLine); });
+    }
+  }
+  // The old list is deleted next: the new one, and its name in the
+  // directory, must be on disk before that.
+  run.statement([&] { channels.syncChannel(3); });
+  run.statement([&] { channels.closeChannel(3); });
+  run.statement([&] { channels.closeChannel(2); });
+  run.statement([&] { channels.syncDirectoryOf(record.directory + "filesa.bbs"); });
+}
+
+void replaceFileList(Job& job) {
+  Statements& run = job.run;
+  run.statement([&] { job.console.setForeground(12); });
+  run.statement([&] { job.console.printLine("    Creating a new files.bbs..."); });
+  run.statement([&] {
+    job.replacingFileList = true;
+    job.channels.renameFile(job.record.directory + "filesa.bbs",
+                            job.record.directory + "files.bbs");
+    job.replacingFileList = false;
+  });
+  // The rename reaches the disk with the directory's next sync, which comes
+  // before the upload's line is marked for good at the end of the pass.
+  rememberDirectory(job, job.record.directory);
+}
+
+}  // namespace tagsmith

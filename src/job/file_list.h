@@ -1,0 +1,17 @@
+// The rewrite of one directory's file list for a new upload.
+//
+// copyFileList copies `directory` + "files.bbs" line by line into
+// `directory` + "filesa.bbs", tagging the lines of the uploaded file;
+// replaceFileList then renames the new list over the old one.  The rename
+// always meets the old list first ("File already exists"); the job's error
+// handler deletes the old list and runs the rename again.
+#pragma once
+
+#include "job/job.h"
+
+namespace tagsmith {
+
+void copyFileList(Job& job);
+void replaceFileList(Job& job);
+
+}  // namespace tagsmith

@@ -1,0 +1,52 @@
+// Job: what the upload tagging job works with.
+//
+// The job's values live in variables that persist from one upload-log line
+// to the next, as the run's statements expect: the line just read, the
+// record cut out of the last new line, and the file-list line being copied.
+// The services are reached through the references held here, and every
+// statement of the job is handed to `run`, the error trap in the program and
+// a plain runner in unit tests.
+#pragma once
+
+#include <vector>
+
+#include "job/upload_record.h"
+#include "runtime/channels.h"
+#include "runtime/console.h"
+#include "runtime/statements.h"
+#include "runtime/text.h"
+
+namespace tagsmith {
+
+struct Job {
+  Statements& run;
+  Channels& channels;
+  Console& console;
+
+  Text logLine;
+  UploadRecord record;
+  Text fileListLine;
+  int trappedNumber = 0;
+  // Set while the rename that puts a new file list in place is running: its
+  // "File already exists" is the one the handler recovers from by deleting
+  // the old list.  A log rename onto an existing name must never delete a
+  // file list, so it is not recovered from that way.
+  bool replacingFileList = false;
+  // Set while the temporary log is renamed to the upload log; the handler
+  // then records a "File already exists" (the board has started a new
+  // upload log meanwhile) in logTargetExisted and goes on.
+  bool renamingLog = false;
+  bool logTargetExisted = false;
+  // The directories whose file lists this run replaced, synced once at the
+  // end of the pass.
+  std::vector<Text> replacedDirectories;
+};
+
+inline void rememberDirectory(Job& job, const Text& directory) {
+  for (const Text& known : job.replacedDirectories) {
+    if (known == directory) return;
+  }
+  job.replacedDirectories.push_back(directory);
+}
+
+}  // namespace tagsmith

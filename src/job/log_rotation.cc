@@ -1,0 +1,201 @@
+#include "job/log_rotation.h"
+
+namespace tagsmith {
+namespace {
+
+const Text uploadLog = "ul.log";
+const Text temporaryLog = "tgs.log";
+const Text logBackup = "tgs.old";
+const Text setAside = "tgs.new";
+
+bool isMarked(const Text& line) { return leftPart(line, 1) == Text("*"); }
+Text marked(const Text& line) { return isMarked(line) ? line : Text("*") + line; }
+bool beginsWith(const Text& whole, const Text& start) {
+  return leftPart(whole, textLength(start)) == start;
+}
+
+// The temporary log is stale when its lines are the marked lines of the
+// upload log's beginning: the pass that wrote them was cut short, and the
+// upload log still holds every one of them.  Its last line may be torn.
+bool temporaryLogIsStale(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  Text ours;
+  Text theirs;
+  bool stale = false;
+  run.statement([&] { channels.openForInput(temporaryLog, 2); });
+  run.statement([&] { channels.openForInput(uploadLog, 3); });
+  for (;;) {
+    if (run.condition([&] { return channels.atEndOfFile(2); })) {
+      stale = true;
+      break;
+    }
+    run.statement([&] { channels.readLine(2, ours); });
+    if (run.condition([&] { return channels.atEndOfFile(3); })) break;
+    run.statement([&] { channels.readLine(3, theirs); });
+    if (ours == marked(theirs)) continue;
+    stale = run.condition([&] { return channels.atEndOfFile(2); }) &&
+            beginsWith(marked(theirs), ours);
+    break;
+  }
+  run.statement([&] { channels.closeChannel(3); });
+  run.statement([&] { channels.closeChannel(2); });
+  return stale;
+}
+
+// Appends the lines of `source` after its first `skip` to the temporary log.
+void appendLines(Job& job, const Text& source, long skip) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  Text line;
+  run.statement([&] { channels.openForInput(source, 3); });
+  for (long n = 0; n < skip && run.condition([&] { return !channels.atEndOfFile(3); }); ++n) {
+    run.statement([&] { channels.readLine(3, line); });
+  }
+  if (run.condition([&] { return !channels.atEndOfFile(3); })) {
+    run.statement([&] { channels.openForAppend(temporaryLog, 2, channels.lineEndOf(3)); });
+    while (run.condition([&] { return !channels.atEndOfFile(3); })) {
+      run.statement([&] {
+        channels.readLine(3, line);
+        channels.writeLine(2, line);
+      });
+    }
+    run.statement([&] { channels.syncChannel(2); });
+    run.statement([&] { channels.closeChannel(2); });
+  }
+  run.statement([&] { channels.closeChannel(3); });
+}
+
+// How the temporary log stands against the backup it was made from.
+struct Comparison {
+  bool fromBackup = false;  // its marked lines are the backup's first ones
+  long backupLinesHeld = 0;  // backup lines it holds, marked or carried
+  long otherLines = 0;       // lines after those: taken from "tgs.new"
+};
+
+Comparison compareWithBackup(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  Comparison result;
+  if (!run.condition([&] { return channels.exists(logBackup); })) return result;
+  Text ours;
+  Text theirs;
+  bool backupEnded = false;
+  result.fromBackup = true;
+  if (run.condition([&] { return channels.exists(temporaryLog); })) {
+    run.statement([&] { channels.openForInput(temporaryLog, 2); });
+    run.statement([&] { channels.openForInput(logBackup, 3); });
+    while (run.condition([&] { return !channels.atEndOfFile(2); })) {
+      run.statement([&] { channels.readLine(2, ours); });
+      if (result.otherLines > 0 || backupEnded) {
+        ++result.otherLines;
+        continue;
+      }
+      backupEnded = run.condition([&] { return channels.atEndOfFile(3); });
+      if (!backupEnded) run.statement([&] { channels.readLine(3, theirs); });
+      if (!backupEnded && (ours == theirs || ours == marked(theirs))) {
+        ++result.backupLinesHeld;
+      } else if (isMarked(ours)) {
+        // A marked line the backup does not hold: this log was not made
+        // from it, and nothing of the backup may be carried.
+        result.fromBackup = false;
+        break;
+      } else {
+        ++result.otherLines;
+      }
+    }
+    run.statement([&] { channels.closeChannel(3); });
+    run.statement([&] { channels.closeChannel(2); });
+  }
+  // Lines of a new upload log already follow the carried ones: the carrying
+  // was finished before they were taken.
+  if (result.otherLines > 0) result.backupLinesHeld = -1;
+  return result;
+}
+
+void syncTemporaryLog(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (!run.condition([&] { return channels.exists(temporaryLog); })) return;
+  run.statement([&] { channels.openForAppend(temporaryLog, 2); });
+  run.statement([&] { channels.syncChannel(2); });
+  run.statement([&] { channels.closeChannel(2); });
+}
+
+// Takes the set-aside lines of a new upload log into the temporary log,
+// skipping those it holds already, then drops the set-aside file.
+void takeSetAsideLines(Job& job, long alreadyHeld) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (!run.condition([&] { return channels.exists(setAside); })) return;
+  appendLines(job, setAside, alreadyHeld);
+  run.statement([&] { channels.deleteFile(setAside); });
+  run.statement([&] { channels.syncDirectoryOf(setAside); });
+}
+
+// The temporary log becomes the upload log.  When the board has started a
+// new upload log meanwhile, that log is set aside and its lines follow
+// ours; this repeats until the rename finds no upload log in the way.
+void installTemporaryLog(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  for (;;) {
+    job.logTargetExisted = false;
+    run.statement([&] {
+      job.renamingLog = true;
+      channels.renameFile(temporaryLog, uploadLog);
+      job.renamingLog = false;
+    });
+    job.renamingLog = false;
+    if (!job.logTargetExisted) break;
+    run.statement([&] { channels.renameFile(uploadLog, setAside); });
+    run.statement([&] { channels.syncDirectoryOf(setAside); });
+    takeSetAsideLines(job, 0);
+  }
+  run.statement([&] { channels.syncDirectoryOf(uploadLog); });
+}
+
+// Carries the backup's late lines, takes set-aside lines, and installs.
+void finishRotation(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (run.condition([&] { return channels.exists(temporaryLog); })) {
+    run.statement([&] { channels.dropPartialLastLine(temporaryLog); });
+  }
+  const Comparison comparison = compareWithBackup(job);
+  if (comparison.fromBackup && comparison.backupLinesHeld >= 0) {
+    appendLines(job, logBackup, comparison.backupLinesHeld);
+  }
+  syncTemporaryLog(job);
+  takeSetAsideLines(job, comparison.otherLines);
+  installTemporaryLog(job);
+}
+
+}  // namespace
+
+void recoverInterruptedRun(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (!run.condition([&] { return channels.exists(temporaryLog); })) {
+    // Set-aside lines without a temporary log were taken into the upload
+    // log by the rename that completed the last rotation.
+    if (run.condition([&] { return channels.exists(setAside); })) run.statement([&] { channels.deleteFile(setAside); });
+    return;
+  }
+  if (run.condition([&] { return channels.exists(uploadLog); }) && temporaryLogIsStale(job)) {
+    run.statement([&] { channels.deleteFile(temporaryLog); });
+    return;
+  }
+  finishRotation(job);
+}
+
+void rotateLogs(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  syncTemporaryLog(job);
+  run.statement([&] { channels.renameFile(uploadLog, logBackup); });
+  run.statement([&] { channels.syncDirectoryOf(logBackup); });
+  finishRotation(job);
+}
+
+}  // namespace tagsmith

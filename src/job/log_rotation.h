@@ -1,0 +1,36 @@
+// The upload log's rotation, made safe against interruption.
+//
+// A run turns the upload log "ul.log" into the backup "tgs.old" and its
+// marked copy "tgs.log" into the new upload log.  Between those two renames
+// the board may append to the old log or start a new one, and a run may be
+// cut short at any point (a fatal report, a kill, a power cut).  These steps
+// make sure every line the board ever logged ends up exactly once, in order,
+// in the upload log:
+//
+// - Lines found in the backup beyond those the pass read (appended by the
+//   board after the pass met the end of the log) are carried into the
+//   temporary log unmarked, so the next run handles them.
+// - A new upload log that the board started before the temporary log could
+//   take its name is moved aside to "tgs.new" and its lines follow the
+//   temporary log's.
+// - At the start of a run, a temporary log left behind is either stale (a
+//   marked copy of a prefix of the upload log: the pass was cut short and
+//   runs again) and dropped, or a finished log whose rotation was cut short,
+//   which is completed by the same steps.
+//
+// Every step can be repeated after an interruption with the same result:
+// the temporary log is compared line by line with its source before any
+// line is carried, and a line torn by a power cut is dropped first.
+#pragma once
+
+#include "job/job.h"
+
+namespace tagsmith {
+
+// Before the pass: completes or drops what an interrupted run left.
+void recoverInterruptedRun(Job& job);
+// After the pass: the two renames with the carrying of late lines between
+// them.
+void rotateLogs(Job& job);
+
+}  // namespace tagsmith

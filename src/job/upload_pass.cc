@@ -1,0 +1,88 @@
+#include "job/upload_pass.h"
+
+#include "job/file_list.h"
+#include "job/log_rotation.h"
+#include "job/parse_upload_line.h"
+
+namespace tagsmith {
+namespace {
+
+const Text ruleLine =
+    "--------------------------------------------------------------------------------";
+
+bool isNewLine(const Job& job) { return !(leftPart(job.logLine, 1) == Text("*")); }
+
+// One line into the temporary log through its own open, write and close, so
+// each line is in the file, closed, before the next one is read.  A new line
+// gets its "*" between the open and the write.  The log keeps the upload
+// log's own line ends.
+void appendToTemporaryLog(Job& job, bool markAsProcessed) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] { channels.openForAppend("tgs.log", 2, channels.lineEndOf(1)); });
+  if (markAsProcessed) run.statement([&] { job.logLine = Text("*") + job.logLine; });
+  run.statement([&] { channels.writeLine(2, job.logLine); });
+  run.statement([&] { channels.closeChannel(2); });
+}
+
+}  // namespace
+
+void runUploadPass(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  Console& console = job.console;
+  const auto echo = [&](const Text& line) { console.printLine(line); };
+
+  recoverInterruptedRun(job);
+  run.statement([&] { channels.openForAppend("tgs.old", 1); });
+  run.statement([&] { channels.closeChannel(1); });
+  run.statement([&] { console.setForeground(14); });
+  run.statement([&] { console.printLine("    Deletion of tgs.old"); });
+  run.statement([&] { channels.deleteFile("tgs.old"); });
+  run.statement([&] { console.setForeground(12); });
+  run.statement([&] { console.printLine("    Examining ul.log for new uploads"); });
+  run.statement([&] { console.setForeground(9); });
+  run.statement([&] { console.printLine(ruleLine); });
+  run.statement([&] { channels.openForInput("ul.log", 1); });
+
+  while (run.condition([&] { return !channels.atEndOfFile(1); })) {
+    run.statement([&] { channels.readLine(1, job.logLine); });
+
+    if (run.condition([&] { return isNewLine(job); })) {
+      run.statement([&] { console.printLine(""); });
+      run.statement([&] { console.setForeground(15); });
+      run.statement([&] { console.printLine("    Found a new upload..."); });
+      parseUploadLine(job.logLine, job.record, run, echo);
+    } else {
+      run.statement([&] { console.setForeground(12); });
+      run.statement([&] { console.printText("."); });
+    }
+
+    if (run.condition([&] { return isNewLine(job); })) copyFileList(job);
+
+    if (run.condition([&] { return isNewLine(job); })) {
+      replaceFileList(job);
+      appendToTemporaryLog(job, true);
+    } else {
+      appendToTemporaryLog(job, false);
+    }
+  }
+
+  run.statement([&] { channels.closeChannel(1); });
+  for (const Text& directory : job.replacedDirectories) {
+    run.statement([&] { channels.syncDirectoryOf(directory + "files.bbs"); });
+  }
+  run.statement([&] { console.setForeground(12); });
+  run.statement([&] { console.printLine("    Creating updated ul.log and backup tgs.old"); });
+  rotateLogs(job);
+  run.statement([&] { console.printLine(""); });
+  run.statement([&] { console.printLine(""); });
+  run.statement([&] { console.setForeground(9); });
+  run.statement([&] { console.printLine(ruleLine); });
+  run.statement([&] { console.setForeground(10); });
+  run.statement(
+      [&] { console.printLine("    All done.... files.bbs's are updated and ul.log is adjusted..."); });
+  run.statement([&] { console.printLine(""); });
+}
+
+}  // namespace tagsmith

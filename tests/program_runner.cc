@@ -1,0 +1,130 @@
+#include "program_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace tagsmith::testing {
+namespace fs = std::filesystem;
+
+Board::Board() {
+  // A short name: its DOS form is the name itself, so boards of tests that
+  // run side by side never share a DOS name.
+  std::string pattern = (fs::temp_directory_path() / "tsXXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+}
+
+Board::~Board() {
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(root_, ignored);
+}
+
+void Board::write(const std::string& relative, const std::string& bytes) const {
+  const fs::path target = root_ / relative;
+  fs::create_directories(target.parent_path());
+  std::ofstream(target, std::ios::binary) << bytes;
+}
+
+std::string Board::read(const std::string& relative) const {
+  std::ifstream in(root_ / relative, std::ios::binary);
+  if (!in) throw std::runtime_error("missing " + relative);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool Board::exists(const std::string& relative) const { return fs::exists(root_ / relative); }
+
+std::vector<std::string> Board::files() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+    if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), root_).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult runProgram(const Board& board) {
+  return runProgram(board, {{"TAGSMITH_DRIVE_C", board.root().string()},
+                            {"TAGSMITH_DRIVE_D", board.path("d").string()}});
+}
+
+RunResult runProgram(const Board& board,
+                     const std::vector<std::pair<std::string, std::string>>& env) {
+  // The key feeder may write after the program has ended.
+  signal(SIGPIPE, SIG_IGN);
+  int input[2];
+  int output[2];
+  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  std::vector<std::string> settings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).starts_with("TAGSMITH_DRIVE_")) continue;
+    settings.emplace_back(*e);
+  }
+  for (const auto& [name, value] : env) settings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& s : settings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+  posix_spawn_file_actions_addchdir_np(&actions, board.root().c_str());
+  std::string program = TAGSMITH_BINARY;
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  close(output[1]);
+  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+
+  std::atomic<bool> running{true};
+  std::thread keys([&] {
+    while (running) {
+      const char key = 'k';
+      if (::write(input[1], &key, 1) != 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  RunResult result;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  running = false;
+  keys.join();
+  close(input[1]);
+  close(output[0]);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const auto& line : lines) joined += line + "\r\n";
+  return joined;
+}
+
+}  // namespace tagsmith::testing

@@ -1,0 +1,52 @@
+// Runs the real tagsmith binary over a board in a temporary directory.
+//
+// Standard output is captured (so the program sees it redirected) and
+// standard input is a pipe that receives one byte every few milliseconds
+// while the program runs: each byte arriving during a pause ends it, so a
+// whole run takes milliseconds instead of its 23 seconds of pauses.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tagsmith::testing {
+
+class Board {
+ public:
+  Board();
+  ~Board();
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+
+  // The board's root, mapped as drive C: and the current directory.
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path path(const std::string& relative) const { return root_ / relative; }
+
+  void write(const std::string& relative, const std::string& bytes) const;
+  std::string read(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+  // Every regular file under the root, relative names, in order.
+  std::vector<std::string> files() const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+struct RunResult {
+  std::string output;
+  int exitStatus = -1;
+};
+
+// Runs the program with the board's root as working directory and as drive
+// C:, and the board's folder "d" as drive D:.
+RunResult runProgram(const Board& board);
+// The same with exactly the drive variables given (Z: stays "/" unless set).
+RunResult runProgram(const Board& board,
+                     const std::vector<std::pair<std::string, std::string>>& env);
+
+// Lines ended by CR LF, joined: the form every file the program writes has.
+std::string crlf(const std::vector<std::string>& lines);
+
+}  // namespace tagsmith::testing
