@@ -1,0 +1,164 @@
+// The promise to the sysop, checked by sweeping every point of a run: stop
+// the run abruptly right after its k-th change to the disk (optionally the
+// board writes to its log at that moment, optionally the power fails), then
+// run again to completion.  Afterwards the upload log holds every line ever
+// logged exactly once, in order, each marked; every upload is tagged exactly
+// once; every file list is present as files.bbs.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "job/job_harness.h"
+
+namespace tagsmith {
+namespace {
+
+struct SimulatedCrash {};
+
+const std::string boardLine = "Eve UL D:\\FILES\\E.ZIP (9b), Dec-22-26 09:00:00";
+
+void writeBoard(MemoryFileSystem& fs) {
+  fs.putFile("/board/ul.log",
+             crlfLines({"*Old UL D:\\FILES\\OLD.ZIP (1b), Dec-01-26 10:00:00",
+                        "Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00",
+                        "*Older UL D:\\GAMES\\X.ZIP (1b), Dec-02-26 10:00:00",
+                        "Ben UL D:\\FILES\\B.ZIP (1b), Dec-21-26 11:00:00",
+                        "Cy UL D:\\GAMES\\C.ZIP (1b), Dec-21-26 12:00:00"}));
+  fs.putFile("/board/d/FILES/files.bbs",
+             crlfLines({"A.ZIP        [   3] First", "E.ZIP        Board's own",
+                        "B.ZIP        Second", "             continued", "OLD.ZIP      Old"}));
+  fs.putFile("/board/d/games/FILES.BBS", crlfLines({"C.ZIP        [   1] Third", "X.ZIP  x"}));
+}
+
+// The board logs one more upload, as the board does: open, append, close,
+// and (so that a power cut cannot take it) sync.
+void boardAppends(MemoryFileSystem& fs) {
+  const HostResult file = fs.open("/board/ul.log", HostAccess::readWrite, true);
+  const HostResult size = fs.size(static_cast<int>(file.value));
+  const std::string line = boardLine + "\r\n";
+  (void)fs.writeAt(static_cast<int>(file.value), size.value, line.data(), line.size());
+  (void)fs.sync(static_cast<int>(file.value));
+  (void)fs.close(static_cast<int>(file.value));
+  (void)fs.syncDirectory("/board");
+}
+
+// What a board's files look like once every line has been handled: the
+// same board run once without interruption.
+std::map<std::string, std::string> finished(bool withBoardLine) {
+  JobHarness reference;
+  writeBoard(reference.fs);
+  if (withBoardLine) boardAppends(reference.fs);
+  reference.run();
+  auto files = reference.fs.files();
+  files.erase("/board/tgs.old");
+  return files;
+}
+
+std::map<std::string, std::string> withoutBackup(const MemoryFileSystem& fs) {
+  auto files = fs.files();
+  files.erase("/board/tgs.old");
+  return files;
+}
+
+std::int64_t mutationsOfACleanRun() {
+  JobHarness harness;
+  writeBoard(harness.fs);
+  const std::int64_t before = harness.fs.mutations();
+  harness.run();
+  return harness.fs.mutations() - before;
+}
+
+enum class Board { quiet, appends };
+enum class Cut { none, dropUnsynced, random };
+
+struct Variant {
+  Board board;
+  Cut cut;
+  bool crashAgainDuringRecovery;
+};
+
+// Stops a run after its k-th change; returns false when the run ended
+// before reaching it.
+bool crashAt(JobHarness& harness, std::int64_t k, Board board) {
+  bool reached = false;
+  harness.fs.afterMutation(harness.fs.mutations() + k, [&] {
+    reached = true;
+    if (board == Board::appends) boardAppends(harness.fs);
+    throw SimulatedCrash{};
+  });
+  try {
+    harness.run();
+  } catch (const SimulatedCrash&) {
+  }
+  return reached;
+}
+
+void sweep(const Variant& variant) {
+  const auto expected = finished(variant.board == Board::appends);
+  const std::int64_t total = mutationsOfACleanRun();
+  ASSERT_GT(total, 20);
+  for (std::int64_t k = 1; k <= total; ++k) {
+    SCOPED_TRACE("crash after change " + std::to_string(k));
+    JobHarness harness;
+    writeBoard(harness.fs);
+    ASSERT_TRUE(crashAt(harness, k, variant.board));
+    if (variant.cut != Cut::none) {
+      CutPolicy policy;
+      policy.data = variant.cut == Cut::random ? CutPolicy::Data::random
+                                               : CutPolicy::Data::dropUnsynced;
+      policy.entries = variant.cut == Cut::random ? CutPolicy::Entries::random
+                                                  : CutPolicy::Entries::loseAll;
+      policy.seed = static_cast<std::uint32_t>(k);
+      harness.fs.powerCut(policy);
+    }
+    if (variant.crashAgainDuringRecovery && k % 3 == 0) {
+      crashAt(harness, 1 + k % 7, Board::quiet);
+    }
+    const std::string output = harness.run();
+    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_EQ(withoutBackup(harness.fs), expected);
+  }
+}
+
+TEST(CrashSweep, EveryCrashPointRecovers) { sweep({Board::quiet, Cut::none, false}); }
+
+TEST(CrashSweep, EveryCrashPointRecoversWhenTheBoardWritesAtThatMoment) {
+  sweep({Board::appends, Cut::none, false});
+}
+
+TEST(CrashSweep, EveryPowerCutLosingAllUnsyncedChangesRecovers) {
+  sweep({Board::quiet, Cut::dropUnsynced, false});
+  sweep({Board::appends, Cut::dropUnsynced, false});
+}
+
+TEST(CrashSweep, EveryPowerCutLosingSomeUnsyncedChangesRecovers) {
+  sweep({Board::quiet, Cut::random, false});
+  sweep({Board::appends, Cut::random, false});
+}
+
+TEST(CrashSweep, ASecondCrashDuringTheRecoveryRunAlsoRecovers) {
+  sweep({Board::quiet, Cut::none, true});
+  sweep({Board::appends, Cut::random, true});
+}
+
+// The board keeps writing while the run goes on: at every point of a run
+// it appends a line, and the run is not stopped.  The line is handled by
+// the next run at the latest.
+TEST(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
+  const auto expected = finished(true);
+  const std::int64_t total = mutationsOfACleanRun();
+  for (std::int64_t k = 1; k <= total; ++k) {
+    SCOPED_TRACE("board writes after change " + std::to_string(k));
+    JobHarness harness;
+    writeBoard(harness.fs);
+    harness.fs.afterMutation(harness.fs.mutations() + k, [&] { boardAppends(harness.fs); });
+    harness.run();
+    const std::string output = harness.run();
+    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_EQ(withoutBackup(harness.fs), expected);
+  }
+}
+
+}  // namespace
+}  // namespace tagsmith

@@ -1,0 +1,65 @@
+// JobHarness: a whole run of the job in memory, for tests.
+//
+// The board lives in a MemoryFileSystem under "/board", mapped as drive C:
+// and the current directory; "/board/d" is drive D:.  Output is redirected
+// into a TestDisplay and the pauses run on a fake clock, so a run takes no
+// time.  Each call of run() is a fresh program start over the same disk.
+#pragma once
+
+#include <string>
+
+#include "job/job.h"
+#include "job/run_job.h"
+#include "runtime/channels.h"
+#include "runtime/console.h"
+#include "runtime/dos_names.h"
+#include "runtime/error_trap.h"
+#include "runtime/fake_clock.h"
+#include "runtime/fake_keyboard.h"
+#include "runtime/memory_fs.h"
+#include "runtime/test_display.h"
+
+namespace tagsmith {
+
+inline DriveTable boardDrives() {
+  DriveTable drives;
+  drives.roots['C' - 'A'] = "/board";
+  drives.roots['D' - 'A'] = "/board/d";
+  drives.currentDrive = 'C';
+  return drives;
+}
+
+class JobHarness {
+ public:
+  JobHarness() { fs.makeDirectory("/board/d"); }
+
+  // Runs the program once; returns what it wrote to standard output.
+  std::string run() {
+    FakeClock clock;
+    FakeKeyboard keyboard(clock, false);
+    TestDisplay display(ConsoleOutput::redirected);
+    Console console(display, keyboard, clock);
+    Channels channels(fs, drives);
+    ErrorTrap trap(channels, console);
+    Job job{trap, channels, console};
+    try {
+      runJob(job, trap);
+    } catch (const ProgramEnded&) {
+    }
+    return display.written();
+  }
+
+  std::string file(const std::string& path) const { return fs.fileBytes(path).value_or("<none>"); }
+  bool exists(const std::string& path) const { return fs.fileBytes(path).has_value(); }
+
+  MemoryFileSystem fs;
+  DriveTable drives = boardDrives();
+};
+
+inline std::string crlfLines(std::initializer_list<std::string> lines) {
+  std::string joined;
+  for (const auto& line : lines) joined += line + "\r\n";
+  return joined;
+}
+
+}  // namespace tagsmith
