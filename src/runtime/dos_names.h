@@ -25,16 +25,24 @@ struct DriveTable {
   // leading or trailing backslash ("" for the root), e.g. "BBS\UPLOADS".
   std::string currentDirectory;
 
+  // The current drive when no drive holds the working directory: it is no
+  // letter, so it never has a root and every relative name fails with 68.
+  static constexpr char noCurrentDrive = '@';
+
   // Drive letters from TAGSMITH_DRIVE_A .. TAGSMITH_DRIVE_Z (Z: is "/"
   // unless set).  The current drive is the one whose root is the deepest
   // ancestor of the working directory; its current directory is the rest of
   // the working directory in DOS form (see dosComponent).
   static DriveTable fromEnvironment(const std::string& workingDirectory,
                                     const std::function<const char*(const char*)>& getenv);
+
+  // The host directory of drive letter A to Z, null when the drive
+  // does not exist.
+  const std::string* rootOf(char drive) const;
 };
 
 struct ResolvedName {
-  std::string fullName;  // e.g. "C:\MAX\UL.LOG"
+  std::string fullName;    // e.g. "C:\MAX\UL.LOG"
   bool isPattern = false;  // the last component holds "*" or "?"
 };
 
