@@ -20,6 +20,8 @@
 
 namespace tagsmith {
 
+enum class ChannelMode;
+
 // The line end a channel writes, or the one an input file's first line
 // ended with.
 enum class LineEnd { crLf, cr, lf };
@@ -67,10 +69,20 @@ class Channels {
  private:
   struct TextFile;
   TextFile& openFile(int channel, int errorWhenFree) const;
+  void open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd);
+  // 55 when a channel holds the file of that full name.
+  void refuseIfOpen(const std::string& fullName) const;
+  // A failed block write: a full disk closes and frees the channel.
+  [[noreturn]] void failWrite(int channel, int number);
 
   HostFileSystem& fs_;
   HostPaths paths_;
-  std::array<std::unique_ptr<TextFile>, count + 1> table_{};
+  // No "{}" initializer: with one, every includer would need TextFile's
+  // definition to destroy the elements.  unique_ptr starts empty anyway.
+  std::array<std::unique_ptr<TextFile>, count + 1> table_;
+  // Where readLine assembles a line that does not lie whole in the buffer;
+  // kept so that its memory is reused from line to line.
+  std::string scratch_;
 };
 
 }  // namespace tagsmith
