@@ -28,7 +28,9 @@ bool canWrite(HostAccess access) {
 
 }  // namespace
 
-MemoryFileSystem::MemoryFileSystem() { root_ = newInode(HostKind::directory); }
+MemoryFileSystem::MemoryFileSystem() {
+  root_ = newInode(HostKind::directory);
+}
 
 std::shared_ptr<Inode> MemoryFileSystem::newInode(HostKind kind) {
   auto inode = std::make_shared<Inode>(kind);
