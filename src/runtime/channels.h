@@ -51,8 +51,9 @@ class Channels {
   void readLine(int channel, Text& variable);
   void writeLine(int channel, const Text& text);
 
-  // The line end of the first line read on an input channel; crLf before
-  // any line end was seen.
+  // The line end of the first line read on an input channel (crLf before
+  // any line end was seen); on an output or append channel, the one it
+  // writes.  52 for a free channel.
   LineEnd lineEndOf(int channel) const;
 
   // Writes pending output and makes the file durable; raises 61 for a full
