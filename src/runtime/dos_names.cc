@@ -20,23 +20,8 @@ bool isSeparator(char c) {
 }
 
 bool isRefused(char c) {
-  if (static_cast<unsigned char>(c) < 0x20) return true;
-  switch (c) {
-    case '"':
-    case '+':
-    case ',':
-    case ':':
-    case ';':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-    case ']':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
+  return static_cast<unsigned char>(c) < 0x20 ||
+         std::string_view("\"+,:;<=>[]|").find(c) != std::string_view::npos;
 }
 
 bool isWildcard(char c) {

@@ -33,12 +33,12 @@ struct DriveTable {
   // unless set).  The current drive is the one whose root is the deepest
   // ancestor of the working directory; its current directory is the rest of
   // the working directory in DOS form (see dosComponent).
-  static DriveTable fromEnvironment(const std::string& workingDirectory,
-                                    const std::function<const char*(const char*)>& getenv);
+  [[nodiscard]] static DriveTable fromEnvironment(
+      const std::string& workingDirectory, const std::function<const char*(const char*)>& getenv);
 
   // The host directory of drive letter A to Z, null when the drive
   // does not exist.
-  const std::string* rootOf(char drive) const;
+  [[nodiscard]] const std::string* rootOf(char drive) const;
 };
 
 struct ResolvedName {
@@ -47,15 +47,16 @@ struct ResolvedName {
 };
 
 // Raises 64 "Bad file name" or 68 "Device unavailable".
-ResolvedName resolveFileName(std::string_view name, const DriveTable& drives);
+[[nodiscard]] ResolvedName resolveFileName(std::string_view name, const DriveTable& drives);
 
 // "KYBD:", "SCRN:", "CONS:", "COM1:" ... "PIPE:" in any case, five or more
 // characters with the colon fifth.
-bool isDeviceName(std::string_view name);
+[[nodiscard]] bool isDeviceName(std::string_view name);
 
 // The DOS form of one host name component: upper case, shortened by the
-// eight-and-three rule.  Empty when no DOS name can stand for it (it holds a
-// refused character, or a second dot).
-std::string dosComponent(std::string_view hostName);
+// eight-and-three rule.  Empty when no DOS name can stand for it: it begins
+// with a dot, holds a refused character, a wildcard or a backslash, or has a
+// second dot.
+[[nodiscard]] std::string dosComponent(std::string_view hostName);
 
 }  // namespace tagsmith
