@@ -20,6 +20,8 @@
 
 namespace tagsmith {
 
+enum class ChannelMode;
+
 // The line end a channel writes, or the one an input file's first line
 // ended with.
 enum class LineEnd { crLf, cr, lf };
@@ -49,8 +51,9 @@ class Channels {
   void readLine(int channel, Text& variable);
   void writeLine(int channel, const Text& text);
 
-  // The line end of the first line read on an input channel; crLf before
-  // any line end was seen.
+  // The line end of the first line read on an input channel (crLf before
+  // any line end was seen); on an output or append channel, the one it
+  // writes.  52 for a free channel.
   LineEnd lineEndOf(int channel) const;
 
   // Writes pending output and makes the file durable; raises 61 for a full
@@ -67,10 +70,20 @@ class Channels {
  private:
   struct TextFile;
   TextFile& openFile(int channel, int errorWhenFree) const;
+  void open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd);
+  // 55 when a channel holds the file of that full name.
+  void refuseIfOpen(const std::string& fullName) const;
+  // A failed block write: a full disk closes and frees the channel.
+  [[noreturn]] void failWrite(int channel, int number);
 
   HostFileSystem& fs_;
   HostPaths paths_;
-  std::array<std::unique_ptr<TextFile>, count + 1> table_{};
+  // No "{}" initializer: with one, every includer would need TextFile's
+  // definition to destroy the elements.  unique_ptr starts empty anyway.
+  std::array<std::unique_ptr<TextFile>, count + 1> table_;
+  // Where readLine assembles a line that does not lie whole in the buffer;
+  // kept so that its memory is reused from line to line.
+  std::string scratch_;
 };
 
 }  // namespace tagsmith

@@ -1,0 +1,55 @@
+// A board on a memory disk for the channel tests: drive C: is the host
+// directory /c, and the current directory is C:\BBS.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "runtime/channels.h"
+#include "runtime/memory_fs.h"
+#include "runtime/run_error.h"
+
+namespace tagsmith {
+
+class ChannelsTest : public ::testing::Test {
+ protected:
+  ChannelsTest() {
+    drives.roots[2] = "/c";
+    drives.currentDrive = 'C';
+    drives.currentDirectory = "BBS";
+    fs.makeDirectory("/c/bbs");
+  }
+
+  // The number of the RunError the call raised, 0 when it raised none.
+  static int errorOf(const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const RunError& error) {
+      return error.number;
+    }
+    return 0;
+  }
+
+  // Every line of a file read through channel 1, and its line end.
+  std::vector<std::string> readLines(const std::string& bytes) {
+    fs.putFile("/c/bbs/in.txt", bytes);
+    channels.openForInput("in.txt", 1);
+    std::vector<std::string> lines;
+    Text line;
+    while (!channels.atEndOfFile(1)) {
+      channels.readLine(1, line);
+      lines.emplace_back(line.bytes());
+    }
+    return lines;
+  }
+
+  std::string bytesOf(const std::string& path) { return fs.fileBytes(path).value_or("<missing>"); }
+
+  MemoryFileSystem fs;
+  DriveTable drives;
+  Channels channels{fs, drives};
+};
+
+}  // namespace tagsmith

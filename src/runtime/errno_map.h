@@ -1,0 +1,25 @@
+// The one place where a host errno becomes one of the program's error
+// numbers.  Each kind of operation has its own table, because the same
+// errno means different things to them: ENOSPC is 67 "Too many files" when
+// a file is created but 61 "Disk full" when it is written.
+#pragma once
+
+namespace tagsmith {
+
+enum class ChannelMode { input, output, append };
+
+// A refused open.  `creating`: the file was not there and the open was to
+// create it.
+[[nodiscard]] int openErrorNumber(int error, ChannelMode mode, bool creating);
+// A failed block read: 70 for a lock conflict, else 75.
+[[nodiscard]] int readErrorNumber(int error);
+// A failed block write or close: 61 for a full disk, 70 for a lock
+// conflict, else 75.
+[[nodiscard]] int writeErrorNumber(int error);
+// A refused deletion: 75 for a refusal, else 53.
+[[nodiscard]] int deleteErrorNumber(int error);
+// A refused rename: 58 when the target exists or the host refuses, 74
+// across file systems, 76 for a bad path, 53 for a missing source, else 5.
+[[nodiscard]] int renameErrorNumber(int error);
+
+}  // namespace tagsmith
