@@ -55,6 +55,10 @@ class Channels {
   // any line end was seen); on an output or append channel, the one it
   // writes.  52 for a free channel.
   LineEnd lineEndOf(int channel) const;
+  // Sets the line end an output or append channel writes from now on (54
+  // on an input channel), for a file written on behalf of another that
+  // should keep that file's style.
+  void setLineEnd(int channel, LineEnd lineEnd);
 
   // Writes pending output and makes the file durable; raises 61 for a full
   // disk, 57 "Device I/O error" for a failed sync.
@@ -64,6 +68,16 @@ class Channels {
 
   void deleteFile(const Text& name);
   void renameFile(const Text& from, const Text& to);
+
+  // True when a plain file of that name exists; false also when a
+  // directory on the way is missing.  64 or 68 for a name that cannot be
+  // resolved.  Used only by the recovery from an interrupted run; the job
+  // itself learns of a missing file from the error of its open.
+  [[nodiscard]] bool exists(const Text& name);
+  // Cuts a file back to the end of its last complete line, so that lines
+  // appended next do not join a line a power cut left torn.  53 for a
+  // missing file, 55 for one that is open, 75 when it cannot be cut.
+  void dropPartialLastLine(const Text& name);
 
   bool isOpen(int channel) const;
 

@@ -124,4 +124,10 @@ LineEnd Channels::lineEndOf(int channel) const {
   return openFile(channel, err::badFileNameOrNumber).lineEnd;
 }
 
+void Channels::setLineEnd(int channel, LineEnd lineEnd) {
+  TextFile& file = openFile(channel, err::badFileNameOrNumber);
+  if (file.mode == ChannelMode::input) raiseError(err::badFileMode);
+  file.lineEnd = lineEnd;
+}
+
 }  // namespace tagsmith
