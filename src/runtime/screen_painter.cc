@@ -87,6 +87,7 @@ void ScreenPainter::paintRow(const ConsoleState& state, int row, std::string& ou
     const Cell& cell = state.cell(row, column);
     Shown& shown = shownRow[static_cast<std::size_t>(column - 1)];
     if (cell.asFound || (shown.known && shown.cell.looksLike(cell))) continue;
+    bridgeGap(state, row, column, out);
     moveTo(row, column, out);
     usePen({cell.foreground, cell.background, cell.blink}, out);
     out += cp437Glyph(cell.byte, glyphs_);
@@ -99,6 +100,21 @@ void ScreenPainter::paintRow(const ConsoleState& state, int row, std::string& ou
       cursor_ = std::pair{row, column + 1};
     }
   }
+}
+
+// A short run of unchanged cells between two changes is written again
+// rather than jumped: a few glyphs are cheaper than a cursor move.
+void ScreenPainter::bridgeGap(const ConsoleState& state, int row, int column, std::string& out) {
+  constexpr int longestBridge = 3;
+  if (!cursor_ || !pen_ || cursor_->first != row) return;
+  const int from = cursor_->second;
+  if (from >= column || column - from > longestBridge) return;
+  for (int c = from; c < column; ++c) {
+    const Cell& cell = state.cell(row, c);
+    if (cell.asFound || !(Pen{cell.foreground, cell.background, cell.blink} == *pen_)) return;
+  }
+  for (int c = from; c < column; ++c) out += cp437Glyph(state.cell(row, c).byte, glyphs_);
+  cursor_ = std::pair{row, column};
 }
 
 void ScreenPainter::moveTo(int row, int column, std::string& out) {

@@ -45,6 +45,7 @@ class ScreenPainter {
 
   void scrollShown(const ScreenChanges::Scroll& scroll, std::string& out);
   void paintRow(const ConsoleState& state, int row, std::string& out);
+  void bridgeGap(const ConsoleState& state, int row, int column, std::string& out);
   void moveTo(int row, int column, std::string& out);
   void usePen(const Pen& pen, std::string& out);
   int visibleRows() const;
