@@ -65,10 +65,7 @@ void ScreenPainter::scrollShown(const ScreenChanges::Scroll& scroll, std::string
   if (top > bottom || scroll.count > bottom - top) return;
   appendCsi(out, top, bottom, 'r');
   appendCsi(out, bottom, 1, 'H');
-  for (int line = 0; line < scroll.count; ++line)
-    out +=
-        "\x1b"
-        "D";
+  for (int line = 0; line < scroll.count; ++line) out += "\033D";  // index: down or scroll
   out += "\x1b[r";
   cursor_.reset();
   for (int row = top; row <= bottom; ++row) {

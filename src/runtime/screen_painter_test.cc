@@ -106,10 +106,7 @@ TEST_F(PainterTest, AScrollOfTheWindowIsARegionScrollNotARedraw) {
   paint();
   print("the next line", true);
   const std::string out = paint();
-  EXPECT_NE(out.find("\x1b[9;24r\x1b[24;1H\x1b"
-                     "D\x1b[r"),
-            std::string::npos)
-      << out;
+  EXPECT_NE(out.find("\x1b[9;24r\x1b[24;1H\033D\x1b[r"), std::string::npos) << out;
   // Only the new line's row and the row brought in are painted, nothing
   // that merely moved.
   for (const int row : rowsVisited(out)) EXPECT_GE(row, 23) << out;
