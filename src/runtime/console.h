@@ -24,6 +24,8 @@ namespace tagsmith {
 class Console {
  public:
   Console(Display& display, Keyboard& keyboard, Clock& clock);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   void setForeground(int colour);
   void printText(const Text& text);
@@ -50,6 +52,15 @@ class Console {
   // Gives the terminal back: colours reset, cursor shown where it stands,
   // the keyboard's previous mode restored.
   void restore();
+
+ private:
+  void show();
+
+  Display& display_;
+  Keyboard& keyboard_;
+  Clock& clock_;
+  ConsoleState state_;
+  bool keyWaitPossible_;
 };
 
 }  // namespace tagsmith

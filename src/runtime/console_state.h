@@ -1,0 +1,115 @@
+// ConsoleState: the text screen as a pure model, 25 rows of 80 cells.
+//
+// It holds the cells, the cursor (column 81 is the past-the-end column), the
+// text window, the current colours and, when standard output is not the
+// screen, the output column.  Every rule of the console lives here: the fit
+// rule, the byte-wise printing with wrap and scroll, the control bytes, the
+// window and cursor limits and the redirected byte stream.  It draws nothing
+// and knows no terminal; what an operation changed is collected for the
+// Display in a ScreenChanges, taken after each operation.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tagsmith {
+
+inline constexpr int screenRows = 25;
+inline constexpr int screenColumns = 80;
+
+// 0 to 15 are the sixteen text colours in the old PC order (1 blue, 4 red,
+// 7 light grey, 15 bright white); 16 to 31 are the same, blinking.
+using ColourNumber = int;
+
+struct Cell {
+  unsigned char byte = ' ';
+  std::uint8_t foreground = 7;  // 0 to 15
+  std::uint8_t background = 0;
+  bool blink = false;
+  // Still whatever the screen held when the program started.  A terminal
+  // cannot be read back, so the model claims nothing about such a cell and
+  // it is never drawn.
+  bool asFound = true;
+
+  bool looksLike(const Cell& other) const {
+    return byte == other.byte && foreground == other.foreground && background == other.background &&
+           blink == other.blink;
+  }
+};
+
+// Where standard output goes: the screen itself, or a file or pipe.
+enum class ConsoleOutput { screen, redirected };
+
+// What one operation did, for the Display to show.
+struct ScreenChanges {
+  struct Scroll {
+    int top = 0;
+    int bottom = 0;
+    int count = 0;  // lines moved up, in a row
+  };
+  std::vector<Scroll> scrolls;   // in the order they happened
+  std::bitset<screenRows> rows;  // bit row-1 set: some cell of the row changed
+  int bells = 0;                 // on the screen only
+  std::string stream;            // bytes for redirected standard output
+
+  bool empty() const { return scrolls.empty() && rows.none() && bells == 0 && stream.empty(); }
+};
+
+class ConsoleState {
+ public:
+  explicit ConsoleState(ConsoleOutput output);
+
+  // Each raises error 5 on a bad argument and then changes nothing.
+  void setForeground(ColourNumber colour);
+  void moveCursor(int row, int column);
+  void setTextWindow(int top, int bottom);
+
+  void print(std::string_view bytes, bool withLineEnd);
+  void clearScreen();
+  void resetTextWindow();
+  void beep();
+
+  // Rows and columns count from 1.
+  const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }
+  int windowTop() const { return top_; }
+  int windowBottom() const { return bottom_; }
+  ColourNumber foreground() const { return foreground_; }
+  int background() const { return background_; }
+  int outputColumn() const { return outputColumn_; }
+  ConsoleOutput output() const { return output_; }
+
+  [[nodiscard]] ScreenChanges takeChanges();
+
+ private:
+  // The printing rules, in console_printing.cc.
+  void printOnScreen(std::string_view bytes);
+  void printRedirected(std::string_view bytes, bool withLineEnd);
+  void actOnControl(unsigned char byte);
+  void putPrintable(unsigned char byte);
+  void lineEnd();
+
+  void scrollWindow();
+  void blankRow(int row);
+  bool inWindow() const { return row_ >= top_ && row_ <= bottom_; }
+
+  ConsoleOutput output_;
+  Cell cells_[screenRows][screenColumns];
+  int row_ = 1;
+  int column_ = 1;
+  int top_ = 1;
+  int bottom_ = screenRows - 1;
+  ColourNumber foreground_ = 7;
+  int background_ = 0;
+  int outputColumn_ = 1;
+  ScreenChanges changes_;
+};
+
+// Bytes that act instead of being shown when printed on the screen.
+bool isControlByte(unsigned char byte);
+
+}  // namespace tagsmith
