@@ -75,7 +75,7 @@ TEST(ProgramChains, ReadOnlyFileListEndsWithAccessErrorAndKeepsBothLists) {
 }
 
 TEST(ProgramChains, EmptyUploadLogWarnsAndEndsNormally) {
-  for (const std::string log : {std::string(), std::string("\x1a*after the mark\r\n")}) {
+  for (const std::string& log : {std::string(), std::string("\x1a*after the mark\r\n")}) {
     Board board;
     board.write("ul.log", log);
 
@@ -113,7 +113,7 @@ TEST(ProgramChains, ThreeUploadsEachRecoverTheirRenameOnce) {
 }
 
 TEST(ProgramChains, AnUnparsableNewLineEndsWithIllegalFunctionCall) {
-  for (const std::string bad : {std::string(""), std::string("no marker here"),
+  for (const std::string& bad : {std::string(""), std::string("no marker here"),
                                 std::string("UL at the start (x), date")}) {
     Board board;
     board.write("ul.log", crlf({"*done", bad, upload("Ann", "A.ZIP")}));

@@ -19,6 +19,9 @@
 namespace tagsmith {
 
 struct Job {
+  Job(Statements& statements, Channels& channelTable, Console& screen)
+      : run(statements), channels(channelTable), console(screen) {}
+
   Statements& run;
   Channels& channels;
   Console& console;
