@@ -88,6 +88,8 @@ TEST(ProgramMends, ARealFileListWrittenByTheBoardLosesNothing) {
   Board board;
   std::filesystem::create_directories(board.path("d/DOCS"));
   std::filesystem::copy_file(fixture, board.path("d/DOCS/files.bbs"));
+  std::filesystem::permissions(board.path("d/DOCS/files.bbs"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
   const std::string before = board.read("d/DOCS/files.bbs");
   const std::string first = before.substr(0, before.find(' '));
   board.write("ul.log", crlf({"Ann UL D:\\DOCS\\" + first + " (1b), Dec-21-26 10:00:00"}));

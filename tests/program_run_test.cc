@@ -61,10 +61,11 @@ TEST(ProgramRun, ProcessedLinesOnlyGiveDotsAndTheSameLog) {
   const RunResult run = runProgram(board);
 
   EXPECT_EQ(run.exitStatus, 0);
-  // Redirected output does not wrap: the dots stay on one line, and the
-  // next message no longer fits after them.
-  EXPECT_NE(run.output.find(rule + "\r\n" + std::string(100, '.') +
-                            "\r\n    Creating updated ul.log and backup tgs.old\r\n"),
+  // The 81st dot no longer fits on its line; the message fits after the
+  // last 20.
+  EXPECT_NE(run.output.find(rule + "\r\n" + std::string(80, '.') + "\r\n" +
+                            std::string(20, '.') +
+                            "    Creating updated ul.log and backup tgs.old\r\n"),
             std::string::npos);
   EXPECT_EQ(run.output.find("Found a new upload"), std::string::npos);
   EXPECT_EQ(board.read("ul.log"), crlf(lines));

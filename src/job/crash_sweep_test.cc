@@ -19,12 +19,11 @@ struct SimulatedCrash {};
 const std::string boardLine = "Eve UL D:\\FILES\\E.ZIP (9b), Dec-22-26 09:00:00";
 
 void writeBoard(MemoryFileSystem& fs) {
-  fs.putFile("/board/ul.log",
-             crlfLines({"*Old UL D:\\FILES\\OLD.ZIP (1b), Dec-01-26 10:00:00",
-                        "Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00",
-                        "*Older UL D:\\GAMES\\X.ZIP (1b), Dec-02-26 10:00:00",
-                        "Ben UL D:\\FILES\\B.ZIP (1b), Dec-21-26 11:00:00",
-                        "Cy UL D:\\GAMES\\C.ZIP (1b), Dec-21-26 12:00:00"}));
+  fs.putFile("/board/ul.log", crlfLines({"*Old UL D:\\FILES\\OLD.ZIP (1b), Dec-01-26 10:00:00",
+                                         "Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00",
+                                         "*Older UL D:\\GAMES\\X.ZIP (1b), Dec-02-26 10:00:00",
+                                         "Ben UL D:\\FILES\\B.ZIP (1b), Dec-21-26 11:00:00",
+                                         "Cy UL D:\\GAMES\\C.ZIP (1b), Dec-21-26 12:00:00"}));
   fs.putFile("/board/d/FILES/files.bbs",
              crlfLines({"A.ZIP        [   3] First", "E.ZIP        Board's own",
                         "B.ZIP        Second", "             continued", "OLD.ZIP      Old"}));
@@ -94,34 +93,42 @@ bool crashAt(JobHarness& harness, std::int64_t k, Board board) {
   return reached;
 }
 
+// A random power cut is tried with several seeds at every point.
+constexpr std::uint32_t seedsPerPoint = 8;
+
 void sweep(const Variant& variant) {
   const auto expected = finished(variant.board == Board::appends);
   const std::int64_t total = mutationsOfACleanRun();
   ASSERT_GT(total, 20);
+  const std::uint32_t seeds = variant.cut == Cut::random ? seedsPerPoint : 1;
   for (std::int64_t k = 1; k <= total; ++k) {
-    SCOPED_TRACE("crash after change " + std::to_string(k));
-    JobHarness harness;
-    writeBoard(harness.fs);
-    ASSERT_TRUE(crashAt(harness, k, variant.board));
-    if (variant.cut != Cut::none) {
-      CutPolicy policy;
-      policy.data = variant.cut == Cut::random ? CutPolicy::Data::random
-                                               : CutPolicy::Data::dropUnsynced;
-      policy.entries = variant.cut == Cut::random ? CutPolicy::Entries::random
-                                                  : CutPolicy::Entries::loseAll;
-      policy.seed = static_cast<std::uint32_t>(k);
-      harness.fs.powerCut(policy);
+    for (std::uint32_t seed = 0; seed < seeds; ++seed) {
+      SCOPED_TRACE("crash after change " + std::to_string(k) + ", seed " + std::to_string(seed));
+      JobHarness harness;
+      writeBoard(harness.fs);
+      ASSERT_TRUE(crashAt(harness, k, variant.board));
+      if (variant.cut != Cut::none) {
+        CutPolicy policy;
+        policy.data =
+            variant.cut == Cut::random ? CutPolicy::Data::random : CutPolicy::Data::dropUnsynced;
+        policy.entries =
+            variant.cut == Cut::random ? CutPolicy::Entries::random : CutPolicy::Entries::loseAll;
+        policy.seed = static_cast<std::uint32_t>(k) * seedsPerPoint + seed;
+        harness.fs.powerCut(policy);
+      }
+      if (variant.crashAgainDuringRecovery && k % 3 == 0) {
+        crashAt(harness, 1 + k % 7, Board::quiet);
+      }
+      const std::string output = harness.run();
+      EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+      EXPECT_EQ(withoutBackup(harness.fs), expected);
     }
-    if (variant.crashAgainDuringRecovery && k % 3 == 0) {
-      crashAt(harness, 1 + k % 7, Board::quiet);
-    }
-    const std::string output = harness.run();
-    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
-    EXPECT_EQ(withoutBackup(harness.fs), expected);
   }
 }
 
-TEST(CrashSweep, EveryCrashPointRecovers) { sweep({Board::quiet, Cut::none, false}); }
+TEST(CrashSweep, EveryCrashPointRecovers) {
+  sweep({Board::quiet, Cut::none, false});
+}
 
 TEST(CrashSweep, EveryCrashPointRecoversWhenTheBoardWritesAtThatMoment) {
   sweep({Board::appends, Cut::none, false});

@@ -64,9 +64,10 @@ void replaceFileList(Job& job) {
                             job.record.directory + "files.bbs");
     job.replacingFileList = false;
   });
-  // The rename reaches the disk with the directory's next sync, which comes
-  // before the upload's line is marked for good at the end of the pass.
-  rememberDirectory(job, job.record.directory);
+  // The rename must be on disk before anything else changes in the
+  // directory: a later change that reached the disk while the rename did
+  // not (a new list for the next upload) could take the list's place.
+  run.statement([&] { job.channels.syncDirectoryOf(job.record.directory + "files.bbs"); });
 }
 
 }  // namespace tagsmith

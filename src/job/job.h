@@ -8,8 +8,6 @@
 // a plain runner in unit tests.
 #pragma once
 
-#include <vector>
-
 #include "job/upload_record.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
@@ -40,16 +38,6 @@ struct Job {
   // upload log meanwhile) in logTargetExisted and goes on.
   bool renamingLog = false;
   bool logTargetExisted = false;
-  // The directories whose file lists this run replaced, synced once at the
-  // end of the pass.
-  std::vector<Text> replacedDirectories;
 };
-
-inline void rememberDirectory(Job& job, const Text& directory) {
-  for (const Text& known : job.replacedDirectories) {
-    if (known == directory) return;
-  }
-  job.replacedDirectories.push_back(directory);
-}
 
 }  // namespace tagsmith

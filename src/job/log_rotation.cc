@@ -113,6 +113,8 @@ Comparison compareWithBackup(Job& job) {
   return result;
 }
 
+// The temporary log's lines and its name both reach the disk before the
+// upload log gives up its own name.
 void syncTemporaryLog(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
@@ -120,6 +122,17 @@ void syncTemporaryLog(Job& job) {
   run.statement([&] { channels.openForAppend(temporaryLog, 2); });
   run.statement([&] { channels.syncChannel(2); });
   run.statement([&] { channels.closeChannel(2); });
+  run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
+}
+
+bool backupHoldsLines(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (!run.condition([&] { return channels.exists(logBackup); })) return false;
+  run.statement([&] { channels.openForInput(logBackup, 3); });
+  const bool holdsLines = run.condition([&] { return !channels.atEndOfFile(3); });
+  run.statement([&] { channels.closeChannel(3); });
+  return holdsLines;
 }
 
 // Takes the set-aside lines of a new upload log into the temporary log,
@@ -177,9 +190,18 @@ void recoverInterruptedRun(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   if (!run.condition([&] { return channels.exists(temporaryLog); })) {
-    // Set-aside lines without a temporary log were taken into the upload
-    // log by the rename that completed the last rotation.
-    if (run.condition([&] { return channels.exists(setAside); })) run.statement([&] { channels.deleteFile(setAside); });
+    if (run.condition([&] { return channels.exists(setAside); })) {
+      // Set-aside lines without a temporary log were taken into the upload
+      // log by the rename that completed the last rotation.
+      run.statement([&] { channels.deleteFile(setAside); });
+    } else if (!run.condition([&] { return channels.exists(uploadLog); }) &&
+               backupHoldsLines(job)) {
+      // The upload log became the backup, and no new log was made from it:
+      // it is the upload log still.  (A run over a log without lines also
+      // leaves no upload log, but its backup holds no line.)
+      run.statement([&] { channels.renameFile(logBackup, uploadLog); });
+      run.statement([&] { channels.syncDirectoryOf(uploadLog); });
+    }
     return;
   }
   if (run.condition([&] { return channels.exists(uploadLog); }) && temporaryLogIsStale(job)) {

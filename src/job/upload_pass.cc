@@ -69,9 +69,6 @@ void runUploadPass(Job& job) {
   }
 
   run.statement([&] { channels.closeChannel(1); });
-  for (const Text& directory : job.replacedDirectories) {
-    run.statement([&] { channels.syncDirectoryOf(directory + "files.bbs"); });
-  }
   run.statement([&] { console.setForeground(12); });
   run.statement([&] { console.printLine("    Creating updated ul.log and backup tgs.old"); });
   rotateLogs(job);
