@@ -183,7 +183,9 @@ TEST(ConsoleStateTest, ChangesNameTheRowsTouchedAndTheBells) {
   EXPECT_TRUE(changes.rows.test(2));
   EXPECT_EQ(changes.bells, 3);
   EXPECT_TRUE(changes.stream.empty());
-  EXPECT_TRUE(state.takeChanges().empty());
+  const ScreenChanges none = state.takeChanges();
+  EXPECT_TRUE(none.rows.none());
+  EXPECT_EQ(none.bells, 0);
 }
 
 }  // namespace
