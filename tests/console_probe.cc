@@ -2,7 +2,8 @@
 // for the terminal tests.
 //
 //   console_probe draw DIR   draws the scenario, creates DIR/ready, then
-//                            waits for a key and gives the terminal back.
+//                            waits for a key (left unread) and gives the
+//                            terminal back.
 //   console_probe pause DIR  creates DIR/started, waits until one key is in
 //                            the type-ahead, creates DIR/ready, pauses 60 s
 //                            and writes DIR/result: "<ms> <bytes waiting>".
@@ -37,14 +38,17 @@ int waitingBytes() {
   return count;
 }
 
-int draw(Console& console, const std::string& dir) {
+// Short pauses until a key is waiting: a key typed before a pause began
+// would not end it, so one long pause could miss a key typed just after
+// the announcement.  The pauses also let a resize redraw.
+int drawAndWait(Console& console, const std::string& dir) {
   drawScenario(console);
   announce(dir + "/ready", std::to_string(::getpid()));
-  console.pauseSeconds(0);
+  while (waitingBytes() == 0) console.pauseSeconds(1);
   return 0;
 }
 
-int pause(Console& console, Keyboard& keyboard, const std::string& dir) {
+int pauseForKeys(Console& console, Keyboard& keyboard, const std::string& dir) {
   console.clearScreen();
   console.printLine("pausing");
   announce(dir + "/started", std::to_string(::getpid()));
@@ -70,7 +74,8 @@ int main(int argc, char** argv) {
   const std::string dir = argv[2];
   ConsoleHost host;
   Console console(host.display(), host.keyboard(), host.clock());
-  const int status = mode == "draw" ? draw(console, dir) : pause(console, host.keyboard(), dir);
+  const int status =
+      mode == "draw" ? drawAndWait(console, dir) : pauseForKeys(console, host.keyboard(), dir);
   console.restore();
   return status;
 }

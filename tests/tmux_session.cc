@@ -90,10 +90,13 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& command) {
   ::unsetenv("TMUX");
   tmux("new-session -d -s probe -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
        " " + quoted(command));
+  socketPath_ = query("#{socket_path}");
 }
 
+// The server leaves its socket file behind when it is killed.
 TmuxSession::~TmuxSession() {
   tmux("kill-server");
+  if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
 }
 
 PaneGrid TmuxSession::capture(int columns, int rows) {

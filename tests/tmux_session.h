@@ -45,6 +45,7 @@ class TmuxSession {
   std::string tmux(const std::string& arguments);
 
   std::string socket_;
+  std::string socketPath_;
 };
 
 // Polls `done` every 20 ms until it holds or `timeout` passes.

@@ -27,11 +27,12 @@ bool needsFreshRow(std::string_view bytes, int column) {
   return bytes.size() > room && column != 1;
 }
 
-}  // namespace
-
+// Bytes that act instead of being shown when printed on the screen.
 bool isControlByte(unsigned char byte) {
   return byte == bell || (byte >= tab && byte <= carriageReturn) || (byte >= right && byte <= down);
 }
+
+}  // namespace
 
 void ConsoleState::print(std::string_view bytes, bool withLineEnd) {
   if (output_ == ConsoleOutput::redirected) {
@@ -96,6 +97,8 @@ void ConsoleState::actOnControl(unsigned char byte) {
     case formFeed:
       clearScreen();
       break;
+    // Only the step past the row's end looks at the window; the
+    // past-the-end column counts as column 80 here.
     case right:
       if (column_ < screenColumns) {
         ++column_;

@@ -118,11 +118,14 @@ TEST(ConsoleRedirectedTest, WindowOperationsDoNothingButStillCheckTheirArguments
   EXPECT_EQ(console.state().windowBottom(), 24);
   EXPECT_THROW(console.setTextWindow(0, 24), RunError);
   EXPECT_THROW(console.setForeground(32), RunError);
+  console.printText(Text::fromBytes("1234567\t"));
+  EXPECT_EQ(console.state().outputColumn(), 17);
   console.printLine("text");
   EXPECT_TRUE(console.state().cell(1, 1).asFound) << "printing must not reach the screen";
   EXPECT_FALSE(console.keyWaitPossible());
   console.writeSystemText("\r\nFile not found\r\n");
-  EXPECT_EQ(display.written(), "text\r\n\r\nFile not found\r\n");
+  EXPECT_EQ(console.state().outputColumn(), 1);
+  EXPECT_EQ(display.written(), "1234567\ttext\r\n\r\nFile not found\r\n");
 }
 
 }  // namespace

@@ -54,8 +54,6 @@ struct ScreenChanges {
   std::bitset<screenRows> rows;  // bit row-1 set: some cell of the row changed
   int bells = 0;                 // on the screen only
   std::string stream;            // bytes for redirected standard output
-
-  bool empty() const { return scrolls.empty() && rows.none() && bells == 0 && stream.empty(); }
 };
 
 class ConsoleState {
@@ -81,7 +79,6 @@ class ConsoleState {
   ColourNumber foreground() const { return foreground_; }
   int background() const { return background_; }
   int outputColumn() const { return outputColumn_; }
-  ConsoleOutput output() const { return output_; }
 
   [[nodiscard]] ScreenChanges takeChanges();
 
@@ -108,8 +105,5 @@ class ConsoleState {
   int outputColumn_ = 1;
   ScreenChanges changes_;
 };
-
-// Bytes that act instead of being shown when printed on the screen.
-bool isControlByte(unsigned char byte);
 
 }  // namespace tagsmith
