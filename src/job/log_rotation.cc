@@ -114,25 +114,25 @@ Comparison compareWithBackup(Job& job) {
 }
 
 // The temporary log's lines and its name both reach the disk before the
-// upload log gives up its own name.
+// upload log gives up its own name.  A pass that read no line made no
+// temporary log; an empty one is made, so that lines carried into it later
+// are never in a file the disk does not know of yet.
 void syncTemporaryLog(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  if (!run.condition([&] { return channels.exists(temporaryLog); })) return;
   run.statement([&] { channels.openForAppend(temporaryLog, 2); });
   run.statement([&] { channels.syncChannel(2); });
   run.statement([&] { channels.closeChannel(2); });
   run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
 }
 
-bool backupHoldsLines(Job& job) {
+bool holdsLines(Job& job, const Text& name) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  if (!run.condition([&] { return channels.exists(logBackup); })) return false;
-  run.statement([&] { channels.openForInput(logBackup, 3); });
-  const bool holdsLines = run.condition([&] { return !channels.atEndOfFile(3); });
+  run.statement([&] { channels.openForInput(name, 3); });
+  const bool holds = run.condition([&] { return !channels.atEndOfFile(3); });
   run.statement([&] { channels.closeChannel(3); });
-  return holdsLines;
+  return holds;
 }
 
 // Takes the set-aside lines of a new upload log into the temporary log,
@@ -168,8 +168,12 @@ void installTemporaryLog(Job& job) {
   run.statement([&] { channels.syncDirectoryOf(uploadLog); });
 }
 
-// Carries the backup's late lines, takes set-aside lines, and installs.
-void finishRotation(Job& job) {
+// Carries the backup's late lines, takes set-aside lines, and installs.  A
+// temporary log that is still empty then is dropped: the log read had no
+// line and none came later.  At the end of a pass the rename is tried all
+// the same, and its "File not found" warns, as a run over an empty log
+// always has.
+void finishRotation(Job& job, bool endOfPass) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   if (run.condition([&] { return channels.exists(temporaryLog); })) {
@@ -181,6 +185,12 @@ void finishRotation(Job& job) {
   }
   syncTemporaryLog(job);
   takeSetAsideLines(job, comparison.otherLines);
+  if (!holdsLines(job, temporaryLog)) {
+    run.statement([&] { channels.deleteFile(temporaryLog); });
+    run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
+    if (endOfPass) run.statement([&] { channels.renameFile(temporaryLog, uploadLog); });
+    return;
+  }
   installTemporaryLog(job);
 }
 
@@ -190,17 +200,10 @@ void recoverInterruptedRun(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   if (!run.condition([&] { return channels.exists(temporaryLog); })) {
+    // Set-aside lines without a temporary log were taken into the upload
+    // log by the rename that completed the last rotation.
     if (run.condition([&] { return channels.exists(setAside); })) {
-      // Set-aside lines without a temporary log were taken into the upload
-      // log by the rename that completed the last rotation.
       run.statement([&] { channels.deleteFile(setAside); });
-    } else if (!run.condition([&] { return channels.exists(uploadLog); }) &&
-               backupHoldsLines(job)) {
-      // The upload log became the backup, and no new log was made from it:
-      // it is the upload log still.  (A run over a log without lines also
-      // leaves no upload log, but its backup holds no line.)
-      run.statement([&] { channels.renameFile(logBackup, uploadLog); });
-      run.statement([&] { channels.syncDirectoryOf(uploadLog); });
     }
     return;
   }
@@ -208,7 +211,7 @@ void recoverInterruptedRun(Job& job) {
     run.statement([&] { channels.deleteFile(temporaryLog); });
     return;
   }
-  finishRotation(job);
+  finishRotation(job, false);
 }
 
 void rotateLogs(Job& job) {
@@ -217,7 +220,7 @@ void rotateLogs(Job& job) {
   syncTemporaryLog(job);
   run.statement([&] { channels.renameFile(uploadLog, logBackup); });
   run.statement([&] { channels.syncDirectoryOf(logBackup); });
-  finishRotation(job);
+  finishRotation(job, true);
 }
 
 }  // namespace tagsmith
