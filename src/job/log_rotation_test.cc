@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -80,6 +81,29 @@ TEST(LogRotationTest, ABackupMadeBeforeTheUploadLogTakesItsNameEndsTheRunAndKeep
     EXPECT_EQ(output.find("Writing a new files.bbs", output.find("Creating updated")),
               std::string::npos);
   }
+}
+
+// The file-list rename that found no new list was warned about and stepped
+// past; a later log rename onto an existing name is still no file-list
+// rename.
+TEST(LogRotationTest, AfterAFileListRenameWasSteppedPastALogRenameStillDeletesNoList) {
+  JobHarness harness;
+  putLists(harness);
+  harness.fs.putFile("/board/ul.log", crlfLines({ann}));
+  harness.fs.failCall(FsOp::rename, 1, ENOENT);
+  Meddler other(
+      harness.fs, [&] { return harness.file("/board/tgs.log") == crlfLines({"*" + ann}); },
+      [&] { harness.fs.putFile("/board/tgs.old", "another program's\r\n"); });
+
+  const std::string output = harness.run();
+
+  ASSERT_TRUE(other.done);
+  EXPECT_NE(output.find("Filesa.bbs not found."), std::string::npos) << output;
+  EXPECT_TRUE(maskAddresses(output).ends_with(reportLine("File already exists", "hhhh:hhhh")))
+      << output;
+  EXPECT_EQ(harness.file("/board/d/FILES/files.bbs"),
+            crlfLines({"A.ZIP        [   3] First", "E.ZIP        Eve's"}));
+  EXPECT_TRUE(harness.exists("/board/d/FILES/filesa.bbs"));
 }
 
 TEST(LogRotationTest, ANewUploadLogStartedBeforeTheLastRenameFollowsOurLines) {
