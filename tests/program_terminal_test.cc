@@ -95,9 +95,10 @@ TEST_F(ProgramTerminalTest, KeysEndThePausesTheLastScreenStandsAndTheShellGetsTh
   ASSERT_TRUE(waitFor([&] { return shows(tmux, firingUpRow.text); })) << tmux.text();
   letThePauseStart();
   tmux.sendKeys("a");
-  ASSERT_TRUE(waitFor([&] { return shows(tmux, shuttingDownRow.text); }, reaction))
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, processingRow.text); }, reaction))
       << "the key did not end the first pause\n"
       << tmux.text();
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, shuttingDownRow.text); })) << tmux.text();
   // The run printed too little to scroll the message away.
   const PaneGrid during = tmux.capture(columns, rows);
   expectRow(during, 12, std::string(23, ' ') + processingRow.text, processingRow.colour);
@@ -142,7 +143,8 @@ TEST_F(ProgramTerminalTest, AFatalReportWaitsForAFreshKeyAndEndsWithStatusZero) 
   ASSERT_TRUE(waitFor([&] { return shows(tmux, firingUpRow.text); })) << tmux.text();
   letThePauseStart();
   tmux.sendKeys("a");
-  ASSERT_TRUE(waitFor([&] { return shows(tmux, "Hit any key to return to system"); }, reaction))
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, processingRow.text); }, reaction)) << tmux.text();
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, "Hit any key to return to system"); }))
       << tmux.text();
 
   const std::string screen = tmux.text();
