@@ -62,8 +62,11 @@ void replaceFileList(Job& job) {
     job.replacingFileList = true;
     job.channels.renameFile(job.record.directory + "filesa.bbs",
                             job.record.directory + "files.bbs");
-    job.replacingFileList = false;
   });
+  // Cleared however the statement ended.  A rename stepped past after its
+  // "File not found" would otherwise leave the flag set, and a later log
+  // rename onto an existing name would delete this directory's list.
+  job.replacingFileList = false;
   // The rename must be on disk before anything else changes in the
   // directory: a later change that reached the disk while the rename did
   // not (a new list for the next upload) could take the list's place.

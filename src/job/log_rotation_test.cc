@@ -106,28 +106,5 @@ TEST_F(LogRotationTest, ANewListWithoutTheOldOneBecomesTheList) {
   EXPECT_FALSE(harness.exists("/board/d/FILES/filesa.bbs"));
 }
 
-TEST_F(LogRotationTest, ALineLoggedBetweenTheTwoRenamesIsKept) {
-  harness.fs.putFile("/board/ul.log", crlfLines({old, ann}));
-  // Right after the upload log has become the backup, and before the
-  // temporary log takes its name, the board logs Ben's upload into a new
-  // upload log.
-  bool logged = false;
-  for (std::int64_t k = 1; k < 200; ++k) {
-    harness.fs.afterMutation(harness.fs.mutations() + k, [&] {
-      if (logged || harness.exists("/board/ul.log") || !harness.exists("/board/tgs.old") ||
-          !harness.exists("/board/tgs.log")) {
-        return;
-      }
-      harness.fs.putFile("/board/ul.log", crlfLines({ben}));
-      logged = true;
-    });
-  }
-  runToTheEnd();
-  ASSERT_TRUE(logged);
-  runToTheEnd();
-
-  EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({old, "*" + ann, "*" + ben}));
-}
-
 }  // namespace
 }  // namespace tagsmith

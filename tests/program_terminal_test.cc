@@ -1,0 +1,181 @@
+// The real program on a real terminal emulator: a whole run inside a tmux
+// pane of 80 by 25, its pauses ended by keys typed into the pane, its last
+// screen read back cell by cell, and what the shell gets afterwards.
+//
+// The pane runs the program from a small shell script that, once the
+// program has ended, writes its exit status to a file and then reads the
+// terminal's type-ahead into another, without printing anything: the last
+// screen and the cursor stay as the program left them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "job/screen_texts.h"
+#include "program_runner.h"
+#include "tmux_session.h"
+
+namespace tagsmith {
+namespace {
+
+using testing::Board;
+
+constexpr int columns = 80;
+constexpr int rows = 25;
+
+// Each pause is ended by a key; without it the shortest would last five
+// seconds.  The program reacts in milliseconds, so its next screen must
+// show well within that.
+constexpr std::chrono::seconds reaction(3);
+
+// A key typed while the program prints the line before a pause could come
+// before the pause starts watching, and then would not end it.
+void letThePauseStart() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+std::string shellScript(const Board& board, const Board& scratch, int keysForTheShell) {
+  const std::string root = board.root().string();
+  return "cd " + root + " && env LC_ALL=C.UTF-8 TAGSMITH_DRIVE_C=" + root +
+         " TAGSMITH_DRIVE_D=" + board.path("d").string() + " " + TAGSMITH_BINARY + "; echo $? > " +
+         scratch.path("status").string() + "; dd bs=1 count=" + std::to_string(keysForTheShell) +
+         " of=" + scratch.path("shell").string() + " 2>/dev/null; exec sleep 600";
+}
+
+bool shows(TmuxSession& tmux, const std::string& text) {
+  return tmux.text().find(text) != std::string::npos;
+}
+
+bool hasContent(const Board& scratch, const char* name) {
+  return scratch.exists(name) && !scratch.read(name).empty();
+}
+
+std::string rowText(const PaneGrid& pane, int row) {
+  std::string text;
+  for (const PaneCell& cell : pane[static_cast<std::size_t>(row - 1)]) text += cell.glyph;
+  return text;
+}
+
+// The pane's colour number for one of the console's colours.
+int paneColour(int colour) {
+  static constexpr int ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return ansiOrder[colour & 7] + (colour > 7 ? 8 : 0);
+}
+
+// Row `row` shows `text` from column 1, its characters (blanks aside) in
+// `colour`, and blanks after it.
+void expectRow(const PaneGrid& pane, int row, const std::string& text, int colour) {
+  EXPECT_EQ(rowText(pane, row), text + std::string(columns - text.size(), ' ')) << "row " << row;
+  for (std::size_t column = 0; column < text.size(); ++column) {
+    const PaneCell& cell = pane[static_cast<std::size_t>(row - 1)][column];
+    if (cell.glyph != " " && cell.foreground != paneColour(colour)) {
+      ADD_FAILURE() << "row " << row << " column " << column + 1 << " has colour "
+                    << cell.foreground << ", not " << paneColour(colour);
+      return;
+    }
+  }
+}
+
+struct ProgramTerminalTest : ::testing::Test {
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+  Board board;
+  Board scratch;
+};
+
+TEST_F(ProgramTerminalTest, KeysEndThePausesTheLastScreenStandsAndTheShellGetsTheKeys) {
+  const std::string log = testing::crlf({"*Old UL D:\\FILES\\OLD.ZIP (1b), Dec-01-26 10:00:00",
+                                         "*Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00"});
+  board.write("ul.log", log);
+  TmuxSession tmux(columns, rows, shellScript(board, scratch, 3));
+
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, firingUpRow.text); })) << tmux.text();
+  letThePauseStart();
+  tmux.sendKeys("a");
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, processingRow.text); }, reaction))
+      << "the key did not end the first pause\n"
+      << tmux.text();
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, shuttingDownRow.text); })) << tmux.text();
+  // The run printed too little to scroll the message away.
+  const PaneGrid during = tmux.capture(columns, rows);
+  expectRow(during, 12, std::string(23, ' ') + processingRow.text, processingRow.colour);
+  for (int row = 1; row <= 8; ++row) {
+    expectRow(during, row, bannerRows[row - 1].text, bannerRows[row - 1].colour);
+  }
+
+  // Control-C is an ordinary key for the run: it ends the pause, ends
+  // nothing else, and stays in the type-ahead like any other key.
+  letThePauseStart();
+  tmux.sendKeys("\x03");
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, promptRow.text); }, reaction))
+      << "the key did not end the second pause\n"
+      << tmux.text();
+  letThePauseStart();
+  tmux.sendKeys("c");
+  ASSERT_TRUE(waitFor([&] { return hasContent(scratch, "status"); }, reaction))
+      << "the key did not end the last pause\n"
+      << tmux.text();
+
+  EXPECT_EQ(scratch.read("status"), "0\n");
+  const PaneGrid last = tmux.capture(columns, rows);
+  for (int row = 1; row <= 9; ++row) {
+    expectRow(last, row, closingNoticeRows[row - 1].text, closingNoticeRows[row - 1].colour);
+  }
+  expectRow(last, 10, "", 9);
+  expectRow(last, 11, promptRow.text, 9);
+  for (int row = 12; row <= rows; ++row) expectRow(last, row, "", 7);
+  EXPECT_EQ(tmux.query("#{cursor_y} #{cursor_x}"), "11 0") << "row 12, column 1";
+  EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "the cursor is shown again";
+
+  ASSERT_TRUE(waitFor([&] { return hasContent(scratch, "shell"); }));
+  EXPECT_EQ(scratch.read("shell"), std::string("a\x03") + "c")
+      << "every key typed during the run reaches the shell";
+  EXPECT_EQ(board.read("ul.log"), log);
+  EXPECT_EQ(board.read("tgs.old"), log);
+}
+
+TEST_F(ProgramTerminalTest, AFatalReportWaitsForAFreshKeyAndEndsWithStatusZero) {
+  // No upload log: a warning, then the fatal report at the loop's test.
+  TmuxSession tmux(columns, rows, shellScript(board, scratch, 1));
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, firingUpRow.text); })) << tmux.text();
+  letThePauseStart();
+  tmux.sendKeys("a");
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, processingRow.text); }, reaction)) << tmux.text();
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, "Hit any key to return to system"); }))
+      << tmux.text();
+
+  const std::string screen = tmux.text();
+  EXPECT_TRUE(std::regex_search(
+      screen, std::regex("\nBad file name or number in line 0 of module TAGSMITH at address "
+                         "[0-9A-F]{4}:[0-9A-F]{4}\n\nHit any key to return to system\n")))
+      << screen;
+  // The key that ended the pause is still in the type-ahead: it must not
+  // answer the wait.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_FALSE(scratch.exists("status")) << "the program did not wait for a key";
+
+  tmux.sendKeys("z");
+  ASSERT_TRUE(waitFor([&] { return hasContent(scratch, "status"); }, reaction)) << tmux.text();
+  EXPECT_EQ(scratch.read("status"), "0\n");
+  const PaneGrid pane = tmux.capture(columns, rows);
+  int waitRow = 0;
+  for (int row = 1; row <= rows; ++row) {
+    if (rowText(pane, row).starts_with("Hit any key to return to system")) waitRow = row;
+  }
+  ASSERT_GT(waitRow, 0);
+  EXPECT_EQ(tmux.query("#{cursor_y} #{cursor_x}"), std::to_string(waitRow) + " 0")
+      << "the cursor at the start of the row after the wait's line";
+
+  // Neither key reaches the shell: the first was thrown away, the second
+  // taken by the wait.  The terminal is back in line mode, so the shell
+  // gets what is typed now once a line end follows it.
+  tmux.sendKeys("q\r");
+  ASSERT_TRUE(waitFor([&] { return hasContent(scratch, "shell"); }));
+  EXPECT_EQ(scratch.read("shell"), "q");
+}
+
+}  // namespace
+}  // namespace tagsmith
