@@ -61,12 +61,14 @@ std::vector<std::string> Board::files() const {
   return names;
 }
 
-RunResult runProgram(const Board& board) {
-  return runProgram(board, {{"TAGSMITH_DRIVE_C", board.root().string()},
-                            {"TAGSMITH_DRIVE_D", board.path("d").string()}});
+namespace {
+
+std::vector<std::pair<std::string, std::string>> boardDrives(const Board& board) {
+  return {{"TAGSMITH_DRIVE_C", board.root().string()},
+          {"TAGSMITH_DRIVE_D", board.path("d").string()}};
 }
 
-RunResult runProgram(const Board& board,
+StartedProgram start(const Board& board,
                      const std::vector<std::pair<std::string, std::string>>& env) {
   // The key feeder may write after the program has ended.
   signal(SIGPIPE, SIG_IGN);
@@ -99,24 +101,41 @@ RunResult runProgram(const Board& board,
   close(input[0]);
   close(output[1]);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  return {pid, input[1], output[0]};
+}
 
+}  // namespace
+
+StartedProgram startProgram(const Board& board) {
+  return start(board, boardDrives(board));
+}
+
+RunResult runProgram(const Board& board) {
+  return runProgram(board, boardDrives(board));
+}
+
+RunResult runProgram(const Board& board,
+                     const std::vector<std::pair<std::string, std::string>>& env) {
+  const StartedProgram program = start(board, env);
   std::atomic<bool> running{true};
   std::thread keys([&] {
     while (running) {
       const char key = 'k';
-      if (::write(input[1], &key, 1) != 1) break;
+      if (::write(program.input, &key, 1) != 1) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
   RunResult result;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
+  for (ssize_t n; (n = ::read(program.output, buffer, sizeof buffer)) > 0;) {
+    result.output.append(buffer, n);
+  }
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(program.pid, &status, 0);
   running = false;
   keys.join();
-  close(input[1]);
-  close(output[0]);
+  close(program.input);
+  close(program.output);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -39,8 +39,20 @@ struct RunResult {
   int exitStatus = -1;
 };
 
-// Runs the program with the board's root as working directory and as drive
-// C:, and the board's folder "d" as drive D:.
+// The program started over a board: its standard input and output are
+// pipes whose other ends are held here.
+struct StartedProgram {
+  int pid = -1;
+  int input = -1;   // the write end of the program's standard input
+  int output = -1;  // the read end of its standard output and error
+};
+
+// Starts the program with the board's root as working directory and as
+// drive C:, and the board's folder "d" as drive D:.  The caller waits for
+// it and closes both ends.
+StartedProgram startProgram(const Board& board);
+
+// Runs the program over the board as startProgram starts it, to its end.
 RunResult runProgram(const Board& board);
 // The same with exactly the drive variables given (Z: stays "/" unless set).
 RunResult runProgram(const Board& board,

@@ -39,7 +39,7 @@ class JobHarness {
     FakeKeyboard keyboard(clock, false);
     TestDisplay display(ConsoleOutput::redirected);
     Console console(display, keyboard, clock);
-    Channels channels(fs, drives);
+    Channels channels(*programFs, drives);
     ErrorTrap trap(channels, console);
     Job job{trap, channels, console};
     try {
@@ -53,6 +53,9 @@ class JobHarness {
   bool exists(const std::string& path) const { return fs.fileBytes(path).has_value(); }
 
   MemoryFileSystem fs;
+  // What the program is given: fs itself, or a layer in front of it that
+  // watches the calls.
+  HostFileSystem* programFs = &fs;
   DriveTable drives = boardDrives();
 };
 

@@ -142,7 +142,7 @@ void takeSetAsideLines(Job& job, long alreadyHeld) {
   Channels& channels = job.channels;
   if (!run.condition([&] { return channels.exists(setAside); })) return;
   appendLines(job, setAside, alreadyHeld);
-  run.statement([&] { channels.deleteFile(setAside); });
+  run.statement([&] { channels.dropFile(setAside); });
   run.statement([&] { channels.syncDirectoryOf(setAside); });
 }
 
@@ -186,7 +186,7 @@ void finishRotation(Job& job, bool endOfPass) {
   syncTemporaryLog(job);
   takeSetAsideLines(job, comparison.otherLines);
   if (!holdsLines(job, temporaryLog)) {
-    run.statement([&] { channels.deleteFile(temporaryLog); });
+    run.statement([&] { channels.dropFile(temporaryLog); });
     run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
     if (endOfPass) run.statement([&] { channels.renameFile(temporaryLog, uploadLog); });
     return;
@@ -203,14 +203,22 @@ void recoverInterruptedRun(Job& job) {
     // Set-aside lines without a temporary log were taken into the upload
     // log by the rename that completed the last rotation.
     if (run.condition([&] { return channels.exists(setAside); })) {
-      run.statement([&] { channels.deleteFile(setAside); });
+      run.statement([&] { channels.dropFile(setAside); });
     }
     return;
   }
   if (run.condition([&] { return channels.exists(uploadLog); }) && temporaryLogIsStale(job)) {
-    run.statement([&] { channels.deleteFile(temporaryLog); });
+    run.statement([&] { channels.dropFile(temporaryLog); });
     return;
   }
+  // What the interrupted run left is made durable before anything is built
+  // on it.  Its temporary log may hold lines whose sync failed: the host
+  // then counts them as written, so they are written again.  And its last
+  // rename may not have reached the disk: lines are carried on the strength
+  // of that rename, and if it were lost after them, the upload log would
+  // come back with lines the temporary log already holds.
+  run.statement([&] { channels.resyncFile(temporaryLog); });
+  run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
   finishRotation(job, false);
 }
 

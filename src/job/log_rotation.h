@@ -20,7 +20,10 @@
 //
 // Every step can be repeated after an interruption with the same result:
 // the temporary log is compared line by line with its source before any
-// line is carried, and a line torn by a power cut is dropped first.
+// line is carried, and a line torn by a power cut is dropped first.  The
+// files these steps delete go through dropFile, not deleteFile: a log left
+// behind would have its lines taken twice, so a deletion that fails stops
+// the run instead of warning and going on.
 #pragma once
 
 #include "job/job.h"

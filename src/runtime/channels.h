@@ -71,9 +71,26 @@ class Channels {
 
   // True when a plain file of that name exists; false also when a
   // directory on the way is missing.  64 or 68 for a name that cannot be
-  // resolved.  Used only by the recovery from an interrupted run; the job
-  // itself learns of a missing file from the error of its open.
+  // resolved, 75 when a directory on the way cannot be listed: the
+  // recovery acts on the answer, and a wrong "no" would have it take lines
+  // a second time or leave a set-aside log behind.  Used only by the
+  // recovery from an interrupted run; the job itself learns of a missing
+  // file from the error of its open.
   [[nodiscard]] bool exists(const Text& name);
+  // Deletes a file the recovery is done with.  deleteFile reports most
+  // host failures as 53, which the job's trap warns about and goes on
+  // from; a log left behind here would have its lines taken twice, so
+  // every failure raises 75 instead (55 when the file is open).  A file
+  // that is gone already is no failure.
+  void dropFile(const Text& name);
+  // Writes a file's bytes again where they lie and syncs them.  After a
+  // failed sync the host counts the data as written though the disk may
+  // not hold it, and a later sync writes nothing; a run that takes over a
+  // file an interrupted run wrote cannot know, so it makes the bytes due
+  // again this way.  A power cut meanwhile leaves the same bytes or older
+  // ones.  53 for a missing file, 55 for one that is open, 70 or 75 when it
+  // cannot be read or written, 61 for a full disk, 57 for a failed sync.
+  void resyncFile(const Text& name);
   // Cuts a file back to the end of its last complete line, so that lines
   // appended next do not join a line a power cut left torn.  53 for a
   // missing file, 55 for one that is open, 75 when it cannot be cut.

@@ -68,6 +68,7 @@ Found findEntry(HostFileSystem& fs, const std::string& directory, std::string_vi
 
 struct Walked {
   int error = 0;
+  bool unreadable = false;  // a directory on the way could not be listed
   std::string directory;  // host path of the directory holding the last component
   std::string_view last;
 };
@@ -90,6 +91,7 @@ Walked walkDirectories(HostFileSystem& fs, const DriveTable& drives, std::string
     const Found found = findEntry(fs, walked.directory, rest.substr(0, end));
     if (found.error != 0 || !found.entry || found.entry->kind != HostKind::directory) {
       walked.error = err::pathNotFound;
+      walked.unreadable = found.error != 0;
       return walked;
     }
     walked.directory = joinHost(walked.directory, found.entry->name);
@@ -139,11 +141,13 @@ HostLocation HostPaths::locate(const std::string& fullName) {
   HostLocation location;
   const Walked walked = walkDirectories(fs_, drives_, fullName);
   location.error = walked.error;
+  location.unreadable = walked.unreadable;
   location.directory = walked.directory;
   if (location.error != 0) return location;
   const Found found = findEntry(fs_, walked.directory, walked.last);
   if (found.error != 0) {
     location.error = err::pathNotFound;
+    location.unreadable = true;
   } else if (found.entry) {
     location.path = joinHost(walked.directory, found.entry->name);
     location.exists = true;

@@ -29,6 +29,9 @@ struct HostLocation {
   std::string directory;  // host path of the directory that holds it
   bool exists = false;    // an entry of that name (any kind) is there
   HostKind kind = HostKind::missing;
+  // The error came from a directory on the way that is there but could not
+  // be listed: the host could not tell whether the name exists.
+  bool unreadable = false;
 };
 
 class HostPaths {

@@ -154,8 +154,12 @@ HostResult MemoryFileSystem::truncate(int handle, std::int64_t length) {
 }
 
 HostResult MemoryFileSystem::sync(int handle) {
-  if (const Fault* fault = enter(FsOp::sync)) return {0, fault->error};
+  const Fault* fault = enter(FsOp::sync);
   Handle* h = handleFor(handle);
+  if (fault) {
+    if (h) h->inode->failSync();
+    return {0, fault->error};
+  }
   if (!h) return {0, EBADF};
   h->inode->sync();
   mutated();

@@ -9,7 +9,8 @@
 // Beyond the host calls it offers what tests need to set up a disk and to
 // break it:
 // - fault injection: the n-th call of an operation kind fails with a chosen
-//   errno, or the n-th writeAt writes only part of its bytes;
+//   errno, or the n-th writeAt writes only part of its bytes; a failed sync
+//   drops the file's pending changes for good (Inode::failSync);
 // - a count of mutating operations and a hook run right after the k-th, so a
 //   sweep can stop a run at every point (the hook may throw: the file system
 //   is then in the state right after that operation);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -179,6 +181,29 @@ TEST_F(PowerCutTest, ARandomCutIsFixedByItsSeed) {
   std::set<std::map<std::string, std::string>> outcomes;
   for (std::uint32_t seed = 0; seed < 8; ++seed) outcomes.insert(run(seed));
   EXPECT_GT(outcomes.size(), 1U);
+}
+
+// After a failed sync the pages count as written: the changes made before
+// it stay visible, a later sync that succeeds does not save them, and only
+// the changes made after the failure reach the disk.
+TEST_F(PowerCutTest, AFailedSyncLosesItsChangesForGood) {
+  fs.putFile("/d/ul.log", "a\n");
+  const int h = open("/d/ul.log", HostAccess::readWrite);
+  write(h, 2, "b\n");
+  fs.failCall(FsOp::sync, 1, EIO);
+  EXPECT_EQ(fs.sync(h).error, EIO);
+  write(h, 4, "c\n");
+  ASSERT_TRUE(fs.sync(h).ok());
+  EXPECT_EQ(fs.fileBytes("/d/ul.log"), "a\nb\nc\n");
+  // A directory's changes stay pending after a failed sync of it.
+  const int created = open("/d/tgs.log", HostAccess::write, true);
+  ASSERT_TRUE(fs.close(created).ok());
+  fs.failCall(FsOp::syncDirectory, 1, EIO);
+  EXPECT_EQ(fs.syncDirectory("/d").error, EIO);
+  ASSERT_TRUE(fs.syncDirectory("/d").ok());
+  fs.powerCut(CutPolicy{});
+  EXPECT_EQ(fs.files(), (std::map<std::string, std::string>{
+                            {"/d/ul.log", std::string("a\n\0\0c\n", 6)}, {"/d/tgs.log", ""}}));
 }
 
 TEST_F(PowerCutTest, HandlesDoNotOutliveTheCut) {

@@ -65,6 +65,14 @@ void applyEntry(InodeMap& entries, const EntryChange& change) {
   }
 }
 
+void applyData(std::string& data, const DataChange& change) {
+  if (change.truncate) {
+    data.resize(static_cast<std::size_t>(change.at), '\0');
+  } else {
+    applyWrite(data, change.at, change.bytes);
+  }
+}
+
 }  // namespace
 
 void Inode::write(std::int64_t offset, std::string_view bytes) {
@@ -84,8 +92,10 @@ void Inode::truncate(std::int64_t length) {
   unsynced.push_back({true, length, {}});
 }
 
+// The pending changes reach the disk, not the present bytes: those may
+// hold changes that a failed sync dropped.
 void Inode::sync() {
-  synced = data;
+  for (const DataChange& change : unsynced) applyData(synced, change);
   unsynced.clear();
 }
 
@@ -113,8 +123,13 @@ void Inode::syncEntries() {
   unsyncedEntries.clear();
 }
 
+void Inode::failSync() {
+  unsynced.clear();
+}
+
 void Inode::makeDurable() {
-  sync();
+  synced = data;
+  unsynced.clear();
   syncEntries();
 }
 
@@ -145,7 +160,7 @@ void Inode::cut(const CutPolicy& policy, std::mt19937& random) {
     left -= kept;
   }
   data = std::move(survived);
-  sync();
+  makeDurable();
 }
 
 }  // namespace tagsmith

@@ -75,6 +75,14 @@ struct Inode {
   void moveEntry(const std::string& from, const std::string& to);
   void syncEntries();
 
+  // A file's sync that failed: as Linux does after a failed fsync, the
+  // changes pending until then are taken as written (the pages are marked
+  // clean) without reaching the disk.  The present bytes keep them, a later
+  // sync no longer makes them durable, and a power cut loses them.  A
+  // directory's entry changes are not dropped that way: the file system's
+  // journal still holds them, so a failed syncDirectory leaves them pending.
+  void failSync();
+
   // Setup: the present state becomes durable with nothing pending.
   void makeDurable();
   void cut(const CutPolicy& policy, std::mt19937& random);

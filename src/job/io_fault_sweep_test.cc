@@ -1,0 +1,243 @@
+// The promise to the sysop on a failing disk.  Every host call of a run, in
+// turn, fails with a full disk, an I/O error or a refusal, and every block
+// write in turn stops short; the run starts from a fresh board and from
+// each state an interrupted run leaves (fault_board.h).  The run must end
+// the way the program always ends, with a fatal report or (after the 53
+// warning) with its closing notice; it must give up before any deletion or
+// rename that a failed sync was to make safe; and after the next run on a
+// healthy disk, with or without a power cut on the way, the board must
+// hold what a run that never met a fault leaves.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <iostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "job/fault_board.h"
+#include "job/sync_watch.h"
+
+namespace tagsmith {
+namespace {
+
+struct Fault {
+  FsOp op;
+  std::int64_t nth;
+  int error;            // 0: a short write
+  std::size_t written;  // a short write: the bytes that reach the file
+};
+
+std::string describe(const Fault& fault) {
+  static const char* const names[] = {"open",     "readAt",        "writeAt", "size",
+                                      "truncate", "sync",          "close",   "remove",
+                                      "rename",   "syncDirectory", "status",  "list"};
+  std::string text =
+      std::string(names[static_cast<int>(fault.op)]) + " call " + std::to_string(fault.nth);
+  if (fault.error == 0) return text + " writes only " + std::to_string(fault.written) + " bytes";
+  return text + " fails with errno " + std::to_string(fault.error);
+}
+
+// Every call of each kind that a run from `start` makes on a healthy disk.
+std::vector<Fault> faultsFor(const Start& start, std::vector<int> errors) {
+  JobHarness harness;
+  EXPECT_TRUE(setUpBoard(harness, start));
+  std::int64_t before[static_cast<int>(FsOp::list) + 1];
+  for (int op = 0; op <= static_cast<int>(FsOp::list); ++op) {
+    before[op] = harness.fs.calls(static_cast<FsOp>(op));
+  }
+  harness.run();
+  std::vector<Fault> faults;
+  for (int op = 0; op <= static_cast<int>(FsOp::list); ++op) {
+    const FsOp kind = static_cast<FsOp>(op);
+    for (std::int64_t nth = 1; nth <= harness.fs.calls(kind) - before[op]; ++nth) {
+      for (const int error : errors) faults.push_back({kind, nth, error, 0});
+      if (kind == FsOp::writeAt) {
+        for (const std::size_t written : {0, 1}) faults.push_back({kind, nth, 0, written});
+      }
+    }
+  }
+  return faults;
+}
+
+const std::string& closingNoticeEnd() {
+  static const std::string end = [] {
+    JobHarness harness;
+    writeFaultBoard(harness.fs);
+    const std::string output = harness.run();
+    return output.substr(output.size() - 200);
+  }();
+  return end;
+}
+
+bool endsNormally(const std::string& output) {
+  return output.ends_with(closingNoticeEnd());
+}
+
+std::string differences(const std::map<std::string, std::string>& expected,
+                        const std::map<std::string, std::string>& found) {
+  std::string text;
+  for (const auto& [path, bytes] : found) {
+    const auto it = expected.find(path);
+    if (it == expected.end()) {
+      text += path + " should not be there:\n" + bytes;
+    } else if (it->second != bytes) {
+      text += path + " holds:\n" + bytes + "instead of:\n" + it->second;
+    }
+  }
+  for (const auto& [path, bytes] : expected) {
+    if (!found.contains(path)) text += path + " is missing\n";
+  }
+  return text;
+}
+
+// What follows the run that met the fault.
+enum class Afterwards {
+  nextRun,
+  powerCutThenNextRun,
+  // The power fails after the next run has completed, and a third run
+  // follows: what the next run took from the failed one must have reached
+  // the disk by its own syncs, not by those that failed.
+  nextRunThenPowerCut,
+  // The next run is stopped by a power cut right after its k-th change,
+  // then a third run completes.
+  nextRunCutByPower,
+};
+
+std::string describe(Afterwards afterwards, std::int64_t k) {
+  switch (afterwards) {
+    case Afterwards::nextRun:
+      return "";
+    case Afterwards::powerCutThenNextRun:
+      return ", then the power fails";
+    case Afterwards::nextRunThenPowerCut:
+      return ", then a run, then the power fails";
+    case Afterwards::nextRunCutByPower:
+      return ", then a run until the power fails after its change " + std::to_string(k);
+  }
+  return "";
+}
+
+struct Figures {
+  int cases = 0;
+  int fatalReports = 0;
+  int broken = 0;
+};
+
+// Runs from `start` into `fault`, then as `afterwards` says; false when the
+// promise broke (each break is a test failure too).  With
+// nextRunCutByPower, `reached` tells whether the next run came to change k.
+bool promiseKept(const Start& start, const std::map<std::string, std::string>& expected,
+                 const Fault& fault, Afterwards afterwards, std::int64_t k, Figures& figures,
+                 bool& reached) {
+  SCOPED_TRACE(describe(fault) + describe(afterwards, k));
+  JobHarness harness;
+  EXPECT_TRUE(setUpBoard(harness, start));
+  SyncWatch watch(harness.fs);
+  harness.programFs = &watch;
+  if (fault.error == 0) {
+    harness.fs.shortWrite(static_cast<int>(fault.nth), fault.written);
+  } else {
+    harness.fs.failCall(fault.op, static_cast<int>(fault.nth), fault.error);
+  }
+  std::string output;
+  EXPECT_NO_THROW(output = harness.run());
+  const bool fatal = endsWithFatalReport(output);
+  const bool endedWell = fatal || endsNormally(output);
+  EXPECT_TRUE(endedWell) << output;
+  EXPECT_EQ(watch.changesAfterFailedSync(), 0) << output;
+
+  harness.programFs = &harness.fs;
+  reached = true;
+  if (afterwards == Afterwards::powerCutThenNextRun) harness.fs.powerCut(CutPolicy{});
+  if (afterwards == Afterwards::nextRunCutByPower) {
+    // A run that ends before change k leaves the hook behind; it must not
+    // stop the run after it.
+    bool armed = true;
+    reached = false;
+    harness.fs.afterMutation(harness.fs.mutations() + k, [&] {
+      if (!armed) return;
+      reached = true;
+      throw StopRun{};
+    });
+    try {
+      harness.run();
+    } catch (const StopRun&) {
+    }
+    armed = false;
+    harness.fs.powerCut(CutPolicy{});
+  }
+  std::string recovery = harness.run();
+  if (afterwards == Afterwards::nextRunThenPowerCut) {
+    harness.fs.powerCut(CutPolicy{});
+    recovery = harness.run();
+  }
+  EXPECT_FALSE(endsWithFatalReport(recovery)) << recovery;
+  const auto left = withoutBackup(harness.fs);
+  EXPECT_TRUE(left == expected) << differences(expected, left)
+                                << "--- the run with the fault ended:\n"
+                                << output.substr(output.size() > 1500 ? output.size() - 1500 : 0);
+  ++figures.cases;
+  if (fatal) ++figures.fatalReports;
+  const bool kept = endedWell && watch.changesAfterFailedSync() == 0 && left == expected;
+  if (!kept) ++figures.broken;
+  return kept;
+}
+
+void report(const Start& start, const std::string& what, const Figures& figures) {
+  std::cout << start.name << what << ": " << figures.cases << " cases, " << figures.fatalReports
+            << " ended by a fatal report, " << figures.broken << " broke the promise\n";
+}
+
+class IoFaultSweep : public ::testing::TestWithParam<std::tuple<std::size_t, Afterwards>> {};
+
+TEST_P(IoFaultSweep, EveryFailingHostCallLosesNothing) {
+  const Start& start = faultStarts()[std::get<0>(GetParam())];
+  const Afterwards afterwards = std::get<1>(GetParam());
+  SCOPED_TRACE(start.name);
+  JobHarness probe;
+  ASSERT_TRUE(setUpBoard(probe, start)) << "no run comes to " << start.name;
+  const auto expected = finishedBoard(start);
+  Figures figures;
+  bool reached = false;
+  for (const Fault& fault : faultsFor(start, {ENOSPC, EIO, EACCES})) {
+    promiseKept(start, expected, fault, afterwards, 0, figures, reached);
+  }
+  report(start, describe(afterwards, 0), figures);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEachStart, IoFaultSweep,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, 5),
+                                            ::testing::Values(Afterwards::nextRun,
+                                                              Afterwards::powerCutThenNextRun,
+                                                              Afterwards::nextRunThenPowerCut)));
+
+// After a failed sync the kernel counts the data as written though it never
+// reached the disk, and a later sync of the same file succeeds without
+// writing it.  So no run may build on what a failed run wrote as if it were
+// durable: the run after it is cut by a power failure at every one of its
+// changes, and the run after that must still keep the promise.
+class FailedSyncSweep : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FailedSyncSweep, NoLaterRunTrustsWhatAFailedSyncLeft) {
+  const Start& start = faultStarts()[GetParam()];
+  SCOPED_TRACE(start.name);
+  const auto expected = finishedBoard(start);
+  Figures figures;
+  for (const Fault& fault : faultsFor(start, {EIO})) {
+    if (fault.op != FsOp::sync && fault.op != FsOp::syncDirectory) continue;
+    bool reached = true;
+    for (std::int64_t k = 1; reached; ++k) {
+      if (!promiseKept(start, expected, fault, Afterwards::nextRunCutByPower, k, figures,
+                       reached)) {
+        break;
+      }
+    }
+  }
+  report(start, ", a failed sync, then a run cut by a power failure at each change", figures);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEachStart, FailedSyncSweep, ::testing::Range<std::size_t>(0, 5));
+
+}  // namespace
+}  // namespace tagsmith
