@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all test run clean
+.PHONY: all test run clean fuzz asan
 
 all: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -18,3 +18,29 @@ run: all
 
 clean:
 	rm -rf $(BUILD)
+
+# The fuzz targets of fuzz/, built with clang's libFuzzer under ASan and
+# UBSan, each run for FUZZ_TIME seconds.  What they find goes into
+# build-fuzz/corpus; the seeds in fuzz/corpus stay as committed.  Only the
+# line reader needs inputs long enough to hold a line past the text limit.
+FUZZ_TIME ?= 20
+FUZZ_TARGETS = parse_upload_line read_line resolve_name
+
+fuzz:
+	cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS)
+	for target in $(FUZZ_TARGETS); do \
+	  case $$target in read_line) length=70000;; *) length=4096;; esac; \
+	  mkdir -p build-fuzz/corpus/$$target && \
+	  build-fuzz/$${target}_fuzz -max_total_time=$(FUZZ_TIME) -max_len=$$length \
+	    -print_final_stats=1 build-fuzz/corpus/$$target fuzz/corpus/$$target || exit 1; \
+	done
+
+# The whole test suite built with ASan and UBSan; any report fails it.
+SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+
+asan:
+	cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)"
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)

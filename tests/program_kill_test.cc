@@ -138,6 +138,10 @@ TEST(ProgramKill, KilledDuringThePassAndAgainWhileRecovering) {
     for (const KillPoint& point : {c.first, c.second}) {
       if (point.times == 0) continue;
       KilledProgram program(board, true);
+      // Keys only for the opening pause: a kill that comes late then still
+      // finds the program waiting in a closing pause.
+      ASSERT_TRUE(program.waitForOutput("Processing Ul.log for new files"));
+      program.stopKeys();
       ASSERT_TRUE(program.waitForOutput(point.text, point.times)) << program.output();
       EXPECT_TRUE(program.kill()) << "the program ended before the kill";
     }

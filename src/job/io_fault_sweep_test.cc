@@ -9,9 +9,11 @@
 // hold what a run that never met a fault leaves.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -39,7 +41,7 @@ std::string describe(const Fault& fault) {
 }
 
 // Every call of each kind that a run from `start` makes on a healthy disk.
-std::vector<Fault> faultsFor(const Start& start, std::vector<int> errors) {
+std::vector<Fault> faultsFor(const Start& start, const std::vector<int>& errors) {
   JobHarness harness;
   EXPECT_TRUE(setUpBoard(harness, start));
   std::int64_t before[static_cast<int>(FsOp::list) + 1];
@@ -189,6 +191,24 @@ void report(const Start& start, const std::string& what, const Figures& figures)
             << " ended by a fatal report, " << figures.broken << " broke the promise\n";
 }
 
+// "a new list beside no old one" becomes ANewListBesideNoOldOne, for the
+// test names.
+std::string camelCase(std::string_view words) {
+  std::string name;
+  bool wordStart = true;
+  for (const char c : words) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    wordStart = false;
+  }
+  return name;
+}
+
+const auto allStarts = ::testing::Range<std::size_t>(0, faultStarts().size());
+
 class IoFaultSweep : public ::testing::TestWithParam<std::tuple<std::size_t, Afterwards>> {};
 
 TEST_P(IoFaultSweep, EveryFailingHostCallLosesNothing) {
@@ -207,10 +227,15 @@ TEST_P(IoFaultSweep, EveryFailingHostCallLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FromEachStart, IoFaultSweep,
-                         ::testing::Combine(::testing::Range<std::size_t>(0, 5),
+                         ::testing::Combine(allStarts,
                                             ::testing::Values(Afterwards::nextRun,
                                                               Afterwards::powerCutThenNextRun,
-                                                              Afterwards::nextRunThenPowerCut)));
+                                                              Afterwards::nextRunThenPowerCut)),
+                         [](const auto& info) {
+                           const std::string then = describe(std::get<1>(info.param), 0);
+                           return camelCase(faultStarts()[std::get<0>(info.param)].name) +
+                                  (then.empty() ? "" : "_" + camelCase(then));
+                         });
 
 // After a failed sync the kernel counts the data as written though it never
 // reached the disk, and a later sync of the same file succeeds without
@@ -237,7 +262,9 @@ TEST_P(FailedSyncSweep, NoLaterRunTrustsWhatAFailedSyncLeft) {
   report(start, ", a failed sync, then a run cut by a power failure at each change", figures);
 }
 
-INSTANTIATE_TEST_SUITE_P(FromEachStart, FailedSyncSweep, ::testing::Range<std::size_t>(0, 5));
+INSTANTIATE_TEST_SUITE_P(FromEachStart, FailedSyncSweep, allStarts, [](const auto& info) {
+  return camelCase(faultStarts()[info.param].name);
+});
 
 }  // namespace
 }  // namespace tagsmith

@@ -74,6 +74,13 @@ HostKind kindOf(int directoryFd, const dirent& entry) {
 
 }  // namespace
 
+// Symbolic links are followed wherever they lead, off a drive's root too:
+// the board's file areas often live on other disks behind a link, and a
+// link is the sysop's own doing.  What a caller controls is the path in the
+// log, and that cannot climb above a drive's root (resolveFileName refuses
+// such a ".."), so no link is needed to stay inside the drives.  A file
+// list that is itself a link becomes a plain file at its next rewrite:
+// deleting the old list removes the link, not what it points to.
 HostResult PosixFileSystem::open(const std::string& path, HostAccess access, bool create) {
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (access) {
