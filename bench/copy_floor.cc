@@ -1,7 +1,7 @@
 // copy_floor: the least any program can do for the job on a board, with
 // the program's durability.
 //
-//   copy_floor UPLOADS   (run in the board's root, where ul.log is)
+//   copy_floor [-b BYTES] UPLOADS   (run in the board's root, where ul.log is)
 //
 // For each new upload named in UPLOADS (as make_board writes it) the file
 // list of its directory is copied once with large buffers, and the copy
@@ -13,6 +13,10 @@
 // and the directory again once the rotation is checked, and the directory
 // after the last rename.  Nothing is parsed, tagged or looked up: this is
 // the floor the program is measured against.
+//
+// The copies go through a buffer of 1 MiB, or of BYTES: with -b 512 the
+// floor moves its bytes in the blocks the program's channels must keep, and
+// shows what those blocks cost by themselves.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,7 +49,7 @@ class Descriptor {
   int fd_;
 };
 
-std::vector<char> buffer(1 << 20);
+std::vector<char> buffer;
 
 void copyFile(const std::string& from, const Descriptor& to) {
   const Descriptor source(from, O_RDONLY);
@@ -111,11 +115,14 @@ void rotateLog() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: copy_floor UPLOADS\n");
+  std::size_t block = 1 << 20;
+  if (argc == 4 && std::string(argv[1]) == "-b") block = std::strtoul(argv[2], nullptr, 10);
+  if ((argc != 2 && argc != 4) || block == 0) {
+    std::fprintf(stderr, "usage: copy_floor [-b BYTES] UPLOADS\n");
     return 2;
   }
-  std::ifstream uploads(argv[1]);
+  buffer.resize(block);
+  std::ifstream uploads(argv[argc - 1]);
   std::map<std::string, std::string> listNames;
   std::string directory;
   std::string listName;
