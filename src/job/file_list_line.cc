@@ -46,8 +46,10 @@ Text descriptionOf(const Text& line, const Text& fileName) {
 
 }  // namespace
 
+// The line's first characters are the name: LEFT$ of the line compared
+// with it, without making that LEFT$ for every line of the list.
 bool namesFile(const Text& line, const Text& fileName) {
-  return midPart(line, 1, textLength(fileName)) == fileName;
+  return line.bytes().starts_with(fileName.bytes());
 }
 
 // The old rewrite kept the line from column 21 on and cut it at 150

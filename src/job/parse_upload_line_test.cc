@@ -15,11 +15,11 @@ namespace {
 // at which step an error came out.
 class CountingStatements final : public Statements {
  public:
-  void statement(const std::function<void()>& body, SourcePlace) override {
+  void statement(FunctionRef<void()> body, SourcePlace) override {
     ++count;
     body();
   }
-  bool condition(const std::function<bool()>& test, SourcePlace) override {
+  bool condition(FunctionRef<bool()> test, SourcePlace) override {
     ++count;
     return test();
   }

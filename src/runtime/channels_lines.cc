@@ -1,5 +1,6 @@
 // Reading and writing lines through the 512-byte channel buffers.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -13,12 +14,28 @@ namespace {
 // One short of the text limit, as the old run time had it.
 constexpr std::size_t longestLine = Text::maxLength - 1;
 
-// The first CR, LF or NUL in [from, to), or `to`.  The first comparison
-// lets every printable byte through at once.
+bool isLineByte(char byte) {
+  const auto c = static_cast<unsigned char>(byte);
+  return c <= '\r' && (c == '\r' || c == '\n' || c == '\0');
+}
+
+// The first CR, LF or NUL in [from, to), or `to`.  Every byte of a file
+// list passes through here.  Eight bytes are looked at together, and only
+// a group holding a byte below 14 (nearly always the line end itself) byte
+// by byte.
 const char* findLineByte(const char* from, const char* to) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highBits = 0x8080808080808080;
+  for (; to - from >= 8; from += 8) {
+    std::uint64_t group = 0;
+    std::memcpy(&group, from, sizeof group);
+    if (((group - ones * 14) & ~group & highBits) == 0) continue;
+    for (int i = 0; i < 8; ++i) {
+      if (isLineByte(from[i])) return from + i;
+    }
+  }
   for (; from != to; ++from) {
-    const auto c = static_cast<unsigned char>(*from);
-    if (c <= '\r' && (c == '\r' || c == '\n' || c == '\0')) return from;
+    if (isLineByte(*from)) return from;
   }
   return to;
 }
@@ -79,11 +96,12 @@ void Channels::readLine(int channel, Text& variable) {
         raiseError(err::illegalFunctionCall);
       }
       file.begin += run;
-      if (stop != to && *stop != '\0' && scratch_.empty()) {
-        // The whole line lies in the buffer: no copy on the way.
-        Text line = Text::fromBytes(std::string_view(from, run));
+      // The whole line lies in the buffer, and so does its line end unless
+      // it is a CR in the last byte (an LF may follow in the next block,
+      // and reading that block could fail after the line was taken).
+      if (stop != to && *stop != '\0' && scratch_.empty() && (*stop == '\n' || stop + 1 != to)) {
+        variable.assignBytes(std::string_view(from, run));
         file.consumeLineEnd();
-        variable = std::move(line);
         return;
       }
       scratch_.append(from, run);
@@ -96,7 +114,7 @@ void Channels::readLine(int channel, Text& variable) {
         break;
       }
     }
-    variable = Text::fromBytes(scratch_);
+    variable.assignBytes(scratch_);
   } catch (const std::bad_alloc&) {
     raiseError(err::outOfStringSpace);
   }
@@ -105,17 +123,27 @@ void Channels::readLine(int channel, Text& variable) {
 void Channels::writeLine(int channel, const Text& text) {
   TextFile& file = openFile(channel, err::badFileNameOrNumber);
   if (file.mode == ChannelMode::input) raiseError(err::badFileMode);
-  for (std::string_view bytes : {text.bytes(), lineEndBytes(file.lineEnd)}) {
-    while (!bytes.empty()) {
+  const std::string_view bytes = text.bytes();
+  const std::string_view lineEnd = lineEndBytes(file.lineEnd);
+  // Most lines fit in the room the buffer has left.  Filling it exactly is
+  // fine: it goes out only when a later byte finds it full.
+  if (bytes.size() + lineEnd.size() <= TextFile::blockSize - file.end) {
+    std::memcpy(file.buffer + file.end, bytes.data(), bytes.size());
+    file.end += bytes.size();
+    for (const char c : lineEnd) file.buffer[file.end++] = c;
+    return;
+  }
+  for (std::string_view rest : {bytes, lineEnd}) {
+    while (!rest.empty()) {
       // The buffer goes out only when a byte finds it full, so a line that
       // fills it exactly stays held until the next one.
       if (file.end == TextFile::blockSize) {
         if (const int failed = file.flush()) failWrite(channel, failed);
       }
-      const std::size_t room = std::min(TextFile::blockSize - file.end, bytes.size());
-      std::memcpy(file.buffer + file.end, bytes.data(), room);
+      const std::size_t room = std::min(TextFile::blockSize - file.end, rest.size());
+      std::memcpy(file.buffer + file.end, rest.data(), room);
       file.end += room;
-      bytes.remove_prefix(room);
+      rest.remove_prefix(room);
     }
   }
 }

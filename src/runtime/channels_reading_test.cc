@@ -50,6 +50,23 @@ TEST_F(ChannelsTest, LinesAreCutAsTheOldRunTimeDidWithLoneLfMended) {
   }
 }
 
+// The line end is looked for eight bytes at a time: it must be found at
+// every place in such a group, and control bytes below CR that end no line
+// (a tab, a form feed) must stay in the line wherever they stand.
+TEST_F(ChannelsTest, ALineEndIsFoundAtEveryOffsetAndOtherControlBytesStayInTheLine) {
+  for (const std::string& fill : {"Plain text"s, "a\t\x01\x0b\x0c\x0e\x1f\x7f\x80\xff"s}) {
+    for (std::size_t length = 0; length < 20; ++length) {
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i) line += fill[(i * 7 + length) % fill.size()];
+      for (const std::string end : {"\r\n", "\n", "\r"}) {
+        EXPECT_EQ(readLines(line + end + "Z"), (Lines{line, "Z"}))
+            << testing::PrintToString(line + end);
+        channels.closeChannel(1);
+      }
+    }
+  }
+}
+
 TEST_F(ChannelsTest, ReadingPastTheLastLineRaises62AndKeepsTheVariable) {
   fs.putFile("/c/bbs/ul.log", "A\r\nB");
   channels.openForInput("UL.LOG", 1);

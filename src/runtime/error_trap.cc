@@ -70,7 +70,7 @@ void ErrorTrap::resumeNext() {
   throw ResumeNextSignal{};
 }
 
-void ErrorTrap::statement(const std::function<void()>& body, SourcePlace where) {
+void ErrorTrap::statement(FunctionRef<void()> body, SourcePlace where) {
   for (;;) {
     try {
       body();
@@ -82,7 +82,7 @@ void ErrorTrap::statement(const std::function<void()>& body, SourcePlace where) 
   }
 }
 
-bool ErrorTrap::condition(const std::function<bool()>& test, SourcePlace where) {
+bool ErrorTrap::condition(FunctionRef<bool()> test, SourcePlace where) {
   for (;;) {
     try {
       return test();

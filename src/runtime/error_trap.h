@@ -46,11 +46,9 @@ class ErrorTrap final : public Statements {
   [[noreturn]] void resumeNext();
 
   // Runs one statement of the job under the trap.
-  void statement(const std::function<void()>& body,
-                 SourcePlace where = SourcePlace::here()) override;
+  void statement(FunctionRef<void()> body, SourcePlace where = SourcePlace::here()) override;
   // Runs the test of a loop or a condition as one statement.
-  bool condition(const std::function<bool()>& test,
-                 SourcePlace where = SourcePlace::here()) override;
+  bool condition(FunctionRef<bool()> test, SourcePlace where = SourcePlace::here()) override;
 
   [[noreturn]] void endRun();
   [[noreturn]] void fatalReport(const RunError& error);

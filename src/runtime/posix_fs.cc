@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -43,17 +42,13 @@ class Descriptor {
   int fd_;
 };
 
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
 HostKind kindOf(mode_t mode) {
   if (S_ISREG(mode)) return HostKind::regular;
   if (S_ISDIR(mode)) return HostKind::directory;
   return HostKind::other;
 }
 
-HostKind kindOf(int directoryFd, const dirent& entry) {
+HostKind kindOf(int directoryFd, const dirent64& entry) {
   switch (entry.d_type) {
     case DT_REG:
       return HostKind::regular;
@@ -207,30 +202,33 @@ HostStatus PosixFileSystem::status(const std::string& path) {
 
 std::vector<HostEntry> PosixFileSystem::list(const std::string& directory, int& error) {
   error = 0;
-  Descriptor fd(retryInterrupted(
+  const Descriptor fd(retryInterrupted(
       [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   if (fd.get() < 0) {
     error = errno;
     return {};
   }
-  const std::unique_ptr<DIR, DirectoryCloser> stream(::fdopendir(fd.get()));
-  if (!stream) {
-    error = errno;
-    return {};
-  }
-  fd.release();
+  // The entries straight from the kernel: a directory stream would first
+  // look the descriptor over with three calls of its own, and a name not
+  // spelled in capitals on disk costs a listing at every open (the
+  // temporary log's at every line of the upload log).
+  alignas(dirent64) char buffer[16384];
   std::vector<HostEntry> entries;
   for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(stream.get());
-    if (entry == nullptr) break;
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    entries.push_back({std::string(name), kindOf(::dirfd(stream.get()), *entry)});
-  }
-  if (errno != 0) {
-    error = errno;
-    return {};
+    const ssize_t got =
+        retryInterrupted([&] { return ::getdents64(fd.get(), buffer, sizeof buffer); });
+    if (got < 0) {
+      error = errno;
+      return {};
+    }
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      entries.push_back({std::string(name), kindOf(fd.get(), *entry)});
+    }
   }
   std::sort(entries.begin(), entries.end(),
             [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });

@@ -4,10 +4,12 @@
 // a service call together with the computing of its operands, an
 // assignment, or the test of a loop or a condition.  ErrorTrap runs them
 // under its resume rules; DirectStatements runs them as plain calls, so unit
-// tests of the job see a raised RunError directly.
+// tests of the job see a raised RunError directly.  A statement is handed
+// over as a FunctionRef: it is called, perhaps more than once, but never
+// kept beyond the call.
 #pragma once
 
-#include <functional>
+#include "runtime/function_ref.h"
 
 namespace tagsmith {
 
@@ -26,18 +28,14 @@ struct SourcePlace {
 class Statements {
  public:
   virtual ~Statements() = default;
-  virtual void statement(const std::function<void()>& body,
-                         SourcePlace where = SourcePlace::here()) = 0;
-  virtual bool condition(const std::function<bool()>& test,
-                         SourcePlace where = SourcePlace::here()) = 0;
+  virtual void statement(FunctionRef<void()> body, SourcePlace where = SourcePlace::here()) = 0;
+  virtual bool condition(FunctionRef<bool()> test, SourcePlace where = SourcePlace::here()) = 0;
 };
 
 class DirectStatements final : public Statements {
  public:
-  void statement(const std::function<void()>& body, SourcePlace) override { body(); }
-  bool condition(const std::function<bool()>& test, SourcePlace) override {
-    return test();
-  }
+  void statement(FunctionRef<void()> body, SourcePlace) override { body(); }
+  bool condition(FunctionRef<bool()> test, SourcePlace) override { return test(); }
 };
 
 }  // namespace tagsmith

@@ -28,6 +28,15 @@ Text Text::fromBytes(std::string_view bytes) {
   return guarded([&] { return Text(std::string(bytes)); });
 }
 
+void Text::assignBytes(std::string_view bytes) {
+  if (bytes.size() > static_cast<std::size_t>(maxLength)) raiseError(err::illegalFunctionCall);
+  try {
+    bytes_.assign(bytes);
+  } catch (const std::bad_alloc&) {
+    raiseError(err::outOfStringSpace);
+  }
+}
+
 Text::Text(const Text& other) {
   try {
     bytes_ = other.bytes_;

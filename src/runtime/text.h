@@ -26,6 +26,10 @@ class Text {
   Text(const char* literal);  // NOLINT(google-explicit-constructor)
   // Bytes from outside (a line read from a file).  Raises 5 past maxLength.
   static Text fromBytes(std::string_view bytes);
+  // The same as assigning fromBytes, but the text keeps its storage when
+  // the bytes fit, so a variable that takes one line after another does
+  // not allocate for each.  Left unchanged when it raises.
+  void assignBytes(std::string_view bytes);
 
   // Assignment copies; a copy that cannot get memory raises 14.
   Text(const Text& other);
