@@ -1,6 +1,7 @@
 #include "runtime/error_trap.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "runtime/channels.h"
@@ -31,6 +32,13 @@ FailingPoint pointOf(const SourcePlace& where) {
   for (const char c : file) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   return {static_cast<std::uint16_t>(hash ^ (hash >> 16)),
           static_cast<std::uint16_t>(where.line)};
+}
+
+// Memory that runs out anywhere in a statement is the program's own "Out of
+// memory", so the run still ends through its report and every channel is
+// closed with its pending output written.
+RunError outOfMemoryAt(const SourcePlace& where) {
+  return RunError{static_cast<std::uint16_t>(err::outOfMemory), pointOf(where)};
 }
 
 std::string reportLine(const RunError& error) {
@@ -78,6 +86,8 @@ void ErrorTrap::statement(FunctionRef<void()> body, SourcePlace where) {
     } catch (RunError& error) {
       error.point = pointOf(where);
       if (!handle(error)) return;
+    } catch (const std::bad_alloc&) {
+      if (!handle(outOfMemoryAt(where))) return;
     }
   }
 }
@@ -92,6 +102,8 @@ bool ErrorTrap::condition(FunctionRef<bool()> test, SourcePlace where) {
       // after it, which is the first statement of the loop body or of the
       // branch taken when the test holds.
       if (!handle(error)) return true;
+    } catch (const std::bad_alloc&) {
+      if (!handle(outOfMemoryAt(where))) return true;
     }
   }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -184,6 +186,17 @@ TEST(ErrorTrapGiveUpWithoutHandler, AnErrorGoesStraightToTheReportWhenNoHandlerI
   removed.runToEnd([&] { removed.trap.statement([] { raiseError(53); }, failing); });
   EXPECT_FALSE(handled);
   EXPECT_EQ(removed.written(), reportLine("File not found", addressIn(removed.written())));
+}
+
+TEST(ErrorTrapReport, MemoryRunningOutInAStatementIsOutOfMemoryAndClosesTheChannels) {
+  TrapHost host;
+  host.runToEnd([&] {
+    host.trap.statement([&] { host.channels.openForOutput("pending.txt", 1); });
+    host.trap.statement([&] { host.channels.writeLine(1, "kept"); });
+    host.trap.statement([] { throw std::bad_alloc(); }, failing);
+  });
+  EXPECT_EQ(host.written(), reportLine("Out of memory", addressIn(host.written())));
+  EXPECT_EQ(host.fs.fileBytes("/c/pending.txt"), "kept\r\n");
 }
 
 TEST(ErrorTrapReport, NamesTheErrorByItsTextAndNumbersWithoutOneAsUnprintable) {
