@@ -107,17 +107,21 @@ void sweep(const Variant& variant) {
       JobHarness harness;
       writeBoard(harness.fs);
       ASSERT_TRUE(crashAt(harness, k, variant.board));
-      if (variant.cut != Cut::none) {
+      const auto cutPower = [&](std::uint32_t salt) {
+        if (variant.cut == Cut::none) return;
         CutPolicy policy;
         policy.data =
             variant.cut == Cut::random ? CutPolicy::Data::random : CutPolicy::Data::dropUnsynced;
         policy.entries =
             variant.cut == Cut::random ? CutPolicy::Entries::random : CutPolicy::Entries::loseAll;
-        policy.seed = static_cast<std::uint32_t>(k) * seedsPerPoint + seed;
+        policy.seed = (static_cast<std::uint32_t>(k) * seedsPerPoint + seed) * 2 + salt;
         harness.fs.powerCut(policy);
-      }
+      };
+      cutPower(0);
+      // The recovery run is itself cut short, the power failing with it.
       if (variant.crashAgainDuringRecovery && k % 3 == 0) {
-        crashAt(harness, 1 + k % 7, Board::quiet);
+        crashAt(harness, 1 + (k * 7 + seed) % total, Board::quiet);
+        cutPower(1);
       }
       const std::string output = harness.run();
       EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
