@@ -81,7 +81,8 @@ struct Variant {
 // before reaching it.
 bool crashAt(JobHarness& harness, std::int64_t k, Board board) {
   bool reached = false;
-  harness.fs.afterMutation(harness.fs.mutations() + k, [&] {
+  const std::int64_t at = harness.fs.mutations() + k;
+  harness.fs.afterMutation(at, [&] {
     reached = true;
     if (board == Board::appends) boardAppends(harness.fs);
     throw SimulatedCrash{};
@@ -90,6 +91,8 @@ bool crashAt(JobHarness& harness, std::int64_t k, Board board) {
     harness.run();
   } catch (const SimulatedCrash&) {
   }
+  // A run that ended first must not leave the crash waiting for the next.
+  if (!reached) harness.fs.afterMutation(at, [] {});
   return reached;
 }
 
