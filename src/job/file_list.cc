@@ -10,17 +10,28 @@ namespace {
 // between deleting the old list and renaming the new one.  The new list is
 // complete (it was on disk before the old one went), so it takes the old
 // one's name; copying from the missing list instead would empty it.
+// An empty new list alone is also what a run leaves that stopped on a
+// directory with no list at all, since the new list is created before the
+// missing one is first read.  Taking that one for a finished list made an
+// empty list where there was none and marked the upload done without a
+// warning, so only a new list that holds lines is taken; an old list that
+// was empty has nothing to lose.
 void recoverNewList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   const Text& directory = job.record.directory;
-  if (run.condition([&] {
+  if (!run.condition([&] {
         return !channels.exists(directory + "files.bbs") &&
                channels.exists(directory + "filesa.bbs");
       })) {
-    run.statement([&] { channels.renameFile(directory + "filesa.bbs", directory + "files.bbs"); });
-    run.statement([&] { channels.syncDirectoryOf(directory + "files.bbs"); });
+    return;
   }
+  run.statement([&] { channels.openForInput(directory + "filesa.bbs", 3); });
+  const bool holdsLines = run.condition([&] { return !channels.atEndOfFile(3); });
+  run.statement([&] { channels.closeChannel(3); });
+  if (!holdsLines) return;
+  run.statement([&] { channels.renameFile(directory + "filesa.bbs", directory + "files.bbs"); });
+  run.statement([&] { channels.syncDirectoryOf(directory + "files.bbs"); });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "job/job.h"
 #include "job/run_job.h"
@@ -21,12 +22,18 @@
 
 namespace tagsmith {
 
+// The drives are read from variables as the program reads them.  Two drive
+// roots assigned one after the other here were miscompiled by g++ 12 at -O2
+// (the test whether D:'s root was already set moved above the zeroing of
+// the table), so D: came out unmapped whenever the memory beneath held
+// other bytes.
 inline DriveTable boardDrives() {
-  DriveTable drives;
-  drives.roots['C' - 'A'] = "/board";
-  drives.roots['D' - 'A'] = "/board/d";
-  drives.currentDrive = 'C';
-  return drives;
+  return DriveTable::fromEnvironment("/board", [](const char* name) -> const char* {
+    const std::string_view variable = name;
+    if (variable == "TAGSMITH_DRIVE_C") return "/board";
+    if (variable == "TAGSMITH_DRIVE_D") return "/board/d";
+    return "";  // no other drive, not even Z:
+  });
 }
 
 class JobHarness {

@@ -33,9 +33,9 @@ bool temporaryLogIsStale(Job& job) {
     run.statement([&] { channels.readLine(2, ours); });
     if (run.condition([&] { return channels.atEndOfFile(3); })) break;
     run.statement([&] { channels.readLine(3, theirs); });
-    if (ours == marked(theirs)) continue;
+    if (run.condition([&] { return ours == marked(theirs); })) continue;
     stale = run.condition([&] { return channels.atEndOfFile(2); }) &&
-            beginsWith(marked(theirs), ours);
+            run.condition([&] { return beginsWith(marked(theirs), ours); });
     break;
   }
   run.statement([&] { channels.closeChannel(3); });
@@ -93,9 +93,9 @@ Comparison compareWithBackup(Job& job) {
       }
       backupEnded = run.condition([&] { return channels.atEndOfFile(3); });
       if (!backupEnded) run.statement([&] { channels.readLine(3, theirs); });
-      if (!backupEnded && (ours == theirs || ours == marked(theirs))) {
+      if (!backupEnded && run.condition([&] { return ours == theirs || ours == marked(theirs); })) {
         ++result.backupLinesHeld;
-      } else if (isMarked(ours)) {
+      } else if (run.condition([&] { return isMarked(ours); })) {
         // A marked line the backup does not hold: this log was not made
         // from it, and nothing of the backup may be carried.
         result.fromBackup = false;
