@@ -1,7 +1,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all test run clean fuzz asan
+.PHONY: all test run install package clean fuzz asan
 
 all: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -15,6 +16,13 @@ test: all
 run: all
 	rm -rf $(BUILD)/demo && cp -r demo $(BUILD)/demo
 	cd $(BUILD)/demo && TAGSMITH_DRIVE_D=$(CURDIR)/$(BUILD)/demo/d TAGSMITH_DRIVE_C=$(CURDIR)/$(BUILD)/demo ../tagsmith
+
+# DESTDIR, when set, is put in front of PREFIX, as packagers expect.
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: all
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

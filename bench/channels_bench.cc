@@ -1,0 +1,179 @@
+// channels_bench: what readLine and writeLine cost per byte, against a
+// plain loop that moves the same bytes through the same 512-byte blocks.
+//
+//   build/bench/channels_bench
+//
+// The file is 4 MiB of file-list lines of some 60 bytes, on the real file
+// system (the page cache, as the job sees a board it just read) and on the
+// memory file system, where no system call is made and only the channels'
+// own work per line is left.  The plain loops are the floor: a program
+// that keeps the 512-byte blocks can move its bytes no faster.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "runtime/memory_fs.h"
+#include "runtime/posix_fs.h"
+
+namespace tagsmith {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t blockSize = 512;
+
+std::vector<std::string> fileListLines() {
+  std::vector<std::string> lines;
+  std::size_t bytes = 0;
+  for (int n = 0; bytes < (4u << 20); ++n) {
+    std::string line = n % 3 == 2 ? std::string(20, ' ') + "| more of the description, line " +
+                                        std::to_string(n)
+                                  : "FILE" + std::to_string(10000 + n) + ".ZIP [  12] A file of " +
+                                        "the board, number " + std::to_string(n);
+    bytes += line.size() + 2;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// A board directory of its own, drive C: and the current directory.
+struct Disk {
+  Disk() {
+    std::string pattern = (fs::temp_directory_path() / "tschXXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    root = pattern;
+    drives.roots[2] = root.string();
+    drives.currentDrive = 'C';
+  }
+  ~Disk() { fs::remove_all(root); }
+  Disk(const Disk&) = delete;
+  Disk& operator=(const Disk&) = delete;
+
+  fs::path root;
+  DriveTable drives;
+};
+
+const std::vector<std::string>& lines() {
+  static const std::vector<std::string> made = fileListLines();
+  return made;
+}
+
+const std::string& bytes() {
+  static const std::string made = joined(lines());
+  return made;
+}
+
+void readAll(Channels& channels, benchmark::State& state) {
+  Text line;
+  for (auto _ : state) {
+    channels.openForInput("files.bbs", 1);
+    while (!channels.atEndOfFile(1)) channels.readLine(1, line);
+    channels.closeChannel(1);
+    benchmark::DoNotOptimize(line);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes().size()));
+}
+
+void writeAll(Channels& channels, benchmark::State& state) {
+  std::vector<Text> texts;
+  for (const std::string& line : lines()) texts.push_back(Text::fromBytes(line));
+  for (auto _ : state) {
+    channels.openForOutput("filesa.bbs", 3);
+    for (const Text& text : texts) channels.writeLine(3, text);
+    channels.closeChannel(3);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes().size()));
+}
+
+void readLinePosix(benchmark::State& state) {
+  Disk disk;
+  std::ofstream(disk.root / "files.bbs", std::ios::binary) << bytes();
+  PosixFileSystem host;
+  Channels channels(host, disk.drives);
+  readAll(channels, state);
+}
+
+void readLineMemory(benchmark::State& state) {
+  MemoryFileSystem host;
+  host.makeDirectory("/c");
+  host.putFile("/c/files.bbs", bytes());
+  DriveTable drives;
+  drives.roots[2] = "/c";
+  drives.currentDrive = 'C';
+  Channels channels(host, drives);
+  readAll(channels, state);
+}
+
+void plainRead512(benchmark::State& state) {
+  Disk disk;
+  const std::string path = (disk.root / "files.bbs").string();
+  std::ofstream(path, std::ios::binary) << bytes();
+  char block[blockSize];
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (::read(fd, block, sizeof block) > 0) {
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(block);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes().size()));
+}
+
+void writeLinePosix(benchmark::State& state) {
+  Disk disk;
+  PosixFileSystem host;
+  Channels channels(host, disk.drives);
+  writeAll(channels, state);
+}
+
+void writeLineMemory(benchmark::State& state) {
+  MemoryFileSystem host;
+  host.makeDirectory("/c");
+  DriveTable drives;
+  drives.roots[2] = "/c";
+  drives.currentDrive = 'C';
+  Channels channels(host, drives);
+  writeAll(channels, state);
+}
+
+void plainWrite512(benchmark::State& state) {
+  Disk disk;
+  const std::string path = (disk.root / "filesa.bbs").string();
+  const std::string& data = bytes();
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    for (std::size_t at = 0; at < data.size(); at += blockSize) {
+      const std::size_t size = std::min(blockSize, data.size() - at);
+      if (::write(fd, data.data() + at, size) != static_cast<ssize_t>(size)) std::abort();
+    }
+    ::close(fd);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+
+BENCHMARK(readLinePosix)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainRead512)->Unit(benchmark::kMillisecond);
+BENCHMARK(readLineMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeLinePosix)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainWrite512)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeLineMemory)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tagsmith
+
+BENCHMARK_MAIN();
