@@ -1,5 +1,6 @@
 // Reading and writing lines through the 512-byte channel buffers.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -35,7 +36,13 @@ const char* findLineByte(const char* from, const char* to) {
     std::memcpy(&group, from, sizeof group);
     const auto low = (WordGroup)(group <= cr);
     if ((low[0] | low[1]) == 0) continue;
-    for (int i = 0; i < 16; ++i) {
+    // On a little-endian machine the lowest set bit marks the first byte
+    // up to CR; elsewhere the group is looked through from its start.
+    int first = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      first = low[0] != 0 ? std::countr_zero(low[0]) / 8 : 8 + std::countr_zero(low[1]) / 8;
+    }
+    for (int i = first; i < 16; ++i) {
       if (isLineByte(from[i])) return from + i;
     }
   }
