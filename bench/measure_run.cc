@@ -3,16 +3,15 @@
 //
 //   measure_run DIR [NAME=VALUE...] COMMAND [ARGS...]
 //
-// COMMAND runs in DIR, with the settings added to its environment, with
-// standard output and error into a pipe that is read here and thrown away,
-// and standard input a pipe that gets a byte every half millisecond, so
-// that each pause of the program ends at once.  Each byte is taken back a moment after it was
-// written: the keyboard waits on an empty input for the next byte, but looks at a non-empty one
-// only every 10 ms, so a byte left lying there would stretch every pause.
-//
-// A pause that starts in the moment a byte lies there still waits 10 ms;
-// the byte lies there some 20 microseconds of every 500, so that is rare.
-// Each pause otherwise ends within half a millisecond.
+// COMMAND (looked up in PATH; a path with a slash is taken from DIR) runs
+// in DIR with the settings added to its environment.  Its standard output
+// and error go into a pipe that is read here and thrown away; its standard
+// input is a pipe that gets a byte every half millisecond, so that each
+// pause of the program ends soon after it starts.  Each byte is taken back
+// a moment after it was written: the keyboard waits on an empty input for
+// the next byte, but looks at a non-empty one only every 10 ms.  A pause
+// that starts while a byte lies there still takes those 10 ms; bench/run
+// counts the time the program waits and takes it off where it matters.
 //
 // Printed, on one line: wall=<ms> rss=<KiB> read=<bytes> written=<bytes>.
 // read and written count every byte through read(2) and write(2) and their
@@ -115,8 +114,8 @@ int main(int argc, char** argv) {
   posix_spawn_file_actions_addchdir_np(&actions, argv[1]);
   const Clock::time_point start = Clock::now();
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, argv[commandAt], &actions, nullptr, argv + commandAt, environment.data());
+  const int spawned = ::posix_spawnp(&pid, argv[commandAt], &actions, nullptr, argv + commandAt,
+                                     environment.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(output[1]);
   if (spawned != 0) {

@@ -47,9 +47,14 @@ Text descriptionOf(const Text& line, const Text& fileName) {
 }  // namespace
 
 // The line's first characters are the name: LEFT$ of the line compared
-// with it, without making that LEFT$ for every line of the list.
+// with it, without making that LEFT$ for every line of the list.  Most
+// lines of a list (continuation lines, other entries) differ in their first
+// byte, which is looked at before the rest.
 bool namesFile(const Text& line, const Text& fileName) {
-  return line.bytes().starts_with(fileName.bytes());
+  const std::string_view bytes = line.bytes();
+  const std::string_view name = fileName.bytes();
+  if (name.empty()) return true;
+  return !bytes.empty() && bytes.front() == name.front() && bytes.starts_with(name);
 }
 
 // The old rewrite kept the line from column 21 on and cut it at 150

@@ -10,8 +10,7 @@ Channels::TextFile::~TextFile() {
   if (handle >= 0) (void)fs.close(handle);
 }
 
-bool Channels::TextFile::hasByte() {
-  if (begin < end) return true;
+bool Channels::TextFile::readBlock() {
   if (exhausted) return false;
   const HostResult read = fs.readAt(handle, position, buffer, blockSize);
   if (!read.ok()) raiseError(readErrorNumber(read.error));

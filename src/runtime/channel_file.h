@@ -31,8 +31,11 @@ struct Channels::TextFile {
 
   // Input: true when an unconsumed byte is in the buffer, reading the next
   // block first when the buffer is used up.  Raises 70 or 75 when the read
-  // fails.
-  bool hasByte();
+  // fails.  Asked several times for every line read, so the common answer
+  // is given here and only the reading is a call.
+  bool hasByte() { return begin < end || readBlock(); }
+  // The rest of hasByte, for a used-up buffer.
+  bool readBlock();
   // Output and append: passes the buffer to the file, doing a pending cut
   // first.  0, or the error number (61 for a full disk); the buffer is
   // empty afterwards either way.

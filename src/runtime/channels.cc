@@ -10,13 +10,6 @@ Channels::Channels(HostFileSystem& fs, const DriveTable& drives) : fs_(fs), path
 
 Channels::~Channels() = default;
 
-Channels::TextFile& Channels::openFile(int channel, int errorWhenFree) const {
-  if (channel < 1 || channel > count || !table_[static_cast<std::size_t>(channel)]) {
-    raiseError(errorWhenFree);
-  }
-  return *table_[static_cast<std::size_t>(channel)];
-}
-
 bool Channels::isOpen(int channel) const {
   return channel >= 1 && channel <= count && table_[static_cast<std::size_t>(channel)];
 }

@@ -16,6 +16,7 @@
 #include "runtime/dos_names.h"
 #include "runtime/host_fs.h"
 #include "runtime/host_paths.h"
+#include "runtime/run_error.h"
 #include "runtime/text.h"
 
 namespace tagsmith {
@@ -100,7 +101,14 @@ class Channels {
 
  private:
   struct TextFile;
-  TextFile& openFile(int channel, int errorWhenFree) const;
+  // Asked for by every line read or written, so kept where the compiler
+  // can inline it.
+  TextFile& openFile(int channel, int errorWhenFree) const {
+    if (channel < 1 || channel > count || !table_[static_cast<std::size_t>(channel)]) {
+      raiseError(errorWhenFree);
+    }
+    return *table_[static_cast<std::size_t>(channel)];
+  }
   void open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd);
   // 55 when a channel holds the file of that full name.
   void refuseIfOpen(const std::string& fullName) const;

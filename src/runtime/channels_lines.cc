@@ -1,5 +1,6 @@
 // Reading and writing lines through the 512-byte channel buffers.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -19,18 +20,29 @@ bool isLineByte(char byte) {
   return c <= '\r' && (c == '\r' || c == '\n' || c == '\0');
 }
 
+// Sixteen bytes compared at once; the compilers turn this into the
+// machine's vector instructions.
+using ByteGroup = unsigned char __attribute__((vector_size(16)));
+using WordGroup = std::uint64_t __attribute__((vector_size(16)));
+
 // The first CR, LF or NUL in [from, to), or `to`.  Every byte of a file
-// list passes through here.  Eight bytes are looked at together, and only
-// a group holding a byte below 14 (nearly always the line end itself) byte
+// list passes through here.  Sixteen bytes are looked at together, and only
+// a group holding a byte up to CR (nearly always the line end itself) byte
 // by byte.
 const char* findLineByte(const char* from, const char* to) {
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t highBits = 0x8080808080808080;
-  for (; to - from >= 8; from += 8) {
-    std::uint64_t group = 0;
+  constexpr ByteGroup cr = {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13};
+  for (; to - from >= 16; from += 16) {
+    ByteGroup group;
     std::memcpy(&group, from, sizeof group);
-    if (((group - ones * 14) & ~group & highBits) == 0) continue;
-    for (int i = 0; i < 8; ++i) {
+    const auto low = (WordGroup)(group <= cr);
+    if ((low[0] | low[1]) == 0) continue;
+    // On a little-endian machine the lowest set bit marks the first byte
+    // up to CR; elsewhere the group is looked through from its start.
+    int first = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      first = low[0] != 0 ? std::countr_zero(low[0]) / 8 : 8 + std::countr_zero(low[1]) / 8;
+    }
+    for (int i = first; i < 16; ++i) {
       if (isLineByte(from[i])) return from + i;
     }
   }

@@ -50,16 +50,18 @@ TEST_F(ChannelsTest, LinesAreCutAsTheOldRunTimeDidWithLoneLfMended) {
   }
 }
 
-// The line end is looked for eight bytes at a time: it must be found at
+// The line end is looked for sixteen bytes at a time: it must be found at
 // every place in such a group, and control bytes below CR that end no line
-// (a tab, a form feed) must stay in the line wherever they stand.
+// (a tab, a form feed) must stay in the line wherever they stand.  The next
+// line is long enough that the group holding the line end is a whole one.
 TEST_F(ChannelsTest, ALineEndIsFoundAtEveryOffsetAndOtherControlBytesStayInTheLine) {
+  const std::string next = "Z" + std::string(20, 'z');
   for (const std::string& fill : {"Plain text"s, "a\t\x01\x0b\x0c\x0e\x1f\x7f\x80\xff"s}) {
-    for (std::size_t length = 0; length < 20; ++length) {
+    for (std::size_t length = 0; length < 40; ++length) {
       std::string line;
       for (std::size_t i = 0; i < length; ++i) line += fill[(i * 7 + length) % fill.size()];
       for (const std::string end : {"\r\n", "\n", "\r"}) {
-        EXPECT_EQ(readLines(line + end + "Z"), (Lines{line, "Z"}))
+        EXPECT_EQ(readLines(line + end + next), (Lines{line, next}))
             << testing::PrintToString(line + end);
         channels.closeChannel(1);
       }
