@@ -112,6 +112,9 @@ class Channels {
   void open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd);
   // 55 when a channel holds the file of that full name.
   void refuseIfOpen(const std::string& fullName) const;
+  // Where a plain file that no channel holds lies on the host: 64 for a
+  // pattern, 55 when it is open, the locating error, or 53 when missing.
+  HostLocation locateClosedFile(const Text& name);
   // A failed block write: a full disk closes and frees the channel.
   [[noreturn]] void failWrite(int channel, int number);
 

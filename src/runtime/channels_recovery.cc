@@ -30,6 +30,16 @@ class HostHandle {
 
 }  // namespace
 
+HostLocation Channels::locateClosedFile(const Text& name) {
+  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  if (resolved.isPattern) raiseError(err::badFileName);
+  refuseIfOpen(resolved.fullName);
+  HostLocation where = paths_.locate(resolved.fullName);
+  if (where.error != 0) raiseError(where.error);
+  if (!where.exists || where.kind != HostKind::regular) raiseError(err::fileNotFound);
+  return where;
+}
+
 bool Channels::exists(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const HostLocation where = paths_.locate(resolved.fullName);
@@ -54,12 +64,7 @@ void Channels::dropFile(const Text& name) {
 }
 
 void Channels::resyncFile(const Text& name) {
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  if (resolved.isPattern) raiseError(err::badFileName);
-  refuseIfOpen(resolved.fullName);
-  const HostLocation where = paths_.locate(resolved.fullName);
-  if (where.error != 0) raiseError(where.error);
-  if (!where.exists || where.kind != HostKind::regular) raiseError(err::fileNotFound);
+  const HostLocation where = locateClosedFile(name);
 
   const HostResult opened = fs_.open(where.path, HostAccess::readWrite, false);
   if (!opened.ok()) raiseError(openErrorNumber(opened.error, ChannelMode::append, false));
@@ -80,16 +85,12 @@ void Channels::resyncFile(const Text& name) {
 }
 
 void Channels::dropPartialLastLine(const Text& name) {
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  if (resolved.isPattern) raiseError(err::badFileName);
-  refuseIfOpen(resolved.fullName);
-  const HostLocation where = paths_.locate(resolved.fullName);
-  if (where.error != 0) raiseError(where.error);
-  if (!where.exists || where.kind != HostKind::regular) raiseError(err::fileNotFound);
+  const HostLocation where = locateClosedFile(name);
 
   const HostResult opened = fs_.open(where.path, HostAccess::readWrite, false);
   if (!opened.ok()) raiseError(err::pathFileAccessError);
-  const int handle = static_cast<int>(opened.value);
+  HostHandle file(fs_, static_cast<int>(opened.value));
+  const int handle = file.get();
   const HostResult size = fs_.size(handle);
   std::int64_t keep = size.ok() ? size.value : -1;
   // Walks back block by block to the last CR or LF.
@@ -113,7 +114,7 @@ void Channels::dropPartialLastLine(const Text& name) {
     keep = start;
   }
   const bool cut = keep >= 0 && (keep == size.value || fs_.truncate(handle, keep).ok());
-  const bool closed = fs_.close(handle).ok();
+  const bool closed = file.close();
   if (!cut || !closed) raiseError(err::pathFileAccessError);
 }
 
