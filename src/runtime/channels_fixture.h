@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "runtime/error_of.h"
 #include "runtime/channels.h"
 #include "runtime/memory_fs.h"
 #include "runtime/run_error.h"
@@ -20,16 +21,6 @@ class ChannelsTest : public ::testing::Test {
     drives.currentDrive = 'C';
     drives.currentDirectory = "BBS";
     fs.makeDirectory("/c/bbs");
-  }
-
-  // The number of the RunError the call raised, 0 when it raised none.
-  static int errorOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const RunError& error) {
-      return error.number;
-    }
-    return 0;
   }
 
   // Every line of a file read through channel 1, and its line end.

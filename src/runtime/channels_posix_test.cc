@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "runtime/error_of.h"
 #include "runtime/channels.h"
 #include "runtime/posix_fs.h"
 #include "runtime/run_error.h"
@@ -23,15 +24,6 @@ class ChannelsOnDiskTest : public ::testing::Test {
     dir.writeFile("ul.log", "Jane Roe UL D:\\X.ZIP (1), 14 Mar 93\r\n");
     dir.writeFile("files.bbs", "OLD.ZIP  old\r\n");
     dir.writeFile("filesa.bbs", "NEW.ZIP  new\r\n");
-  }
-
-  static int errorOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const RunError& error) {
-      return error.number;
-    }
-    return 0;
   }
 
   TestDir dir;

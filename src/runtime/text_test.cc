@@ -1,3 +1,4 @@
+#include "runtime/error_of.h"
 #include "runtime/text.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +9,6 @@
 
 namespace tagsmith {
 namespace {
-
-int errorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 TEST(TextTest, MidPartClampsPastTheEndAndRefusesNegativeArguments) {
   const Text abc = "ABC";
