@@ -1,10 +1,10 @@
-#include "runtime/error_of.h"
 #include "runtime/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "runtime/error_of.h"
 #include "runtime/run_error.h"
 
 namespace tagsmith {
