@@ -2,7 +2,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all test run install package clean fuzz asan
+.PHONY: all program test run install package clean fuzz asan format check-format
 
 all: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -17,11 +17,15 @@ run: all
 	rm -rf $(BUILD)/demo && cp -r demo $(BUILD)/demo
 	cd $(BUILD)/demo && TAGSMITH_DRIVE_D=$(CURDIR)/$(BUILD)/demo/d TAGSMITH_DRIVE_C=$(CURDIR)/$(BUILD)/demo ../tagsmith
 
+# What install and package need is the program alone, not the tests.
+program: $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target tagsmith
+
 # DESTDIR, when set, is put in front of PREFIX, as packagers expect.
-install: all
+install: program
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: all
+package: program
 	cd $(BUILD) && cpack -G DEB
 
 clean:
@@ -52,3 +56,19 @@ asan:
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)"
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# The tree formatted to its own .clang-format.  Only this version's output
+# is the tree's form; another one formats differently, so it is refused.
+CLANG_FORMAT ?= clang-format
+CLANG_FORMAT_VERSION = 14.
+FORMATTED = $(shell git ls-files '*.cc' '*.h')
+
+format:
+	@$(CLANG_FORMAT) --version | grep -q "version $(CLANG_FORMAT_VERSION)" || \
+	  { echo "make format needs clang-format $(CLANG_FORMAT_VERSION)x" >&2; exit 1; }
+	$(CLANG_FORMAT) -i $(FORMATTED)
+
+check-format:
+	@$(CLANG_FORMAT) --version | grep -q "version $(CLANG_FORMAT_VERSION)" || \
+	  { echo "make check-format needs clang-format $(CLANG_FORMAT_VERSION)x" >&2; exit 1; }
+	$(CLANG_FORMAT) --dry-run --Werror $(FORMATTED)

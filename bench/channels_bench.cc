@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/channels.h"
-#include "runtime/memory_fs.h"
-#include "runtime/posix_fs.h"
+#include "runtime/channels/channels.h"
+#include "runtime/fs/posix_fs.h"
+#include "testing/memory_fs.h"
 
 namespace tagsmith {
 namespace {
@@ -35,10 +35,10 @@ std::vector<std::string> fileListLines() {
   std::vector<std::string> lines;
   std::size_t bytes = 0;
   for (int n = 0; bytes < (4u << 20); ++n) {
-    std::string line = n % 3 == 2 ? std::string(20, ' ') + "| more of the description, line " +
-                                        std::to_string(n)
-                                  : "FILE" + std::to_string(10000 + n) + ".ZIP [  12] A file of " +
-                                        "the board, number " + std::to_string(n);
+    std::string line =
+        n % 3 == 2 ? std::string(20, ' ') + "| more of the description, line " + std::to_string(n)
+                   : "FILE" + std::to_string(10000 + n) + ".ZIP [  12] A file of " +
+                         "the board, number " + std::to_string(n);
     bytes += line.size() + 2;
     lines.push_back(std::move(line));
   }

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/console.h"
-#include "runtime/fake_clock.h"
-#include "runtime/fake_keyboard.h"
-#include "runtime/redirected_display.h"
-#include "runtime/terminal_display.h"
+#include "runtime/console/console.h"
+#include "runtime/terminal/redirected_display.h"
+#include "runtime/terminal/terminal_display.h"
+#include "testing/fake_clock.h"
+#include "testing/fake_keyboard.h"
 
 namespace tagsmith {
 namespace {

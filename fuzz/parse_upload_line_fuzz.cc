@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "job/parse_upload_line.h"
-#include "runtime/run_error.h"
+#include "runtime/base/run_error.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/channels.h"
-#include "runtime/memory_fs.h"
-#include "runtime/run_error.h"
+#include "runtime/base/run_error.h"
+#include "runtime/channels/channels.h"
+#include "testing/memory_fs.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/dos_names.h"
-#include "runtime/host_paths.h"
-#include "runtime/memory_fs.h"
-#include "runtime/run_error.h"
+#include "runtime/base/run_error.h"
+#include "runtime/names/dos_names.h"
+#include "runtime/names/host_paths.h"
+#include "testing/memory_fs.h"
 
 namespace {
 

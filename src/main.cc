@@ -13,13 +13,13 @@
 
 #include "job/job.h"
 #include "job/run_job.h"
-#include "runtime/channels.h"
-#include "runtime/console.h"
-#include "runtime/console_host.h"
-#include "runtime/console_setup_error.h"
-#include "runtime/dos_names.h"
-#include "runtime/error_trap.h"
-#include "runtime/posix_fs.h"
+#include "runtime/channels/channels.h"
+#include "runtime/console/console.h"
+#include "runtime/fs/posix_fs.h"
+#include "runtime/names/drive_table.h"
+#include "runtime/terminal/console_host.h"
+#include "runtime/terminal/console_setup_error.h"
+#include "runtime/trap/error_trap.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "console_scenario.h"
-#include "runtime/console.h"
-#include "runtime/console_host.h"
+#include "runtime/console/console.h"
+#include "runtime/terminal/console_host.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // to know what the terminal must show.
 #pragma once
 
-#include "runtime/console.h"
+#include "runtime/console/console.h"
 
 namespace tagsmith {
 

@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "console_scenario.h"
-#include "runtime/console.h"
-#include "runtime/cp437.h"
-#include "runtime/fake_clock.h"
-#include "runtime/fake_keyboard.h"
-#include "runtime/test_display.h"
+#include "runtime/console/console.h"
+#include "runtime/terminal/cp437.h"
+#include "testing/fake_clock.h"
+#include "testing/fake_keyboard.h"
+#include "testing/test_display.h"
 #include "tmux_session.h"
 
 namespace tagsmith {

@@ -25,7 +25,8 @@ bool endsWithReport(const std::string& output, const std::string& text) {
 
 int count(const std::string& haystack, const std::string& needle) {
   int n = 0;
-  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+    ++n;
   return n;
 }
 
@@ -93,11 +94,10 @@ TEST(ProgramChains, EmptyUploadLogWarnsAndEndsNormally) {
 
 TEST(ProgramChains, ThreeUploadsEachRecoverTheirRenameOnce) {
   Board board;
-  board.write("ul.log", crlf({upload("Ann", "A.ZIP"), upload("Ben", "B.ZIP"),
-                              upload("Cy", "C.ZIP")}));
-  board.write("d/FILES/files.bbs",
-              crlf({"A.ZIP        [   2] First", "B.ZIP        [   3] Second",
-                    "C.ZIP        [   4] Third"}));
+  board.write("ul.log",
+              crlf({upload("Ann", "A.ZIP"), upload("Ben", "B.ZIP"), upload("Cy", "C.ZIP")}));
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        [   2] First", "B.ZIP        [   3] Second",
+                                         "C.ZIP        [   4] Third"}));
 
   const RunResult run = runProgram(board);
 
@@ -113,8 +113,8 @@ TEST(ProgramChains, ThreeUploadsEachRecoverTheirRenameOnce) {
 }
 
 TEST(ProgramChains, AnUnparsableNewLineEndsWithIllegalFunctionCall) {
-  for (const std::string& bad : {std::string(""), std::string("no marker here"),
-                                std::string("UL at the start (x), date")}) {
+  for (const std::string& bad :
+       {std::string(""), std::string("no marker here"), std::string("UL at the start (x), date")}) {
     Board board;
     board.write("ul.log", crlf({"*done", bad, upload("Ann", "A.ZIP")}));
 

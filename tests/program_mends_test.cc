@@ -17,9 +17,8 @@ std::string lf(const std::vector<std::string>& lines) {
 
 TEST(ProgramMends, LfOnlyLogAndListKeepTheirLineEndsAndEveryUpload) {
   Board board;
-  const std::vector<std::string> log = {
-      "Ann Archer UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00",
-      "Ben Okafor UL D:\\FILES\\B.ZIP (20b), Dec-21-26 11:00:00"};
+  const std::vector<std::string> log = {"Ann Archer UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00",
+                                        "Ben Okafor UL D:\\FILES\\B.ZIP (20b), Dec-21-26 11:00:00"};
   board.write("ul.log", lf(log));
   board.write("d/FILES/files.bbs", lf({"A.ZIP        First file", "B.ZIP        Second file"}));
 
@@ -35,7 +34,8 @@ TEST(ProgramMends, NoDescriptionTextIsDropped) {
   Board board;
   const std::string longText(300, 'x');
   board.write("ul.log", crlf({"PAUL SMITH UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00"}));
-  board.write("d/FILES/files.bbs", crlf({"A.ZIP       " + longText, "A.ZIP        12/15/2010  1258 Bytes"}));
+  board.write("d/FILES/files.bbs",
+              crlf({"A.ZIP       " + longText, "A.ZIP        12/15/2010  1258 Bytes"}));
 
   ASSERT_EQ(runProgram(board).exitStatus, 0);
 
@@ -100,8 +100,8 @@ TEST(ProgramMends, ARealFileListWrittenByTheBoardLosesNothing) {
   const auto firstEnd = before.find('\n');
   const std::string description =
       before.substr(before.find_first_not_of(' ', first.size()), firstEnd);
-  const std::string head = first + std::string(13 - first.size(), ' ') +
-                           "[   0] Uploader: Ann on Dec-21-26 ";
+  const std::string head =
+      first + std::string(13 - first.size(), ' ') + "[   0] Uploader: Ann on Dec-21-26 ";
   EXPECT_EQ(board.read("d/DOCS/files.bbs"),
             head + description.substr(0, description.find('\n')) + before.substr(firstEnd));
 }

@@ -42,7 +42,8 @@ TEST(ProgramRun, TagsTheWorkedExampleAndRotatesTheLogs) {
 
 TEST(ProgramRun, RedirectedOutputOfAWholeRunIsExact) {
   Board board;
-  board.write("ul.log", crlf({"*Ann Archer UL D:\\UP\\OLD.ZIP (5b), Dec-01-26 10:00:00", janeLine}));
+  board.write("ul.log",
+              crlf({"*Ann Archer UL D:\\UP\\OLD.ZIP (5b), Dec-01-26 10:00:00", janeLine}));
   board.write("d/BBS/UPLOADS/FILES.BBS", crlf({"NEWSDEMO.ZIP [  12] News reader demo"}));
 
   const RunResult run = runProgram(board);
@@ -54,7 +55,8 @@ TEST(ProgramRun, RedirectedOutputOfAWholeRunIsExact) {
 TEST(ProgramRun, ProcessedLinesOnlyGiveDotsAndTheSameLog) {
   Board board;
   std::vector<std::string> lines;
-  for (int n = 0; n < 100; ++n) lines.push_back("*Someone UL C:\\UP\\F" + std::to_string(n) + ".ZIP");
+  for (int n = 0; n < 100; ++n)
+    lines.push_back("*Someone UL C:\\UP\\F" + std::to_string(n) + ".ZIP");
   board.write("ul.log", crlf(lines));
   board.write("tgs.old", "previous backup\r\n");
 
@@ -63,8 +65,7 @@ TEST(ProgramRun, ProcessedLinesOnlyGiveDotsAndTheSameLog) {
   EXPECT_EQ(run.exitStatus, 0);
   // The 81st dot no longer fits on its line; the message fits after the
   // last 20.
-  EXPECT_NE(run.output.find(rule + "\r\n" + std::string(80, '.') + "\r\n" +
-                            std::string(20, '.') +
+  EXPECT_NE(run.output.find(rule + "\r\n" + std::string(80, '.') + "\r\n" + std::string(20, '.') +
                             "    Creating updated ul.log and backup tgs.old\r\n"),
             std::string::npos);
   EXPECT_EQ(run.output.find("Found a new upload"), std::string::npos);

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -50,7 +50,9 @@ std::string Board::read(const std::string& relative) const {
   return bytes.str();
 }
 
-bool Board::exists(const std::string& relative) const { return fs::exists(root_ / relative); }
+bool Board::exists(const std::string& relative) const {
+  return fs::exists(root_ / relative);
+}
 
 std::vector<std::string> Board::files() const {
   std::vector<std::string> names;

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "job/job_harness.h"
+#include "testing/job_harness.h"
 
 namespace tagsmith {
 namespace {

@@ -14,18 +14,16 @@ void onRunError(Job& job, ErrorTrap& trap) {
     for (int bell = 0; bell < 4; ++bell) run.statement([&] { console.beep(); });
     trap.resumeNext();
   }
-  if (run.condition([&] {
-        return job.trappedNumber == err::fileAlreadyExists && job.renamingLog;
-      })) {
+  if (run.condition(
+          [&] { return job.trappedNumber == err::fileAlreadyExists && job.renamingLog; })) {
     run.statement([&] { job.logTargetExisted = true; });
     trap.resumeNext();
   }
   // Only the file-list rename recovers this way: a log rename whose target
   // exists would otherwise delete the last upload's file list and then meet
   // the same target again.
-  if (run.condition([&] {
-        return job.trappedNumber == err::fileAlreadyExists && job.replacingFileList;
-      })) {
+  if (run.condition(
+          [&] { return job.trappedNumber == err::fileAlreadyExists && job.replacingFileList; })) {
     run.statement([&] { console.setForeground(10); });
     run.statement([&] { console.printLine("    Writing a new files.bbs"); });
     run.statement([&] { job.channels.deleteFile(job.record.directory + "files.bbs"); });

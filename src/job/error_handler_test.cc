@@ -9,8 +9,8 @@
 #include <string>
 
 #include "job/file_list.h"
-#include "job/screen_harness.h"
-#include "runtime/trap_fixture.h"
+#include "testing/screen_harness.h"
+#include "testing/trap_fixture.h"
 
 namespace tagsmith {
 namespace {

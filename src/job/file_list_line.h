@@ -9,7 +9,7 @@
 #pragma once
 
 #include "job/upload_record.h"
-#include "runtime/text.h"
+#include "runtime/base/text.h"
 
 namespace tagsmith {
 

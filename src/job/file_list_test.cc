@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "job/job_harness.h"
+#include "testing/job_harness.h"
 
 namespace tagsmith {
 namespace {

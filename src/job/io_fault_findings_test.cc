@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "job/fault_board.h"
+#include "testing/fault_board.h"
 
 namespace tagsmith {
 namespace {

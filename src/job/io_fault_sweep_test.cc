@@ -17,8 +17,8 @@
 #include <tuple>
 #include <vector>
 
-#include "job/fault_board.h"
-#include "job/sync_watch.h"
+#include "testing/fault_board.h"
+#include "testing/sync_watch.h"
 
 namespace tagsmith {
 namespace {

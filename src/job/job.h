@@ -9,10 +9,10 @@
 #pragma once
 
 #include "job/upload_record.h"
-#include "runtime/channels.h"
-#include "runtime/console.h"
-#include "runtime/statements.h"
-#include "runtime/text.h"
+#include "runtime/base/statements.h"
+#include "runtime/base/text.h"
+#include "runtime/channels/channels.h"
+#include "runtime/console/console.h"
 
 namespace tagsmith {
 

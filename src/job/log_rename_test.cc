@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "job/job_harness.h"
-#include "runtime/trap_fixture.h"
+#include "testing/job_harness.h"
+#include "testing/trap_fixture.h"
 
 namespace tagsmith {
 namespace {

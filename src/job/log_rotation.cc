@@ -8,8 +8,12 @@ const Text temporaryLog = "tgs.log";
 const Text logBackup = "tgs.old";
 const Text setAside = "tgs.new";
 
-bool isMarked(const Text& line) { return leftPart(line, 1) == Text("*"); }
-Text marked(const Text& line) { return isMarked(line) ? line : Text("*") + line; }
+bool isMarked(const Text& line) {
+  return leftPart(line, 1) == Text("*");
+}
+Text marked(const Text& line) {
+  return isMarked(line) ? line : Text("*") + line;
+}
 bool beginsWith(const Text& whole, const Text& start) {
   return leftPart(whole, textLength(start)) == start;
 }
@@ -68,7 +72,7 @@ void appendLines(Job& job, const Text& source, long skip) {
 
 // How the temporary log stands against the backup it was made from.
 struct Comparison {
-  bool fromBackup = false;  // its marked lines are the backup's first ones
+  bool fromBackup = false;   // its marked lines are the backup's first ones
   long backupLinesHeld = 0;  // backup lines it holds, marked or carried
   long otherLines = 0;       // lines after those: taken from "tgs.new"
 };

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "job/job_harness.h"
+#include "testing/job_harness.h"
 
 namespace tagsmith {
 namespace {
@@ -21,8 +21,9 @@ const std::string taggedList = crlfLines({"A.ZIP        [   0] Uploader: Ann on 
 class LogRotationTest : public ::testing::Test {
  protected:
   LogRotationTest() {
-    harness.fs.putFile("/board/d/FILES/files.bbs",
-                       crlfLines({"A.ZIP        First", "B.ZIP        Second", "E.ZIP        Third"}));
+    harness.fs.putFile(
+        "/board/d/FILES/files.bbs",
+        crlfLines({"A.ZIP        First", "B.ZIP        Second", "E.ZIP        Third"}));
   }
 
   // Runs once and checks that the run ended normally.
@@ -65,9 +66,10 @@ TEST_F(LogRotationTest, LinesTheBoardLoggedAfterThePassReadTheLogAreCarried) {
   runToTheEnd();
 
   EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({old, "*" + ann, "*" + ben, "*" + eve}));
-  EXPECT_EQ(harness.file("/board/d/FILES/files.bbs"),
-            crlfLines({"A.ZIP        First", "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second",
-                       "E.ZIP        [   0] Uploader: Eve on Dec-22-26 Third"}));
+  EXPECT_EQ(
+      harness.file("/board/d/FILES/files.bbs"),
+      crlfLines({"A.ZIP        First", "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second",
+                 "E.ZIP        [   0] Uploader: Eve on Dec-22-26 Third"}));
 }
 
 TEST_F(LogRotationTest, ANewLogTheBoardStartedFollowsTheFinishedOne) {

@@ -1,6 +1,6 @@
 #include "job/parse_upload_line.h"
 
-#include "runtime/run_error.h"
+#include "runtime/base/run_error.h"
 
 namespace tagsmith {
 namespace {

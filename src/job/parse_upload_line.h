@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "job/upload_record.h"
-#include "runtime/statements.h"
-#include "runtime/text.h"
+#include "runtime/base/statements.h"
+#include "runtime/base/text.h"
 
 namespace tagsmith {
 

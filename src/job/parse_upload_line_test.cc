@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/run_error.h"
+#include "runtime/base/run_error.h"
 
 namespace tagsmith {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "job/job.h"
-#include "runtime/error_trap.h"
+#include "runtime/trap/error_trap.h"
 
 namespace tagsmith {
 

@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "runtime/text.h"
+#include "runtime/base/text.h"
 
 namespace tagsmith {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "job/screen_harness.h"
 #include "job/screen_texts.h"
+#include "testing/screen_harness.h"
 
 namespace tagsmith {
 namespace {

@@ -10,7 +10,9 @@ namespace {
 const Text ruleLine =
     "--------------------------------------------------------------------------------";
 
-bool isNewLine(const Job& job) { return !(leftPart(job.logLine, 1) == Text("*")); }
+bool isNewLine(const Job& job) {
+  return !(leftPart(job.logLine, 1) == Text("*"));
+}
 
 // One line into the temporary log through its own open, write and close, so
 // each line is in the file, closed, before the next one is read.  A new line
@@ -77,8 +79,9 @@ void runUploadPass(Job& job) {
   run.statement([&] { console.setForeground(9); });
   run.statement([&] { console.printLine(ruleLine); });
   run.statement([&] { console.setForeground(10); });
-  run.statement(
-      [&] { console.printLine("    All done.... files.bbs's are updated and ul.log is adjusted..."); });
+  run.statement([&] {
+    console.printLine("    All done.... files.bbs's are updated and ul.log is adjusted...");
+  });
   run.statement([&] { console.printLine(""); });
 }
 

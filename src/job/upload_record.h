@@ -7,7 +7,7 @@
 // rename reads directory.
 #pragma once
 
-#include "runtime/text.h"
+#include "runtime/base/text.h"
 
 namespace tagsmith {
 

@@ -1,0 +1,41 @@
+// Statements: how the job's code hands its statements to the error trap.
+//
+// The job is written as a sequence of statements, each a small callable:
+// a service call together with the computing of its operands, an
+// assignment, or the test of a loop or a condition.  ErrorTrap runs them
+// under its resume rules; DirectStatements runs them as plain calls, so unit
+// tests of the job see a raised RunError directly.  A statement is handed
+// over as a FunctionRef: it is called, perhaps more than once, but never
+// kept beyond the call.
+#pragma once
+
+#include "runtime/base/function_ref.h"
+
+namespace tagsmith {
+
+// Where a statement stands in the job's code.  Taken from the compiler's
+// builtins at the call site: clang 14 cannot build std::source_location
+// from libstdc++ 12.
+struct SourcePlace {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr SourcePlace here(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
+class Statements {
+ public:
+  virtual ~Statements() = default;
+  virtual void statement(FunctionRef<void()> body, SourcePlace where = SourcePlace::here()) = 0;
+  virtual bool condition(FunctionRef<bool()> test, SourcePlace where = SourcePlace::here()) = 0;
+};
+
+class DirectStatements final : public Statements {
+ public:
+  void statement(FunctionRef<void()> body, SourcePlace) override { body(); }
+  bool condition(FunctionRef<bool()> test, SourcePlace) override { return test(); }
+};
+
+}  // namespace tagsmith

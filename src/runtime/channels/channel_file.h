@@ -1,0 +1,72 @@
+// The TextFile behind one open channel: the host handle, the mode and the
+// 512-byte buffer with its bookkeeping.  Shared by the channel sources only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "runtime/channels/channels.h"
+#include "runtime/channels/errno_map.h"
+
+namespace tagsmith {
+
+struct Channels::TextFile {
+  static constexpr std::size_t blockSize = 512;
+  static constexpr char endOfFileMark = '\x1A';
+
+  TextFile(HostFileSystem& host, int openHandle, std::string name, ChannelMode channelMode,
+           LineEnd writtenLineEnd)
+      : fs(host),
+        handle(openHandle),
+        fullName(std::move(name)),
+        mode(channelMode),
+        lineEnd(writtenLineEnd),
+        cutPending(channelMode == ChannelMode::output) {}
+  // A file still open here is one whose channel was never closed properly
+  // (a failed open, the table going away): the handle is let go unflushed.
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Input: true when an unconsumed byte is in the buffer, reading the next
+  // block first when the buffer is used up.  Raises 70 or 75 when the read
+  // fails.  Asked several times for every line read, so the common answer
+  // is given here and only the reading is a call.
+  bool hasByte() { return begin < end || readBlock(); }
+  // The rest of hasByte, for a used-up buffer.
+  bool readBlock();
+  // Output and append: passes the buffer to the file, doing a pending cut
+  // first.  0, or the error number (61 for a full disk); the buffer is
+  // empty afterwards either way.
+  [[nodiscard]] int flush();
+  // Flush as closing wants it: a cut pending on an output file is done even
+  // with nothing to write, one pending on an append file only before data.
+  [[nodiscard]] int flushForClose();
+  // 0, or the error number of a failed close.
+  [[nodiscard]] int closeHandle();
+  // Input: consumes the CR, LF or CR LF at the read position.
+  void consumeLineEnd();
+  // Append: finds where writing starts (70 or 75 when the file cannot be
+  // read).
+  void positionForAppend();
+
+  HostFileSystem& fs;
+  int handle;
+  std::string fullName;
+  ChannelMode mode;
+  // Input: the line end of the first line read; output: the one written.
+  LineEnd lineEnd;
+  bool lineEndSeen = false;
+  std::int64_t position = 0;  // file offset of the next block read or write
+  // Input: buffer[begin, end) is not consumed yet.  Output: end bytes held.
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool exhausted = false;
+  // Output: the file is cut to `position` before the first write.  Append
+  // uses it too, to cut at an end-of-file mark that has bytes behind it.
+  bool cutPending;
+  char buffer[blockSize];
+};
+
+}  // namespace tagsmith

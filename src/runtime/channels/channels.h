@@ -1,0 +1,131 @@
+// Channels: the numbered text-file channels 1 to 255.
+//
+// Every file the job reads or writes goes through a channel opened in one of
+// three modes.  Lines are read and written a line at a time through 512-byte
+// buffers; bytes are never translated.  Deleting and renaming work on names
+// alone.  No operation returns a status: each failure raises the RunError
+// whose number the callers rely on (53 for a missing file, 58 for a rename
+// onto an existing name, 52 for a test on a channel with no file, ...).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/base/run_error.h"
+#include "runtime/base/text.h"
+#include "runtime/fs/host_fs.h"
+#include "runtime/names/dos_names.h"
+#include "runtime/names/host_paths.h"
+
+namespace tagsmith {
+
+enum class ChannelMode;
+
+// The line end a channel writes, or the one an input file's first line
+// ended with.
+enum class LineEnd { crLf, cr, lf };
+
+class Channels {
+ public:
+  static constexpr int count = 255;
+
+  Channels(HostFileSystem& fs, const DriveTable& drives);
+  ~Channels();
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
+
+  void openForInput(const Text& name, int channel);
+  void openForOutput(const Text& name, int channel, LineEnd lineEnd = LineEnd::crLf);
+  void openForAppend(const Text& name, int channel, LineEnd lineEnd = LineEnd::crLf);
+  // Writes pending output and frees the channel; a free channel is left
+  // alone.  The channel is free afterwards even when the write failed.
+  void closeChannel(int channel);
+  // Closes every open channel; stops at the first failure (raised after
+  // that channel is freed), so calling it again closes the rest.
+  void closeAllChannels();
+
+  bool atEndOfFile(int channel);
+  // Reads the next line, without its line end, into `variable`.  CR, CR LF
+  // and a lone LF each end a line.
+  void readLine(int channel, Text& variable);
+  void writeLine(int channel, const Text& text);
+
+  // The line end of the first line read on an input channel (crLf before
+  // any line end was seen); on an output or append channel, the one it
+  // writes.  52 for a free channel.
+  LineEnd lineEndOf(int channel) const;
+  // Sets the line end an output or append channel writes from now on (54
+  // on an input channel), for a file written on behalf of another that
+  // should keep that file's style.
+  void setLineEnd(int channel, LineEnd lineEnd);
+
+  // Writes pending output and makes the file durable; raises 61 for a full
+  // disk, 57 "Device I/O error" for a failed sync.
+  void syncChannel(int channel);
+  // Makes the entries of the directory holding `name` durable (57 on failure).
+  void syncDirectoryOf(const Text& name);
+
+  void deleteFile(const Text& name);
+  void renameFile(const Text& from, const Text& to);
+
+  // True when a plain file of that name exists; false also when a
+  // directory on the way is missing.  64 or 68 for a name that cannot be
+  // resolved, 75 when a directory on the way cannot be listed: the
+  // recovery acts on the answer, and a wrong "no" would have it take lines
+  // a second time or leave a set-aside log behind.  Used only by the
+  // recovery from an interrupted run; the job itself learns of a missing
+  // file from the error of its open.
+  [[nodiscard]] bool exists(const Text& name);
+  // Deletes a file the recovery is done with.  deleteFile reports most
+  // host failures as 53, which the job's trap warns about and goes on
+  // from; a log left behind here would have its lines taken twice, so
+  // every failure raises 75 instead (55 when the file is open).  A file
+  // that is gone already is no failure.
+  void dropFile(const Text& name);
+  // Writes a file's bytes again where they lie and syncs them.  After a
+  // failed sync the host counts the data as written though the disk may
+  // not hold it, and a later sync writes nothing; a run that takes over a
+  // file an interrupted run wrote cannot know, so it makes the bytes due
+  // again this way.  A power cut meanwhile leaves the same bytes or older
+  // ones.  53 for a missing file, 55 for one that is open, 70 or 75 when it
+  // cannot be read or written, 61 for a full disk, 57 for a failed sync.
+  void resyncFile(const Text& name);
+  // Cuts a file back to the end of its last complete line, so that lines
+  // appended next do not join a line a power cut left torn.  53 for a
+  // missing file, 55 for one that is open, 75 when it cannot be cut.
+  void dropPartialLastLine(const Text& name);
+
+  bool isOpen(int channel) const;
+
+ private:
+  struct TextFile;
+  // Asked for by every line read or written, so kept where the compiler
+  // can inline it.
+  TextFile& openFile(int channel, int errorWhenFree) const {
+    if (channel < 1 || channel > count || !table_[static_cast<std::size_t>(channel)]) {
+      raiseError(errorWhenFree);
+    }
+    return *table_[static_cast<std::size_t>(channel)];
+  }
+  void open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd);
+  // 55 when a channel holds the file of that full name.
+  void refuseIfOpen(const std::string& fullName) const;
+  // Where a plain file that no channel holds lies on the host: 64 for a
+  // pattern, 55 when it is open, the locating error, or 53 when missing.
+  HostLocation locateClosedFile(const Text& name);
+  // A failed block write: a full disk closes and frees the channel.
+  [[noreturn]] void failWrite(int channel, int number);
+
+  HostFileSystem& fs_;
+  HostPaths paths_;
+  // No "{}" initializer: with one, every includer would need TextFile's
+  // definition to destroy the elements.  unique_ptr starts empty anyway.
+  std::array<std::unique_ptr<TextFile>, count + 1> table_;
+  // Where readLine assembles a line that does not lie whole in the buffer;
+  // kept so that its memory is reused from line to line.
+  std::string scratch_;
+};
+
+}  // namespace tagsmith

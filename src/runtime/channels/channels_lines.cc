@@ -1,0 +1,173 @@
+// Reading and writing lines through the 512-byte channel buffers.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "runtime/base/run_error.h"
+#include "runtime/channels/channel_file.h"
+
+namespace tagsmith {
+namespace {
+
+// One short of the text limit, as the old run time had it.
+constexpr std::size_t longestLine = Text::maxLength - 1;
+
+bool isLineByte(char byte) {
+  const auto c = static_cast<unsigned char>(byte);
+  return c <= '\r' && (c == '\r' || c == '\n' || c == '\0');
+}
+
+// Sixteen bytes compared at once; the compilers turn this into the
+// machine's vector instructions.
+using ByteGroup = unsigned char __attribute__((vector_size(16)));
+using WordGroup = std::uint64_t __attribute__((vector_size(16)));
+
+// The first CR, LF or NUL in [from, to), or `to`.  Every byte of a file
+// list passes through here.  Sixteen bytes are looked at together, and only
+// a group holding a byte up to CR (nearly always the line end itself) byte
+// by byte.
+const char* findLineByte(const char* from, const char* to) {
+  constexpr ByteGroup cr = {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13};
+  for (; to - from >= 16; from += 16) {
+    ByteGroup group;
+    std::memcpy(&group, from, sizeof group);
+    const auto low = (WordGroup)(group <= cr);
+    if ((low[0] | low[1]) == 0) continue;
+    // On a little-endian machine the lowest set bit marks the first byte
+    // up to CR; elsewhere the group is looked through from its start.
+    int first = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      first = low[0] != 0 ? std::countr_zero(low[0]) / 8 : 8 + std::countr_zero(low[1]) / 8;
+    }
+    for (int i = first; i < 16; ++i) {
+      if (isLineByte(from[i])) return from + i;
+    }
+  }
+  for (; from != to; ++from) {
+    if (isLineByte(*from)) return from;
+  }
+  return to;
+}
+
+std::string_view lineEndBytes(LineEnd lineEnd) {
+  switch (lineEnd) {
+    case LineEnd::crLf:
+      return "\r\n";
+    case LineEnd::cr:
+      return "\r";
+    case LineEnd::lf:
+      return "\n";
+  }
+  return "\r\n";
+}
+
+// Consumes the line end at the read position: LF, CR, or CR and one LF.
+// A lone LF ends a line too, though the old run time kept it inside the
+// line: files written by the board's native Linux build end their lines with
+// LF alone, and read the old way a whole upload log would be one line.
+}  // namespace
+
+void Channels::TextFile::consumeLineEnd() {
+  const char first = buffer[begin++];
+  LineEnd seen = LineEnd::lf;
+  if (first == '\r') {
+    seen = LineEnd::cr;
+    if (hasByte() && buffer[begin] == '\n') {
+      ++begin;
+      seen = LineEnd::crLf;
+    }
+  }
+  if (!lineEndSeen) {
+    lineEnd = seen;
+    lineEndSeen = true;
+  }
+}
+
+bool Channels::atEndOfFile(int channel) {
+  TextFile& file = openFile(channel, err::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(err::badFileMode);
+  return !file.hasByte();
+}
+
+void Channels::readLine(int channel, Text& variable) {
+  TextFile& file = openFile(channel, err::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(err::inputPastEndOfFile);
+  if (!file.hasByte()) raiseError(err::inputPastEndOfFile);
+  try {
+    scratch_.clear();
+    for (;;) {
+      const char* from = file.buffer + file.begin;
+      const char* to = file.buffer + file.end;
+      const char* stop = findLineByte(from, to);
+      const auto run = static_cast<std::size_t>(stop - from);
+      if (scratch_.size() + run > longestLine) {
+        file.begin += longestLine - scratch_.size() + 1;
+        raiseError(err::illegalFunctionCall);
+      }
+      file.begin += run;
+      // The whole line lies in the buffer, and so does its line end unless
+      // it is a CR in the last byte (an LF may follow in the next block,
+      // and reading that block could fail after the line was taken).
+      if (stop != to && *stop != '\0' && scratch_.empty() && (*stop == '\n' || stop + 1 != to)) {
+        variable.assignBytes(std::string_view(from, run));
+        file.consumeLineEnd();
+        return;
+      }
+      scratch_.append(from, run);
+      if (stop == to) {
+        if (!file.hasByte()) break;
+      } else if (*stop == '\0') {
+        ++file.begin;
+      } else {
+        file.consumeLineEnd();
+        break;
+      }
+    }
+    variable.assignBytes(scratch_);
+  } catch (const std::bad_alloc&) {
+    raiseError(err::outOfStringSpace);
+  }
+}
+
+void Channels::writeLine(int channel, const Text& text) {
+  TextFile& file = openFile(channel, err::badFileNameOrNumber);
+  if (file.mode == ChannelMode::input) raiseError(err::badFileMode);
+  const std::string_view bytes = text.bytes();
+  const std::string_view lineEnd = lineEndBytes(file.lineEnd);
+  // Most lines fit in the room the buffer has left.  Filling it exactly is
+  // fine: it goes out only when a later byte finds it full.
+  if (bytes.size() + lineEnd.size() <= TextFile::blockSize - file.end) {
+    std::memcpy(file.buffer + file.end, bytes.data(), bytes.size());
+    file.end += bytes.size();
+    for (const char c : lineEnd) file.buffer[file.end++] = c;
+    return;
+  }
+  for (std::string_view rest : {bytes, lineEnd}) {
+    while (!rest.empty()) {
+      // The buffer goes out only when a byte finds it full, so a line that
+      // fills it exactly stays held until the next one.
+      if (file.end == TextFile::blockSize) {
+        if (const int failed = file.flush()) failWrite(channel, failed);
+      }
+      const std::size_t room = std::min(TextFile::blockSize - file.end, rest.size());
+      std::memcpy(file.buffer + file.end, rest.data(), room);
+      file.end += room;
+      rest.remove_prefix(room);
+    }
+  }
+}
+
+LineEnd Channels::lineEndOf(int channel) const {
+  return openFile(channel, err::badFileNameOrNumber).lineEnd;
+}
+
+void Channels::setLineEnd(int channel, LineEnd lineEnd) {
+  TextFile& file = openFile(channel, err::badFileNameOrNumber);
+  if (file.mode == ChannelMode::input) raiseError(err::badFileMode);
+  file.lineEnd = lineEnd;
+}
+
+}  // namespace tagsmith

@@ -1,0 +1,143 @@
+#include <cerrno>
+#include <map>
+#include <string>
+
+#include "testing/channels_fixture.h"
+
+namespace tagsmith {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+class ChannelsNamesTest : public ChannelsTest {
+ protected:
+  ChannelsNamesTest() {
+    drives.roots[3] = "/d";
+    fs.makeDirectory("/d");
+    fs.putFile("/c/bbs/files.bbs", "old");
+    fs.putFile("/c/bbs/filesa.bbs", "new");
+    fs.putFile("/c/bbs/a.tmp", "a");
+    fs.putFile("/c/bbs/B.TMP", "b");
+    fs.putFile("/c/bbs/c.tmp", "c");
+    fs.makeDirectory("/c/bbs/dir.tmp");
+  }
+};
+
+TEST_F(ChannelsNamesTest, DeleteRemovesEveryMatchingPlainFile) {
+  channels.deleteFile("*.TMP");
+  EXPECT_EQ(fs.files(), (Files{{"/c/bbs/files.bbs", "old"}, {"/c/bbs/filesa.bbs", "new"}}));
+  EXPECT_EQ(fs.status("/c/bbs/dir.tmp").kind, HostKind::directory);
+  channels.deleteFile("C:\\BBS\\Files.Bbs");
+  EXPECT_EQ(fs.fileBytes("/c/bbs/files.bbs"), std::nullopt);
+}
+
+TEST_F(ChannelsNamesTest, DeleteFailures) {
+  const auto files = fs.files();
+  const struct {
+    const char* name;
+    int number;
+  } cases[] = {
+      {"none.txt", err::fileNotFound},
+      {"*.zip", err::fileNotFound},
+      {"nodir\\files.bbs", err::fileNotFound},
+      {"nodir\\*.*", err::fileNotFound},
+      {"dir.tmp", err::fileNotFound},
+      {"q:\\files.bbs", err::deviceUnavailable},
+      {"d:x:y", err::badFileName},
+      {"a|b", err::badFileName},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(errorOf([&] { channels.deleteFile(c.name); }), c.number) << c.name;
+  EXPECT_EQ(fs.files(), files);
+}
+
+TEST_F(ChannelsNamesTest, DeleteStopsAtAFileThatIsOpenOrReadOnly) {
+  // Matches go in the host's byte order: B.TMP, a.tmp, c.tmp.
+  channels.openForInput("A.TMP", 1);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("?.tmp"); }), err::fileAlreadyOpen);
+  EXPECT_EQ(fs.fileBytes("/c/bbs/B.TMP"), std::nullopt);
+  EXPECT_EQ(fs.fileBytes("/c/bbs/a.tmp"), "a");
+  EXPECT_EQ(fs.fileBytes("/c/bbs/c.tmp"), "c");
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("a.tmp"); }), err::fileAlreadyOpen);
+  channels.closeChannel(1);
+
+  // The host would unlink a read-only file; the old rule refuses it.
+  fs.setWritable("/c/bbs/c.tmp", false);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("c.tmp"); }), err::pathFileAccessError);
+  EXPECT_EQ(fs.fileBytes("/c/bbs/c.tmp"), "c");
+}
+
+TEST_F(ChannelsNamesTest, ARefusedRemovalIs75AndAnyOtherFailure53) {
+  const struct {
+    int error;
+    int number;
+  } cases[] = {{EACCES, err::pathFileAccessError},
+               {EPERM, err::pathFileAccessError},
+               {EIO, err::fileNotFound}};
+  for (const auto& c : cases) {
+    fs.failCall(FsOp::remove, 1, c.error);
+    EXPECT_EQ(errorOf([&] { channels.deleteFile("a.tmp"); }), c.number);
+  }
+  EXPECT_EQ(fs.fileBytes("/c/bbs/a.tmp"), "a");
+}
+
+TEST_F(ChannelsNamesTest, RenameNeverReplacesAndTheNewNameIsLowerCase) {
+  EXPECT_EQ(errorOf([&] { channels.renameFile("FILESA.BBS", "files.bbs"); }),
+            err::fileAlreadyExists);
+  EXPECT_EQ(fs.fileBytes("/c/bbs/files.bbs"), "old");
+  EXPECT_EQ(fs.fileBytes("/c/bbs/filesa.bbs"), "new");
+  channels.deleteFile("files.bbs");
+  channels.renameFile("filesa.bbs", "FILES.BBS");
+  EXPECT_EQ(fs.fileBytes("/c/bbs/files.bbs"), "new");
+  channels.renameFile("B.TMP", "\\Renamed.Txt");
+  EXPECT_EQ(fs.fileBytes("/c/renamed.txt"), "b");
+}
+
+TEST_F(ChannelsNamesTest, RenameFailuresLeaveBothNamesAsTheyWere) {
+  channels.openForInput("c.tmp", 1);
+  const auto files = fs.files();
+  const struct {
+    const char* from;
+    const char* to;
+    int number;
+  } cases[] = {
+      {"none.txt", "x.txt", err::fileNotFound},
+      {"nodir\\a.tmp", "x.txt", err::pathNotFound},
+      {"a.tmp", "nodir\\x.txt", err::pathNotFound},
+      {"a.tmp", "d:\\a.tmp", err::renameAcrossDisks},
+      {"a.tmp", "*.txt", err::badFileName},
+      {"?.tmp", "x.txt", err::badFileName},
+      {"a.tmp", "KYBD:", err::badFileName},
+      {"C.TMP", "x.txt", err::fileAlreadyOpen},
+      {"a.tmp", "c.tmp", err::fileAlreadyOpen},
+      {"a.tmp", "b.tmp", err::fileAlreadyExists},
+      {"q:\\a.tmp", "q:\\b.tmp", err::deviceUnavailable},
+      // The new name is looked at first.
+      {"a|b", "C.TMP", err::fileAlreadyOpen},
+      {"c.tmp", "c:a:b", err::badFileName},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorOf([&] { channels.renameFile(c.from, c.to); }), c.number)
+        << c.from << " -> " << c.to;
+  }
+  EXPECT_EQ(fs.files(), files);
+}
+
+TEST_F(ChannelsNamesTest, ARefusedRenameOnTheHostIs58AndAnyOtherFailure5) {
+  const struct {
+    int error;
+    int number;
+  } cases[] = {{EEXIST, err::fileAlreadyExists},
+               {EACCES, err::fileAlreadyExists},
+               {EXDEV, err::renameAcrossDisks},
+               {EIO, err::illegalFunctionCall}};
+  for (const auto& c : cases) {
+    fs.failCall(FsOp::rename, 1, c.error);
+    EXPECT_EQ(errorOf([&] { channels.renameFile("a.tmp", "x.tmp"); }), c.number);
+  }
+  EXPECT_EQ(fs.fileBytes("/c/bbs/a.tmp"), "a");
+  EXPECT_EQ(fs.fileBytes("/c/bbs/x.tmp"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tagsmith

@@ -1,0 +1,124 @@
+// Opening a channel: the checks in their fixed order, the host open with
+// its table of refusals, and where an append starts writing.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "runtime/base/run_error.h"
+#include "runtime/channels/channel_file.h"
+
+namespace tagsmith {
+namespace {
+
+constexpr std::int64_t appendWindow = 128;
+
+HostAccess accessFor(ChannelMode mode) {
+  switch (mode) {
+    case ChannelMode::input:
+      return HostAccess::read;
+    case ChannelMode::output:
+      return HostAccess::write;
+    case ChannelMode::append:
+      return HostAccess::readWrite;
+  }
+  return HostAccess::read;
+}
+
+// The host handle of the file, or the error raised for it.
+int openOnHost(HostFileSystem& fs, const HostLocation& where, ChannelMode mode) {
+  const bool creating = !where.exists;
+  if (creating && mode == ChannelMode::input) raiseError(err::fileNotFound);
+  if (!creating && where.kind != HostKind::regular) raiseError(err::pathFileAccessError);
+  // Read-only is the missing write bit, tested here because the host lets
+  // root write such a file anyway.
+  if (!creating && mode != ChannelMode::input) {
+    const HostStatus status = fs.status(where.path);
+    if (status.error == 0 && !status.writable) raiseError(err::pathFileAccessError);
+  }
+  const HostAccess access = accessFor(mode);
+  const HostResult opened = fs.open(where.path, access, mode != ChannelMode::input);
+  if (!opened.ok()) raiseError(openErrorNumber(opened.error, mode, creating));
+  const int handle = static_cast<int>(opened.value);
+  if (fs.lockedByOther(handle, access)) {
+    (void)fs.close(handle);
+    raiseError(err::permissionDenied);
+  }
+  return handle;
+}
+
+}  // namespace
+
+// Appending writes over the first end-of-file mark among the last 128
+// bytes.  A mark with bytes behind it means an older writer stopped there;
+// the file is cut at the mark before the first write, so those stale bytes
+// never resurface as data behind our lines.  An earlier mark stays: readers
+// stop there, and we write after the last byte.
+void Channels::TextFile::positionForAppend() {
+  const HostResult size = fs.size(handle);
+  if (!size.ok()) raiseError(readErrorNumber(size.error));
+  position = size.value;
+  if (size.value == 0) return;
+  const std::int64_t start = size.value - std::min(size.value, appendWindow);
+  std::int64_t got = 0;
+  while (start + got < size.value) {
+    const HostResult read = fs.readAt(handle, start + got, buffer + got,
+                                      static_cast<std::size_t>(size.value - start - got));
+    if (!read.ok()) raiseError(readErrorNumber(read.error));
+    if (read.value == 0) break;
+    got += read.value;
+  }
+  const void* mark = std::memchr(buffer, endOfFileMark, static_cast<std::size_t>(got));
+  if (!mark) return;
+  position = start + (static_cast<const char*>(mark) - buffer);
+  cutPending = position + 1 < size.value;
+}
+
+void Channels::openForInput(const Text& name, int channel) {
+  open(name, channel, ChannelMode::input, LineEnd::crLf);
+}
+
+void Channels::openForOutput(const Text& name, int channel, LineEnd lineEnd) {
+  open(name, channel, ChannelMode::output, lineEnd);
+}
+
+void Channels::openForAppend(const Text& name, int channel, LineEnd lineEnd) {
+  open(name, channel, ChannelMode::append, lineEnd);
+}
+
+void Channels::open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd) {
+  const auto checkChannel = [&] {
+    if (channel < 1 || channel > count) raiseError(err::badFileNameOrNumber);
+    if (table_[static_cast<std::size_t>(channel)]) raiseError(err::fileAlreadyOpen);
+  };
+  try {
+    if (name.empty()) raiseError(err::badFileNameOrNumber);
+    // Device names are known but no device is offered; the channel is
+    // still checked first, as for any open.
+    if (isDeviceName(name.bytes())) {
+      checkChannel();
+      raiseError(err::deviceUnavailable);
+    }
+    ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+    if (resolved.isPattern) raiseError(err::badFileName);
+    checkChannel();
+    // Reading one file on several channels is fine; writing one that is
+    // open anywhere else is not.
+    if (mode != ChannelMode::input) refuseIfOpen(resolved.fullName);
+    const HostLocation where = paths_.locate(resolved.fullName);
+    if (where.error != 0) raiseError(where.error);
+    const int handle = openOnHost(fs_, where, mode);
+    std::unique_ptr<TextFile> file;
+    try {
+      file = std::make_unique<TextFile>(fs_, handle, std::move(resolved.fullName), mode, lineEnd);
+    } catch (const std::bad_alloc&) {
+      (void)fs_.close(handle);
+      throw;
+    }
+    if (mode == ChannelMode::append) file->positionForAppend();
+    table_[static_cast<std::size_t>(channel)] = std::move(file);
+  } catch (const std::bad_alloc&) {
+    raiseError(err::outOfMemory);
+  }
+}
+
+}  // namespace tagsmith

@@ -1,0 +1,143 @@
+// The error numbers the job relies on, met on the real file system.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "runtime/base/run_error.h"
+#include "runtime/channels/channels.h"
+#include "runtime/fs/posix_fs.h"
+#include "testing/error_of.h"
+#include "testing/test_dir.h"
+
+namespace tagsmith {
+namespace {
+
+class ChannelsOnDiskTest : public ::testing::Test {
+ protected:
+  ChannelsOnDiskTest() {
+    drives.roots[2] = dir.path();
+    drives.currentDrive = 'C';
+    dir.writeFile("ul.log", "Jane Roe UL D:\\X.ZIP (1), 14 Mar 93\r\n");
+    dir.writeFile("files.bbs", "OLD.ZIP  old\r\n");
+    dir.writeFile("filesa.bbs", "NEW.ZIP  new\r\n");
+  }
+
+  TestDir dir;
+  PosixFileSystem fs;
+  DriveTable drives;
+  Channels channels{fs, drives};
+};
+
+TEST_F(ChannelsOnDiskTest, MissingDirectoryAndMissingFileAreTold) {
+  for (const auto& open : {std::function<void()>([&] { channels.openForInput("no\\ul.log", 1); }),
+                           std::function<void()>([&] { channels.openForOutput("no\\x", 1); }),
+                           std::function<void()>([&] { channels.openForAppend("no\\x", 1); })}) {
+    EXPECT_EQ(errorOf(open), err::pathNotFound);
+  }
+  EXPECT_EQ(errorOf([&] { channels.openForInput("tgs.old", 1); }), err::fileNotFound);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("tgs.old"); }), err::fileNotFound);
+  EXPECT_EQ(errorOf([&] { channels.renameFile("tgs.old", "x"); }), err::fileNotFound);
+  EXPECT_FALSE(channels.isOpen(1));
+}
+
+// The tests run as root on the build machines, and root may write any
+// file: the write bits are what makes a file read-only here.
+TEST_F(ChannelsOnDiskTest, AReadOnlyFileIsRefusedWith75EvenToRoot) {
+  ASSERT_EQ(::chmod((dir / "files.bbs").c_str(), 0444), 0);
+  EXPECT_EQ(errorOf([&] { channels.openForOutput("FILES.BBS", 1); }), err::pathFileAccessError);
+  EXPECT_EQ(errorOf([&] { channels.openForAppend("files.bbs", 1); }), err::pathFileAccessError);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("files.bbs"); }), err::pathFileAccessError);
+  EXPECT_EQ(dir.readFile("files.bbs"), "OLD.ZIP  old\r\n");
+  channels.openForInput("files.bbs", 1);
+  EXPECT_FALSE(channels.atEndOfFile(1));
+}
+
+TEST_F(ChannelsOnDiskTest, RenameOntoAnExistingNameIs58AndTouchesNeither) {
+  EXPECT_EQ(errorOf([&] { channels.renameFile("FILESA.BBS", "FILES.BBS"); }),
+            err::fileAlreadyExists);
+  EXPECT_EQ(dir.readFile("files.bbs"), "OLD.ZIP  old\r\n");
+  EXPECT_EQ(dir.readFile("filesa.bbs"), "NEW.ZIP  new\r\n");
+  channels.deleteFile("files.bbs");
+  channels.renameFile("filesa.bbs", "FILES.BBS");
+  EXPECT_EQ(dir.readFile("files.bbs"), "NEW.ZIP  new\r\n");
+  EXPECT_FALSE(dir.exists("filesa.bbs"));
+  EXPECT_FALSE(dir.exists("FILES.BBS"));
+}
+
+TEST_F(ChannelsOnDiskTest, NamesDifferingInCaseAreOneFileOpenOrNot) {
+  channels.openForInput("ul.log", 1);
+  EXPECT_EQ(errorOf([&] { channels.openForOutput("UL.LOG", 2); }), err::fileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("Ul.Log"); }), err::fileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { channels.renameFile("UL.LOG", "tgs.old"); }), err::fileAlreadyOpen);
+  EXPECT_TRUE(dir.exists("ul.log"));
+  channels.closeChannel(1);
+  channels.renameFile("UL.LOG", "tgs.old");
+  EXPECT_TRUE(dir.exists("tgs.old"));
+}
+
+TEST_F(ChannelsOnDiskTest, LinesWrittenAppendedAndReadBack) {
+  dir.writeFile("tgs.log", "*first\r\n\x1A");
+  channels.openForAppend("tgs.log", 2);
+  channels.writeLine(2, "*second");
+  channels.closeChannel(2);
+  EXPECT_EQ(dir.readFile("tgs.log"), "*first\r\n*second\r\n");
+  channels.openForOutput("out.txt", 3, LineEnd::lf);
+  for (int i = 0; i < 100; ++i) channels.writeLine(3, "0123456789");
+  channels.syncChannel(3);
+  channels.closeChannel(3);
+  channels.syncDirectoryOf("out.txt");
+  channels.openForInput("OUT.TXT", 1);
+  Text line;
+  int lines = 0;
+  while (!channels.atEndOfFile(1)) {
+    channels.readLine(1, line);
+    EXPECT_EQ(line, Text("0123456789"));
+    ++lines;
+  }
+  EXPECT_EQ(lines, 100);
+  EXPECT_EQ(channels.lineEndOf(1), LineEnd::lf);
+}
+
+// A lock held by another process: the child takes it and waits until the
+// parent closes the pipe.
+TEST_F(ChannelsOnDiskTest, AFileLockedByAnotherProcessIs70) {
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const std::string logPath = dir / "ul.log";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(release[1]);
+    const int fd = ::open(logPath.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0) ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    char ignored;
+    (void)!::read(release[0], &ignored, 1);
+    ::_exit(0);
+  }
+  ::close(release[0]);
+  char ok = 'n';
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  EXPECT_EQ(ok, 'y');
+  EXPECT_EQ(errorOf([&] { channels.openForInput("ul.log", 1); }), err::permissionDenied);
+  EXPECT_EQ(errorOf([&] { channels.openForAppend("ul.log", 1); }), err::permissionDenied);
+  ::close(release[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  channels.openForInput("ul.log", 1);
+  EXPECT_TRUE(channels.isOpen(1));
+}
+
+}  // namespace
+}  // namespace tagsmith

@@ -1,0 +1,189 @@
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "testing/channels_fixture.h"
+
+namespace tagsmith {
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+TEST_F(ChannelsTest, LinesAreCutAsTheOldRunTimeDidWithLoneLfMended) {
+  const std::string longX(511, 'x');
+  const struct {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"A\r\nB", {"A", "B"}},
+      {"\r\r\n", {"", ""}},
+      {"A\rB", {"A", "B"}},
+      {"A\r", {"A"}},
+      // A lone LF ends a line: files of the board's Linux build.
+      {"A\nB\r\n", {"A", "B"}},
+      {"A\n\nB", {"A", "", "B"}},
+      {"A\nB\n", {"A", "B"}},
+      {"A\n\rB\r\n", {"A", "", "B"}},
+      {"\n", {""}},
+      // The end-of-file mark ends the data; nothing behind it is read.
+      {"A\x1A"
+       "B\r\n",
+       {"A"}},
+      {"\x1A"
+       "A\r\n",
+       {}},
+      {"A\r\n\x1A\r\n", {"A"}},
+      {"A\x1A" + std::string(600, 'x') + "\r\n", {"A"}},
+      {"A\0B\r\n"s, {"AB"}},
+      {"\0\0"s, {""}},
+      {"", {}},
+      // The LF of a CR LF pair is swallowed across a block boundary.
+      {longX + "\r\nZ", {longX, "Z"}},
+      {std::string(700, 'y') + "\r\n" + std::string(400, 'z'),
+       {std::string(700, 'y'), std::string(400, 'z')}},
+      {longX + "\0"s + "w\r\n", {longX + "w"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+    channels.closeChannel(1);
+  }
+}
+
+// The line end is looked for sixteen bytes at a time: it must be found at
+// every place in such a group, and control bytes below CR that end no line
+// (a tab, a form feed) must stay in the line wherever they stand.  The next
+// line is long enough that the group holding the line end is a whole one.
+TEST_F(ChannelsTest, ALineEndIsFoundAtEveryOffsetAndOtherControlBytesStayInTheLine) {
+  const std::string next = "Z" + std::string(20, 'z');
+  for (const std::string& fill : {"Plain text"s, "a\t\x01\x0b\x0c\x0e\x1f\x7f\x80\xff"s}) {
+    for (std::size_t length = 0; length < 40; ++length) {
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i) line += fill[(i * 7 + length) % fill.size()];
+      for (const std::string end : {"\r\n", "\n", "\r"}) {
+        EXPECT_EQ(readLines(line + end + next), (Lines{line, next}))
+            << testing::PrintToString(line + end);
+        channels.closeChannel(1);
+      }
+    }
+  }
+}
+
+TEST_F(ChannelsTest, ReadingPastTheLastLineRaises62AndKeepsTheVariable) {
+  fs.putFile("/c/bbs/ul.log", "A\r\nB");
+  channels.openForInput("UL.LOG", 1);
+  Text line;
+  channels.readLine(1, line);
+  channels.readLine(1, line);
+  EXPECT_EQ(line, Text("B"));
+  EXPECT_TRUE(channels.atEndOfFile(1));
+  EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), err::inputPastEndOfFile);
+  EXPECT_EQ(line, Text("B"));
+  EXPECT_TRUE(channels.isOpen(1));
+}
+
+TEST_F(ChannelsTest, ALineMayHold32766BytesAndNoMore) {
+  fs.putFile("/c/bbs/long.txt",
+             std::string(32766, 'a') + "\r\n" + std::string(32767, 'b') + "\r\nnext\r\n");
+  channels.openForInput("long.txt", 1);
+  Text line;
+  channels.readLine(1, line);
+  EXPECT_EQ(line.bytes().size(), 32766U);
+  EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), err::illegalFunctionCall);
+  EXPECT_EQ(line.bytes(), std::string(32766, 'a'));
+  EXPECT_TRUE(channels.isOpen(1));
+  // The bytes up to the one too many are gone; reading goes on behind them.
+  channels.readLine(1, line);
+  EXPECT_EQ(line, Text(""));
+  channels.readLine(1, line);
+  EXPECT_EQ(line, Text("next"));
+}
+
+TEST_F(ChannelsTest, AnInputChannelRemembersTheLineEndOfItsFirstLine) {
+  const struct {
+    const char* bytes;
+    LineEnd lineEnd;
+  } cases[] = {
+      {"A\r\nB\n", LineEnd::crLf}, {"A\nB\r\n", LineEnd::lf}, {"A\rB\r\n", LineEnd::cr},
+      {"A", LineEnd::crLf},        {"A\r", LineEnd::cr},
+  };
+  for (const auto& c : cases) {
+    readLines(c.bytes);
+    EXPECT_EQ(channels.lineEndOf(1), c.lineEnd) << testing::PrintToString(c.bytes);
+    channels.closeChannel(1);
+  }
+  channels.openForOutput("out.txt", 2, LineEnd::lf);
+  EXPECT_EQ(channels.lineEndOf(2), LineEnd::lf);
+  EXPECT_EQ(errorOf([&] { (void)channels.lineEndOf(3); }), err::badFileNameOrNumber);
+}
+
+TEST_F(ChannelsTest, InputIsReadInBlocksOf512AndTheEndTestReadsNothingExtra) {
+  std::string bytes;
+  while (bytes.size() < 1300) bytes += "0123456789abcdefghi\r\n";
+  const auto lines = readLines(bytes);
+  EXPECT_EQ(lines.size(), bytes.size() / 21);
+  // Three blocks and the empty read that finds the end.
+  EXPECT_EQ(fs.calls(FsOp::readAt), 4);
+}
+
+TEST_F(ChannelsTest, AnExhaustedChannelNeverReadsAgainEvenWhenTheFileGrows) {
+  for (const std::string start : {"A\r\n", "A\x1A"}) {
+    fs.putFile("/c/bbs/grow.txt", start);
+    channels.openForInput("grow.txt", 1);
+    Text line;
+    channels.readLine(1, line);
+    EXPECT_TRUE(channels.atEndOfFile(1));
+    fs.putFile("/c/bbs/grow.txt", start + "more\r\n");
+    EXPECT_TRUE(channels.atEndOfFile(1));
+    EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), err::inputPastEndOfFile);
+    channels.closeChannel(1);
+  }
+}
+
+TEST_F(ChannelsTest, ReadFailuresAre70ForALockAnd75OtherwiseAndLeaveTheChannelOpen) {
+  fs.putFile("/c/bbs/in.txt", "line\r\n");
+  const struct {
+    int error;
+    int number;
+  } cases[] = {{EAGAIN, err::permissionDenied}, {EIO, err::pathFileAccessError}};
+  for (const auto& c : cases) {
+    channels.openForInput("in.txt", 1);
+    fs.failCall(FsOp::readAt, 1, c.error);
+    EXPECT_EQ(errorOf([&] { (void)channels.atEndOfFile(1); }), c.number);
+    fs.failCall(FsOp::readAt, 1, c.error);
+    Text line;
+    EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), c.number);
+    channels.readLine(1, line);
+    EXPECT_EQ(line, Text("line"));
+    channels.closeChannel(1);
+  }
+}
+
+TEST_F(ChannelsTest, ReadingOnTheWrongChannelRaisesItsOwnNumber) {
+  fs.putFile("/c/bbs/in.txt", "x\r\n");
+  channels.openForInput("in.txt", 1);
+  channels.openForOutput("out.txt", 2);
+  channels.openForAppend("app.txt", 3);
+  Text line("kept");
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    int number;
+  } cases[] = {
+      {"end test, free channel", [&] { (void)channels.atEndOfFile(4); }, err::badFileNameOrNumber},
+      {"end test, output", [&] { (void)channels.atEndOfFile(2); }, err::badFileMode},
+      {"end test, append", [&] { (void)channels.atEndOfFile(3); }, err::badFileMode},
+      {"read, free channel", [&] { channels.readLine(4, line); }, err::badFileNameOrNumber},
+      {"read, channel 0", [&] { channels.readLine(0, line); }, err::badFileNameOrNumber},
+      {"read, channel 256", [&] { channels.readLine(256, line); }, err::badFileNameOrNumber},
+      {"read, output", [&] { channels.readLine(2, line); }, err::inputPastEndOfFile},
+      {"read, append", [&] { channels.readLine(3, line); }, err::inputPastEndOfFile},
+      {"write, input", [&] { channels.writeLine(1, "x"); }, err::badFileMode},
+      {"write, free channel", [&] { channels.writeLine(4, "x"); }, err::badFileNameOrNumber},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf(c.call), c.number) << c.what;
+  EXPECT_EQ(line, Text("kept"));
+}
+
+}  // namespace
+}  // namespace tagsmith

@@ -1,0 +1,199 @@
+#include <cerrno>
+#include <string>
+
+#include "testing/channels_fixture.h"
+
+namespace tagsmith {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr const char* listPath = "/c/bbs/files.bbs";
+
+TEST_F(ChannelsTest, OutputReachesTheFileOnlyInFullBlocksOrAtClose) {
+  fs.putFile(listPath, "old list\r\n");
+  channels.openForOutput("files.bbs", 3);
+  // 510 bytes and CR LF fill the buffer exactly: still nothing written, and
+  // the old list is still there, since the cut waits for the first write.
+  channels.writeLine(3, Text::fromBytes(std::string(510, 'a')));
+  EXPECT_EQ(bytesOf(listPath), "old list\r\n");
+  EXPECT_EQ(fs.calls(FsOp::writeAt), 0);
+  channels.writeLine(3, "b");
+  EXPECT_EQ(bytesOf(listPath), std::string(510, 'a') + "\r\n");
+  channels.closeChannel(3);
+  EXPECT_EQ(bytesOf(listPath), std::string(510, 'a') + "\r\nb\r\n");
+  EXPECT_EQ(fs.openHandles(), 0);
+}
+
+TEST_F(ChannelsTest, BytesAreWrittenUnchangedWithTheChannelsLineEnd) {
+  const struct {
+    LineEnd lineEnd;
+    std::string written;
+  } cases[] = {
+      {LineEnd::crLf, "\r\nA\x1A\0B\r\n"s},
+      {LineEnd::lf, "\nA\x1A\0B\n"s},
+      {LineEnd::cr, "\rA\x1A\0B\r"s},
+  };
+  for (const auto& c : cases) {
+    channels.openForOutput("out.txt", 1, c.lineEnd);
+    channels.writeLine(1, "");
+    channels.writeLine(1, Text::fromBytes("A\x1A\0B"s));
+    channels.closeChannel(1);
+    EXPECT_EQ(bytesOf("/c/bbs/out.txt"), c.written);
+  }
+}
+
+TEST_F(ChannelsTest, AnOutputFileOpenedAndClosedIsEmptyAndCreatedInLowerCase) {
+  fs.putFile(listPath, "old list\r\n");
+  channels.openForOutput("FILES.BBS", 1);
+  channels.closeChannel(1);
+  EXPECT_EQ(bytesOf(listPath), "");
+  channels.openForOutput("FilesA.Bbs", 1);
+  channels.closeChannel(1);
+  EXPECT_EQ(bytesOf("/c/bbs/filesa.bbs"), "");
+}
+
+TEST_F(ChannelsTest, AppendStartsAtTheFirstMarkOfTheLast128Bytes) {
+  const std::string early = "A\r\n\x1A" + std::string(200, 'z');
+  const std::string edge = std::string(100, 'e');  // the window starts at its mark
+  const struct {
+    const char* what;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"plain file", "A\r\n", "A\r\nC\r\n"},
+      {"mark last", "A\r\n\x1A", "A\r\nC\r\n"},
+      {"mark followed by bytes: cut there",
+       "A\r\n\x1A"
+       "old\r\n",
+       "A\r\nC\r\n"},
+      {"two marks: the first",
+       "A\x1A"
+       "B\x1A",
+       "AC\r\n"},
+      {"mark before the window stays", early, early + "C\r\n"},
+      {"mark on the window's first byte", edge + "\x1A" + std::string(127, 'w'), edge + "C\r\n"},
+      {"mark just before the window", edge + "\x1A" + std::string(128, 'w'),
+       edge + "\x1A" + std::string(128, 'w') + "C\r\n"},
+  };
+  for (const auto& c : cases) {
+    fs.putFile("/c/bbs/tgs.log", c.before);
+    channels.openForAppend("tgs.log", 2);
+    channels.writeLine(2, "C");
+    channels.closeChannel(2);
+    EXPECT_EQ(bytesOf("/c/bbs/tgs.log"), c.after) << c.what;
+  }
+}
+
+TEST_F(ChannelsTest, AppendOpenedAndClosedCreatesAMissingFileAndLeavesAnOldOneAlone) {
+  channels.openForAppend("tgs.old", 1);
+  channels.closeChannel(1);
+  EXPECT_EQ(bytesOf("/c/bbs/tgs.old"), "");
+  for (const std::string before : {"A\r\nB\r\n", "A\r\n\x1A",
+                                   "A\r\n\x1A"
+                                   "stale"}) {
+    fs.putFile("/c/bbs/tgs.log", before);
+    channels.openForAppend("tgs.log", 1);
+    channels.closeChannel(1);
+    EXPECT_EQ(bytesOf("/c/bbs/tgs.log"), before);
+  }
+  EXPECT_EQ(fs.calls(FsOp::writeAt) + fs.calls(FsOp::truncate), 0);
+}
+
+TEST_F(ChannelsTest, AFullDiskClosesAndFreesTheChannelAndARefusedWriteDropsTheBuffer) {
+  const struct {
+    const char* what;
+    std::function<void()> arm;
+    int number;
+    bool stillOpen;
+    std::string onDisk;
+  } cases[] = {
+      {"short write", [&] { fs.shortWrite(1, 100); }, err::diskFull, false, std::string(100, 'a')},
+      {"no space", [&] { fs.failCall(FsOp::writeAt, 1, ENOSPC); }, err::diskFull, false, ""},
+      {"quota", [&] { fs.failCall(FsOp::writeAt, 1, EDQUOT); }, err::diskFull, false, ""},
+      {"refused", [&] { fs.failCall(FsOp::writeAt, 1, EIO); }, err::pathFileAccessError, true, ""},
+      {"locked", [&] { fs.failCall(FsOp::writeAt, 1, EAGAIN); }, err::permissionDenied, true, ""},
+  };
+  for (const auto& c : cases) {
+    fs.putFile(listPath, "old");
+    channels.openForOutput("files.bbs", 3);
+    c.arm();
+    EXPECT_EQ(errorOf([&] { channels.writeLine(3, Text::fromBytes(std::string(600, 'a'))); }),
+              c.number)
+        << c.what;
+    EXPECT_EQ(channels.isOpen(3), c.stillOpen) << c.what;
+    EXPECT_EQ(bytesOf(listPath), c.onDisk) << c.what;
+    if (c.stillOpen) {
+      // The 512 bytes held at the refusal are gone; the rest of the line
+      // was never added.
+      channels.writeLine(3, "next");
+      channels.closeChannel(3);
+      EXPECT_EQ(bytesOf(listPath), "next\r\n") << c.what;
+    }
+    EXPECT_EQ(fs.openHandles(), 0) << c.what;
+  }
+}
+
+TEST_F(ChannelsTest, CloseFreesTheChannelEvenWhenItsLastWriteFails) {
+  const struct {
+    FsOp op;
+    int error;
+    int number;
+  } cases[] = {
+      {FsOp::writeAt, ENOSPC, err::diskFull},
+      {FsOp::writeAt, EACCES, err::pathFileAccessError},
+      {FsOp::close, EIO, err::pathFileAccessError},
+      {FsOp::truncate, EIO, err::pathFileAccessError},
+  };
+  for (const auto& c : cases) {
+    channels.openForOutput("out.txt", 1);
+    channels.writeLine(1, "x");
+    fs.failCall(c.op, 1, c.error);
+    EXPECT_EQ(errorOf([&] { channels.closeChannel(1); }), c.number);
+    EXPECT_FALSE(channels.isOpen(1));
+    EXPECT_EQ(fs.openHandles(), 0);
+  }
+  EXPECT_EQ(errorOf([&] { channels.closeChannel(1); }), 0);
+  EXPECT_EQ(errorOf([&] { channels.closeChannel(0); }), 0);
+}
+
+TEST_F(ChannelsTest, CloseAllStopsAtAFailureAndASecondCallClosesTheRest) {
+  channels.openForOutput("one.txt", 1);
+  channels.openForOutput("two.txt", 2);
+  channels.writeLine(1, "1");
+  channels.writeLine(2, "2");
+  fs.failCall(FsOp::writeAt, 1, ENOSPC);
+  EXPECT_EQ(errorOf([&] { channels.closeAllChannels(); }), err::diskFull);
+  EXPECT_FALSE(channels.isOpen(1));
+  EXPECT_TRUE(channels.isOpen(2));
+  channels.closeAllChannels();
+  EXPECT_FALSE(channels.isOpen(2));
+  EXPECT_EQ(bytesOf("/c/bbs/two.txt"), "2\r\n");
+}
+
+TEST_F(ChannelsTest, ASyncedChannelAndDirectorySurviveAPowerCut) {
+  fs.putFile(listPath, "old");
+  channels.openForOutput("tgs.log", 2);
+  channels.writeLine(2, "*line");
+  channels.syncChannel(2);
+  channels.openForOutput("files.bbs", 3);
+  channels.syncChannel(3);  // the pending cut is done and made durable
+  channels.syncDirectoryOf("tgs.log");
+  channels.writeLine(2, "unsynced");
+  fs.powerCut(CutPolicy{});
+  EXPECT_EQ(fs.files(),
+            (std::map<std::string, std::string>{{"/c/bbs/tgs.log", "*line\r\n"}, {listPath, ""}}));
+}
+
+TEST_F(ChannelsTest, AFailedSyncRaises57) {
+  channels.openForOutput("tgs.log", 2);
+  fs.failCall(FsOp::sync, 1, EIO);
+  EXPECT_EQ(errorOf([&] { channels.syncChannel(2); }), err::deviceIoError);
+  fs.failCall(FsOp::syncDirectory, 1, EIO);
+  EXPECT_EQ(errorOf([&] { channels.syncDirectoryOf("tgs.log"); }), err::deviceIoError);
+  EXPECT_EQ(errorOf([&] { channels.syncDirectoryOf("nodir\\x"); }), err::pathNotFound);
+  EXPECT_EQ(errorOf([&] { channels.syncChannel(9); }), err::badFileNameOrNumber);
+}
+
+}  // namespace
+}  // namespace tagsmith

@@ -1,0 +1,238 @@
+#include "runtime/fs/posix_fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <utility>
+
+namespace tagsmith {
+namespace {
+
+template <typename Call>
+auto retryInterrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+HostResult failed() {
+  return {0, errno};
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+HostKind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return HostKind::regular;
+  if (S_ISDIR(mode)) return HostKind::directory;
+  return HostKind::other;
+}
+
+HostKind kindOf(int directoryFd, const dirent64& entry) {
+  switch (entry.d_type) {
+    case DT_REG:
+      return HostKind::regular;
+    case DT_DIR:
+      return HostKind::directory;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+      struct stat target {};
+      // A link that leads nowhere is an entry all the same, but neither a
+      // file nor a directory.
+      if (::fstatat(directoryFd, entry.d_name, &target, 0) != 0) return HostKind::other;
+      return kindOf(target.st_mode);
+    }
+    default:
+      return HostKind::other;
+  }
+}
+
+}  // namespace
+
+// Symbolic links are followed wherever they lead, off a drive's root too:
+// the board's file areas often live on other disks behind a link, and a
+// link is the sysop's own doing.  What a caller controls is the path in the
+// log, and that cannot climb above a drive's root (resolveFileName refuses
+// such a ".."), so no link is needed to stay inside the drives.  A file
+// list that is itself a link becomes a plain file at its next rewrite:
+// deleting the old list removes the link, not what it points to.
+HostResult PosixFileSystem::open(const std::string& path, HostAccess access, bool create) {
+  int flags = O_CLOEXEC | O_NOCTTY;
+  switch (access) {
+    case HostAccess::read:
+      flags |= O_RDONLY;
+      break;
+    case HostAccess::write:
+      flags |= O_WRONLY;
+      break;
+    case HostAccess::readWrite:
+      flags |= O_RDWR;
+      break;
+  }
+  if (create) flags |= O_CREAT;
+  Descriptor fd(retryInterrupted([&] { return ::open(path.c_str(), flags, 0666); }));
+  if (fd.get() < 0) return failed();
+  // Linux opens a directory for reading, DOS never opens one at all; with
+  // this the answer is the same for every access.
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) return failed();
+  if (S_ISDIR(opened.st_mode)) return {0, EISDIR};
+  return {fd.release(), 0};
+}
+
+HostResult PosixFileSystem::readAt(int handle, std::int64_t offset, char* buffer,
+                                   std::size_t size) {
+  const ssize_t count = retryInterrupted([&] { return ::pread(handle, buffer, size, offset); });
+  if (count < 0) return failed();
+  return {count, 0};
+}
+
+HostResult PosixFileSystem::writeAt(int handle, std::int64_t offset, const char* data,
+                                    std::size_t size) {
+  // A write that stops part way (the disk filled) answers with what reached
+  // the file; the cause shows again at the next write.
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t count = retryInterrupted([&] {
+      return ::pwrite(handle, data + done, size - done, offset + static_cast<off_t>(done));
+    });
+    if (count < 0 && done == 0) return failed();
+    if (count <= 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  return {static_cast<std::int64_t>(done), 0};
+}
+
+HostResult PosixFileSystem::size(int handle) {
+  struct stat file {};
+  if (::fstat(handle, &file) != 0) return failed();
+  return {file.st_size, 0};
+}
+
+HostResult PosixFileSystem::truncate(int handle, std::int64_t length) {
+  if (retryInterrupted([&] { return ::ftruncate(handle, length); }) != 0) return failed();
+  return {};
+}
+
+HostResult PosixFileSystem::sync(int handle) {
+  if (retryInterrupted([&] { return ::fsync(handle); }) != 0) return failed();
+  return {};
+}
+
+HostResult PosixFileSystem::close(int handle) {
+  // Linux lets go of the descriptor even when close is interrupted, so a
+  // second close could hit a descriptor opened meanwhile; EINTR is taken as
+  // done.
+  if (::close(handle) != 0 && errno != EINTR) return failed();
+  return {};
+}
+
+bool PosixFileSystem::lockedByOther(int handle, HostAccess access) {
+  struct flock lock {};
+  lock.l_type = access == HostAccess::read ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  if (retryInterrupted([&] { return ::fcntl(handle, F_GETLK, &lock); }) != 0) return false;
+  return lock.l_type != F_UNLCK;
+}
+
+HostResult PosixFileSystem::remove(const std::string& path) {
+  if (retryInterrupted([&] { return ::unlink(path.c_str()); }) != 0) return failed();
+  return {};
+}
+
+HostResult PosixFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+  const long renamed = retryInterrupted([&] {
+    return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  });
+  if (renamed == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return failed();
+  // File systems without the flag: a hard link never replaces its target,
+  // and dropping the old name afterwards completes the rename.
+  if (retryInterrupted([&] { return ::link(from.c_str(), to.c_str()); }) != 0) return failed();
+  if (retryInterrupted([&] { return ::unlink(from.c_str()); }) != 0) {
+    const int error = errno;
+    ::unlink(to.c_str());
+    return {0, error};
+  }
+  return {};
+}
+
+HostResult PosixFileSystem::syncDirectory(const std::string& path) {
+  const Descriptor directory(
+      retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (directory.get() < 0) return failed();
+  if (retryInterrupted([&] { return ::fsync(directory.get()); }) != 0) return failed();
+  return {};
+}
+
+HostStatus PosixFileSystem::status(const std::string& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return {HostKind::missing, false, 0, errno};
+  HostStatus status;
+  status.kind = kindOf(file.st_mode);
+  // The permission bits and not access(2): run as root, access() says yes
+  // to every file, yet a read-only file must stay read-only for a DOS
+  // program.
+  status.writable = S_ISREG(file.st_mode) && (file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  status.size = file.st_size;
+  return status;
+}
+
+std::vector<HostEntry> PosixFileSystem::list(const std::string& directory, int& error) {
+  error = 0;
+  const Descriptor fd(retryInterrupted(
+      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (fd.get() < 0) {
+    error = errno;
+    return {};
+  }
+  // The entries straight from the kernel: a directory stream would first
+  // look the descriptor over with three calls of its own, and a name not
+  // spelled in capitals on disk costs a listing at every open (the
+  // temporary log's at every line of the upload log).
+  alignas(dirent64) char buffer[16384];
+  std::vector<HostEntry> entries;
+  for (;;) {
+    const ssize_t got =
+        retryInterrupted([&] { return ::getdents64(fd.get(), buffer, sizeof buffer); });
+    if (got < 0) {
+      error = errno;
+      return {};
+    }
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      entries.push_back({std::string(name), kindOf(fd.get(), *entry)});
+    }
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+}  // namespace tagsmith

@@ -1,0 +1,223 @@
+#include "runtime/fs/posix_fs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+
+#include "testing/test_dir.h"
+
+namespace tagsmith {
+namespace {
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  PosixFileSystem fs;
+  TestDir dir;
+};
+
+TEST_F(PosixFileSystemTest, RenameNeverReplacesAnExistingTarget) {
+  dir.writeFile("filesa.bbs", "new list");
+  dir.writeFile("files.bbs", "old list");
+  EXPECT_EQ(fs.renameNoReplace(dir / "filesa.bbs", dir / "files.bbs").error, EEXIST);
+  EXPECT_EQ(dir.readFile("filesa.bbs"), "new list");
+  EXPECT_EQ(dir.readFile("files.bbs"), "old list");
+
+  ASSERT_TRUE(fs.remove(dir / "files.bbs").ok());
+  EXPECT_TRUE(fs.renameNoReplace(dir / "filesa.bbs", dir / "files.bbs").ok());
+  EXPECT_FALSE(dir.exists("filesa.bbs"));
+  EXPECT_EQ(dir.readFile("files.bbs"), "new list");
+
+  EXPECT_EQ(fs.renameNoReplace(dir / "gone", dir / "other").error, ENOENT);
+  EXPECT_EQ(fs.remove(dir / "gone").error, ENOENT);
+}
+
+TEST_F(PosixFileSystemTest, OpenCreatesOnlyWhenAskedAndNeverOpensADirectory) {
+  EXPECT_EQ(fs.open(dir / "tgs.log", HostAccess::read, false).error, ENOENT);
+  EXPECT_FALSE(dir.exists("tgs.log"));
+  const HostResult created = fs.open(dir / "tgs.log", HostAccess::readWrite, true);
+  ASSERT_TRUE(created.ok());
+  const int handle = static_cast<int>(created.value);
+  // A descriptor left open across an exec would keep the file busy in
+  // whatever program the sysop starts next.
+  EXPECT_NE(::fcntl(handle, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_EQ(fs.size(handle).value, 0);
+  EXPECT_TRUE(fs.close(handle).ok());
+  EXPECT_TRUE(dir.exists("tgs.log"));
+
+  dir.makeDirectory("uploads");
+  for (const HostAccess access : {HostAccess::read, HostAccess::write, HostAccess::readWrite}) {
+    EXPECT_EQ(fs.open(dir / "uploads", access, false).error, EISDIR);
+  }
+  EXPECT_EQ(fs.open(dir / "missing/tgs.log", HostAccess::write, true).error, ENOENT);
+}
+
+TEST_F(PosixFileSystemTest, PositionalReadsWritesAndTruncation) {
+  dir.writeFile("ul.log", "0123456789");
+  const int handle = static_cast<int>(fs.open(dir / "ul.log", HostAccess::readWrite, false).value);
+  char buffer[16] = {};
+  EXPECT_EQ(fs.readAt(handle, 7, buffer, sizeof buffer).value, 3);
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(fs.readAt(handle, 10, buffer, sizeof buffer).value, 0);
+  EXPECT_EQ(fs.writeAt(handle, 8, "ABCD", 4).value, 4);
+  EXPECT_EQ(fs.size(handle).value, 12);
+  EXPECT_TRUE(fs.truncate(handle, 3).ok());
+  EXPECT_TRUE(fs.sync(handle).ok());
+  EXPECT_TRUE(fs.close(handle).ok());
+  EXPECT_EQ(dir.readFile("ul.log"), "012");
+  EXPECT_TRUE(fs.syncDirectory(dir.path()).ok());
+  EXPECT_EQ(fs.syncDirectory(dir / "missing").error, ENOENT);
+}
+
+TEST_F(PosixFileSystemTest, WriteCutShortAnswersWithTheBytesThatGotThrough) {
+  // A file size limit stands in for a full disk: the kernel writes what
+  // fits and refuses the rest.
+  const int handle = static_cast<int>(fs.open(dir / "big", HostAccess::write, true).value);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10, 10};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const HostResult partial = fs.writeAt(handle, 6, "abcdefgh", 8);
+    const HostResult refused = fs.writeAt(handle, 10, "x", 1);
+    ::_exit(partial.value == 4 && partial.ok() && refused.error == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(fs.size(handle).value, 10);
+  EXPECT_TRUE(fs.close(handle).ok());
+}
+
+TEST_F(PosixFileSystemTest, StatusTellsWritableFromThePermissionBits) {
+  dir.writeFile("files.bbs", "12345");
+  dir.writeFile("locked.bbs");
+  ::chmod((dir / "locked.bbs").c_str(), 0444);
+  dir.makeDirectory("uploads");
+
+  const HostStatus file = fs.status(dir / "files.bbs");
+  EXPECT_EQ(file.kind, HostKind::regular);
+  EXPECT_TRUE(file.writable);
+  EXPECT_EQ(file.size, 5);
+  // Also when the tests run as root, who could write it anyway.
+  EXPECT_FALSE(fs.status(dir / "locked.bbs").writable);
+  EXPECT_EQ(fs.status(dir / "locked.bbs").kind, HostKind::regular);
+  EXPECT_EQ(fs.status(dir / "uploads").kind, HostKind::directory);
+  EXPECT_FALSE(fs.status(dir / "uploads").writable);
+  const HostStatus missing = fs.status(dir / "missing");
+  EXPECT_EQ(missing.kind, HostKind::missing);
+  EXPECT_EQ(missing.error, ENOENT);
+}
+
+TEST_F(PosixFileSystemTest, ListingIsInByteOrderAndFollowsLinks) {
+  dir.writeFile("b");
+  dir.writeFile("B");
+  dir.writeFile("a");
+  dir.writeFile(".hidden");
+  dir.makeDirectory("uploads");
+  ::mkfifo((dir / "pipe").c_str(), 0600);
+  ::symlink("uploads", (dir / "linked").c_str());
+  ::symlink("b", (dir / "note").c_str());
+  ::symlink("nowhere", (dir / "dangling").c_str());
+
+  int error = -1;
+  const std::vector<HostEntry> entries = fs.list(dir.path(), error);
+  EXPECT_EQ(error, 0);
+  std::vector<std::pair<std::string, HostKind>> got;
+  for (const HostEntry& entry : entries) got.emplace_back(entry.name, entry.kind);
+  const std::vector<std::pair<std::string, HostKind>> expected = {
+      {".hidden", HostKind::regular},  {"B", HostKind::regular},
+      {"a", HostKind::regular},        {"b", HostKind::regular},
+      {"dangling", HostKind::other},   {"linked", HostKind::directory},
+      {"note", HostKind::regular},     {"pipe", HostKind::other},
+      {"uploads", HostKind::directory}};
+  EXPECT_EQ(got, expected);
+
+  EXPECT_TRUE(fs.list(dir / "missing", error).empty());
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_TRUE(fs.list(dir / "a", error).empty());
+  EXPECT_EQ(error, ENOTDIR);
+}
+
+// Holds a lock of the given type on the whole file in a child process until
+// the object goes away.
+class LockingChild {
+ public:
+  LockingChild(const std::string& path, short type) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The child waits for the end of the release pipe, which comes only
+      // once no process holds its write end.
+      ::close(release_[1]);
+      const int fd = ::open(path.c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = type;
+      lock.l_whence = SEEK_SET;
+      const bool locked = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0;
+      const char answer = locked ? 'y' : 'n';
+      (void)!::write(ready[1], &answer, 1);
+      char ignored;
+      (void)!::read(release_[0], &ignored, 1);
+      ::_exit(0);
+    }
+    char answer = 'n';
+    (void)!::read(ready[0], &answer, 1);
+    locked_ = answer == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~LockingChild() {
+    ::close(release_[1]);
+    ::close(release_[0]);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  LockingChild(const LockingChild&) = delete;
+  LockingChild& operator=(const LockingChild&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int release_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+TEST_F(PosixFileSystemTest, LocksOfOtherProcessesConflictByAccess) {
+  dir.writeFile("ul.log", "line");
+  const int handle = static_cast<int>(fs.open(dir / "ul.log", HostAccess::read, false).value);
+  EXPECT_FALSE(fs.lockedByOther(handle, HostAccess::read));
+  EXPECT_FALSE(fs.lockedByOther(handle, HostAccess::write));
+  {
+    const LockingChild reader(dir / "ul.log", F_RDLCK);
+    ASSERT_TRUE(reader.locked());
+    EXPECT_FALSE(fs.lockedByOther(handle, HostAccess::read));
+    EXPECT_TRUE(fs.lockedByOther(handle, HostAccess::write));
+    EXPECT_TRUE(fs.lockedByOther(handle, HostAccess::readWrite));
+  }
+  {
+    const LockingChild writer(dir / "ul.log", F_WRLCK);
+    ASSERT_TRUE(writer.locked());
+    EXPECT_TRUE(fs.lockedByOther(handle, HostAccess::read));
+  }
+  EXPECT_FALSE(fs.lockedByOther(handle, HostAccess::write));
+  // A lock this process holds itself is no conflict.
+  const int own = static_cast<int>(fs.open(dir / "ul.log", HostAccess::readWrite, false).value);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(own, F_SETLK, &lock), 0);
+  EXPECT_FALSE(fs.lockedByOther(handle, HostAccess::write));
+  EXPECT_TRUE(fs.close(own).ok());
+  EXPECT_TRUE(fs.close(handle).ok());
+}
+
+}  // namespace
+}  // namespace tagsmith

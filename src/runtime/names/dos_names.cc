@@ -1,0 +1,157 @@
+#include "runtime/names/dos_names.h"
+
+#include <vector>
+
+#include "runtime/base/run_error.h"
+
+namespace tagsmith {
+namespace {
+
+constexpr std::size_t maxFullName = 128;
+constexpr int maxNamePart = 8;
+constexpr int maxExtension = 3;
+
+char upperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool isRefused(char c) {
+  return static_cast<unsigned char>(c) < 0x20 ||
+         std::string_view("\"+,:;<=>[]|").find(c) != std::string_view::npos;
+}
+
+bool isWildcard(char c) {
+  return c == '*' || c == '?';
+}
+
+// Appends the component upper-cased and cut to eight-and-three.  A name part
+// that runs past eight characters gets a dot put in front of its ninth, so
+// the tail becomes the extension; a dot after that is a second dot and the
+// name is refused.  Extension characters past the third are dropped, as DOS
+// always did.  False on a second dot.
+bool appendShortened(std::string_view component, std::string& out) {
+  int namePart = 0;
+  int extension = 0;
+  bool dotSeen = false;
+  for (const char c : component) {
+    if (c == '.') {
+      if (dotSeen) return false;
+      dotSeen = true;
+      out += '.';
+    } else if (!dotSeen && namePart < maxNamePart) {
+      out += upperAscii(c);
+      ++namePart;
+    } else if (!dotSeen) {
+      dotSeen = true;
+      out += '.';
+      out += upperAscii(c);
+      extension = 1;
+    } else if (extension < maxExtension) {
+      out += upperAscii(c);
+      ++extension;
+    }
+  }
+  return true;
+}
+
+// The current directory of a drive, null when the drive does not exist.
+const std::string* currentDirectoryOf(char drive, const DriveTable& drives) {
+  static const std::string root;
+  if (drives.rootOf(drive) == nullptr) return nullptr;
+  return drive == drives.currentDrive ? &drives.currentDirectory : &root;
+}
+
+}  // namespace
+
+ResolvedName resolveFileName(std::string_view name, const DriveTable& drives) {
+  std::size_t at = 0;
+  char drive = drives.currentDrive;
+  if (name.size() >= 2 && name[1] == ':') {
+    drive = upperAscii(name[0]);
+    at = 2;
+  }
+  std::string full{drive, ':'};
+  // Where each component of the full name begins, so that ".." can take
+  // back the last one together with its separator.
+  std::vector<std::size_t> starts;
+  if (at < name.size() && isSeparator(name[at])) {
+    full += name[at++];
+  } else {
+    const std::string* directory = currentDirectoryOf(drive, drives);
+    if (directory == nullptr) raiseError(err::deviceUnavailable);
+    full += '\\';
+    std::size_t from = 0;
+    while (from < directory->size()) {
+      std::size_t end = directory->find('\\', from);
+      if (end == std::string::npos) end = directory->size();
+      starts.push_back(full.size());
+      full.append(*directory, from, end - from);
+      full += '\\';
+      from = end + 1;
+    }
+  }
+
+  while (at < name.size()) {
+    std::size_t end = at;
+    while (end < name.size() && !isSeparator(name[end])) ++end;
+    const std::string_view component = name.substr(at, end - at);
+    const bool separated = end < name.size();
+    at = separated ? end + 1 : end;
+    for (const char c : component) {
+      if (isRefused(c)) raiseError(err::badFileName);
+    }
+    // "." and ".." at the very end count as if a separator followed them:
+    // both simply vanish from the full name with whatever they undo.
+    if (component == ".") continue;
+    if (component == "..") {
+      if (starts.empty()) raiseError(err::badFileName);
+      full.resize(starts.back());
+      starts.pop_back();
+      continue;
+    }
+    if (!component.empty() && component.front() == '.') raiseError(err::badFileName);
+    starts.push_back(full.size());
+    if (!appendShortened(component, full)) raiseError(err::badFileName);
+    if (separated) full += name[end];
+  }
+
+  if (full.size() > maxFullName) raiseError(err::badFileName);
+  ResolvedName resolved;
+  const std::size_t lastStart = full.find_last_of("\\/") + 1;
+  for (std::size_t i = lastStart; i < full.size(); ++i) {
+    if (isWildcard(full[i])) resolved.isPattern = true;
+  }
+  resolved.fullName = std::move(full);
+  return resolved;
+}
+
+bool isDeviceName(std::string_view name) {
+  static constexpr std::string_view devices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                 "LPT1", "LPT2", "LPT3", "PIPE"};
+  if (name.size() < 5 || name[4] != ':') return false;
+  std::string head;
+  for (const char c : name.substr(0, 4)) head += upperAscii(c);
+  for (const std::string_view device : devices) {
+    if (head == device) return true;
+  }
+  return false;
+}
+
+std::string dosComponent(std::string_view hostName) {
+  // Dot names are the host's hidden files, and a name with a wildcard or a
+  // backslash in it could never be written as a DOS name; none of them is
+  // reachable from the program.
+  if (hostName.empty() || hostName.front() == '.') return {};
+  for (const char c : hostName) {
+    if (isRefused(c) || isSeparator(c) || isWildcard(c)) return {};
+  }
+  std::string dos;
+  if (!appendShortened(hostName, dos)) return {};
+  return dos;
+}
+
+}  // namespace tagsmith

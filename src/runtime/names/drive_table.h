@@ -1,0 +1,37 @@
+// DriveTable: which host directory each DOS drive letter stands for, and
+// which drive and directory the run is in.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tagsmith {
+
+// Which host directory each drive letter stands for, and where we are.
+struct DriveTable {
+  // roots[0] is A:, roots[25] is Z:.  A drive without a root does not exist.
+  std::array<std::optional<std::string>, 26> roots{};
+  char currentDrive = 'Z';
+  // The current directory of the current drive in DOS form, upper case, no
+  // leading or trailing backslash ("" for the root), e.g. "BBS\UPLOADS".
+  std::string currentDirectory;
+
+  // The current drive when no drive holds the working directory: it is no
+  // letter, so it never has a root and every relative name fails with 68.
+  static constexpr char noCurrentDrive = '@';
+
+  // Drive letters from TAGSMITH_DRIVE_A .. TAGSMITH_DRIVE_Z (Z: is "/"
+  // unless set).  The current drive is the one whose root is the deepest
+  // ancestor of the working directory; its current directory is the rest of
+  // the working directory in DOS form (see dosComponent).
+  [[nodiscard]] static DriveTable fromEnvironment(
+      const std::string& workingDirectory, const std::function<const char*(const char*)>& getenv);
+
+  // The host directory of drive letter A to Z, null when the drive
+  // does not exist.
+  [[nodiscard]] const std::string* rootOf(char drive) const;
+};
+
+}  // namespace tagsmith

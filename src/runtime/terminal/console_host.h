@@ -1,0 +1,44 @@
+// ConsoleHost: the real Display, Keyboard and Clock of a run.
+//
+// It looks once at standard output and standard input: a terminal on
+// standard output gets a TerminalDisplay (UTF-8 glyphs when the locale's
+// codeset is UTF-8, ASCII stand-ins otherwise), anything else a
+// RedirectedDisplay; standard input, whatever it is, becomes the
+// TerminalKeyboard.  For the whole of its life the handlers of EndSignals
+// give the terminal back on SIGTERM, SIGHUP and SIGINT; when it goes, the
+// keyboard mode, the colours and the cursor are given back in any case.
+//
+//   ConsoleHost host;
+//   Console console(host.display(), host.keyboard(), host.clock());
+//
+// The constructor throws ConsoleSetupError when the terminal cannot be
+// taken over; nothing is left changed then.
+#pragma once
+
+#include <memory>
+
+#include "runtime/console/display.h"
+#include "runtime/terminal/end_signals.h"
+#include "runtime/terminal/system_clock.h"
+#include "runtime/terminal/terminal_keyboard.h"
+
+namespace tagsmith {
+
+class ConsoleHost {
+ public:
+  ConsoleHost();
+  ConsoleHost(const ConsoleHost&) = delete;
+  ConsoleHost& operator=(const ConsoleHost&) = delete;
+
+  Display& display() { return *display_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Clock& clock() { return clock_; }
+
+ private:
+  EndSignals signals_;
+  SystemClock clock_;
+  std::unique_ptr<Display> display_;
+  TerminalKeyboard keyboard_;
+};
+
+}  // namespace tagsmith

@@ -1,0 +1,27 @@
+// RedirectedDisplay: standard output is a file or a pipe, not the screen.
+//
+// Printing then writes the model's byte stream as it is (the console's
+// rules already left out NUL and turned line ends into CR LF); colours,
+// cursor, clearing and the window write nothing.
+#pragma once
+
+#include "runtime/console/display.h"
+
+namespace tagsmith {
+
+class RedirectedDisplay final : public Display {
+ public:
+  explicit RedirectedDisplay(int fd) : fd_(fd) {}
+
+  bool isScreen() const override { return false; }
+  void show(const ConsoleState& state, const ScreenChanges& changes) override;
+  void writeSystemText(std::string_view bytes) override;
+  // A redirected output takes nothing from the system, so nothing is given
+  // back.
+  void restore() override {}
+
+ private:
+  int fd_;
+};
+
+}  // namespace tagsmith

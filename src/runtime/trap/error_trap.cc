@@ -1,0 +1,180 @@
+#include "runtime/trap/error_trap.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "runtime/base/error_texts.h"
+#include "runtime/channels/channels.h"
+#include "runtime/console/console.h"
+
+namespace tagsmith {
+namespace {
+
+// The handler leaves by throwing one of these; the statement runner that
+// called it catches them.
+struct ResumeFailingSignal {};
+struct ResumeNextSignal {};
+struct GiveUpSignal {};
+
+bool isOrdinary(int number) {
+  return number >= 1 && number <= 255;
+}
+
+// The report names a place in the job's code: the job has no addresses of
+// its own, so the first group numbers the source unit (a hash of its file
+// name, the same in every build of the same sources) and the second is the
+// line the failing statement stands on.
+FailingPoint pointOf(const SourcePlace& where) {
+  std::string_view file = where.file;
+  if (const auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
+    file.remove_prefix(slash + 1);
+  }
+  std::uint32_t hash = 2166136261u;
+  for (const char c : file) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return {static_cast<std::uint16_t>(hash ^ (hash >> 16)), static_cast<std::uint16_t>(where.line)};
+}
+
+// Memory that runs out anywhere in a statement is the program's own "Out of
+// memory", so the run still ends through its report and every channel is
+// closed with its pending output written.
+RunError outOfMemoryAt(const SourcePlace& where) {
+  return RunError{static_cast<std::uint16_t>(err::outOfMemory), pointOf(where)};
+}
+
+std::string reportLine(const RunError& error) {
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", error.point.unit, error.point.line);
+  std::string line = "\r\n";
+  line += errorText(error.number);
+  line += " in line 0 of module TAGSMITH at address ";
+  line += address;
+  line += "\r\n";
+  return line;
+}
+
+}  // namespace
+
+ErrorTrap::ErrorTrap(Channels& channels, Console& console)
+    : channels_(channels), console_(console) {}
+
+void ErrorTrap::installTrap(Handler handler) {
+  handler_ = std::move(handler);
+  if (state_ == TrapState::off) state_ = TrapState::armed;
+}
+
+void ErrorTrap::removeTrap() {
+  if (state_ == TrapState::handling) throw GiveUpSignal{};
+  handler_ = nullptr;
+  if (state_ == TrapState::armed) state_ = TrapState::off;
+}
+
+void ErrorTrap::resumeFailing() {
+  if (state_ != TrapState::handling) raiseError(err::resumeWithoutError);
+  throw ResumeFailingSignal{};
+}
+
+void ErrorTrap::resumeNext() {
+  if (state_ != TrapState::handling) raiseError(err::resumeWithoutError);
+  throw ResumeNextSignal{};
+}
+
+void ErrorTrap::statement(FunctionRef<void()> body, SourcePlace where) {
+  for (;;) {
+    try {
+      body();
+      return;
+    } catch (RunError& error) {
+      error.point = pointOf(where);
+      if (!handle(error)) return;
+    } catch (const std::bad_alloc&) {
+      if (!handle(outOfMemoryAt(where))) return;
+    }
+  }
+}
+
+bool ErrorTrap::condition(FunctionRef<bool()> test, SourcePlace where) {
+  for (;;) {
+    try {
+      return test();
+    } catch (RunError& error) {
+      error.point = pointOf(where);
+      // Going on after a failed test means going on with the statement
+      // after it, which is the first statement of the loop body or of the
+      // branch taken when the test holds.
+      if (!handle(error)) return true;
+    } catch (const std::bad_alloc&) {
+      if (!handle(outOfMemoryAt(where))) return true;
+    }
+  }
+}
+
+bool ErrorTrap::handle(const RunError& error) {
+  currentNumber_ = error.number;
+  if (state_ != TrapState::armed || !handler_ || !isOrdinary(error.number)) fatalReport(error);
+  state_ = TrapState::handling;
+  handled_ = error;
+  try {
+    handler_();
+  } catch (const ResumeFailingSignal&) {
+    resumed();
+    return true;
+  } catch (const ResumeNextSignal&) {
+    resumed();
+    return false;
+  } catch (const GiveUpSignal&) {
+    handler_ = nullptr;
+    fatalReport(handled_);
+  } catch (RunError& inner) {
+    // Raised by the handler outside any statement of its own.
+    inner.point = handled_.point;
+    fatalReport(inner);
+  }
+  fatalReport(RunError{static_cast<std::uint16_t>(err::noResume), handled_.point});
+}
+
+void ErrorTrap::resumed() {
+  currentNumber_ = 0;
+  state_ = TrapState::armed;
+}
+
+void ErrorTrap::endRun() {
+  currentNumber_ = 0;
+  endProgram(false);
+}
+
+void ErrorTrap::fatalReport(const RunError& error) {
+  state_ = TrapState::ending;
+  currentNumber_ = error.number;
+  console_.writeSystemText(reportLine(error));
+  endProgram(false);
+}
+
+void ErrorTrap::startupFailure(std::string_view text) {
+  state_ = TrapState::ending;
+  std::string line = "\r\n";
+  line += text;
+  line += "\r\n";
+  console_.writeSystemText(line);
+  endProgram(true);
+}
+
+void ErrorTrap::endProgram(bool startup) {
+  state_ = TrapState::ending;
+  try {
+    channels_.closeAllChannels();
+  } catch (const RunError& error) {
+    // The channel that failed is free already; the report's own end closes
+    // the ones still open.
+    fatalReport(RunError{error.number, {}});
+  }
+  if (!startup && currentNumber_ != 0 && console_.keyWaitPossible()) {
+    console_.writeSystemText("\r\nHit any key to return to system");
+    console_.waitForFreshKey();
+    console_.writeSystemText("\r\n");
+  }
+  console_.restore();
+  throw ProgramEnded{};
+}
+
+}  // namespace tagsmith

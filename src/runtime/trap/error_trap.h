@@ -1,0 +1,75 @@
+// ErrorTrap: the program's single error trap, its statements and its ends.
+//
+// The job's code is a sequence of statements, each a small callable handed
+// to `statement` (or `condition` for the test of a loop or an if).  When a
+// statement raises a RunError while a handler is installed and no error is
+// being handled, the handler runs; it leaves by resumeFailing (the statement
+// runs again from its start, operands computed anew), resumeNext (the run
+// goes on after the statement) or removeTrap (the error is given up to the
+// fatal report).  An error raised while the handler runs is never trapped.
+//
+// Every end of the program (endRun, the fatal report, a start-up failure)
+// closes all channels, waits for a key after a fatal report when both
+// standard input and output are terminals, gives the terminal back and then
+// throws ProgramEnded, which main turns into exit status 0.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "runtime/base/run_error.h"
+#include "runtime/base/statements.h"
+
+namespace tagsmith {
+
+class Channels;
+class Console;
+
+// Thrown by every end of the program; caught only in main.
+struct ProgramEnded {};
+
+enum class TrapState { off, armed, handling, ending };
+
+class ErrorTrap final : public Statements {
+ public:
+  using Handler = std::function<void()>;
+
+  ErrorTrap(Channels& channels, Console& console);
+
+  void installTrap(Handler handler);
+  // Inside the handler: gives the handled error up (does not return).
+  // Outside it: switches the trap off.
+  void removeTrap();
+  int errorNumber() const { return currentNumber_; }
+  [[noreturn]] void resumeFailing();
+  [[noreturn]] void resumeNext();
+
+  // Runs one statement of the job under the trap.
+  void statement(FunctionRef<void()> body, SourcePlace where = SourcePlace::here()) override;
+  // Runs the test of a loop or a condition as one statement.
+  bool condition(FunctionRef<bool()> test, SourcePlace where = SourcePlace::here()) override;
+
+  [[noreturn]] void endRun();
+  [[noreturn]] void fatalReport(const RunError& error);
+  // A start-up failure: its text alone, no location, no key wait.
+  [[noreturn]] void startupFailure(std::string_view text);
+
+  TrapState state() const { return state_; }
+
+ private:
+  // Runs the handler for a trapped error: true to run the failing
+  // statement again, false to go on after it.  Gives up otherwise.
+  bool handle(const RunError& error);
+  void resumed();
+  [[noreturn]] void endProgram(bool startup);
+
+  Channels& channels_;
+  Console& console_;
+  Handler handler_;
+  TrapState state_ = TrapState::off;
+  int currentNumber_ = 0;
+  RunError handled_{};
+};
+
+}  // namespace tagsmith

@@ -1,0 +1,236 @@
+// The error trap's rules: where an error goes, how the handler leaves, and
+// the form of the fatal report.  Statements are given explicit places, so
+// each report's address can be told apart by the line group.
+#include "runtime/trap/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "testing/trap_fixture.h"
+
+namespace tagsmith {
+namespace {
+
+const SourcePlace failing{"job.cc", 0x10};
+const SourcePlace inHandler{"job.cc", 0x2A};
+const SourcePlace later{"job.cc", 0x30};
+
+// The "XXXX:XXXX" of the report that ends `written`.
+std::string addressIn(const std::string& written) {
+  static const std::regex form(" at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n$");
+  std::smatch match;
+  if (!std::regex_search(written, match, form)) return "<no report>";
+  return match[1];
+}
+
+std::string lineGroup(const std::string& written) {
+  return addressIn(written).substr(5);
+}
+
+TEST(ErrorTrapResume, ErrorNumberIsZeroOutsideTheHandlerAndTheNumberInsideIt) {
+  TrapHost host;
+  std::vector<int> seen;
+  host.trap.installTrap([&] {
+    seen.push_back(host.trap.errorNumber());
+    host.trap.resumeNext();
+  });
+  EXPECT_EQ(host.trap.errorNumber(), 0);
+  host.trap.statement([] { raiseError(53); });
+  EXPECT_EQ(host.trap.errorNumber(), 0);
+  host.trap.statement([] { raiseError(58); });
+  host.trap.statement([] { raiseError(53); });
+  EXPECT_EQ(host.trap.errorNumber(), 0);
+  EXPECT_EQ(seen, (std::vector<int>{53, 58, 53})) << "handled again after every resume";
+  EXPECT_EQ(host.trap.state(), TrapState::armed);
+}
+
+TEST(ErrorTrapResume, ResumeNextGoesOnAfterTheFailingStatement) {
+  TrapHost host;
+  std::string done;
+  host.trap.installTrap([&] { host.trap.resumeNext(); });
+  host.trap.statement([&] { done += "a "; });
+  host.trap.statement([&] {
+    done += "b ";
+    raiseError(53);
+    done += "rest-of-b ";
+  });
+  host.trap.statement([&] { done += "c "; });
+  // After a failed test the statement after it is the first of the branch
+  // the test guards.
+  if (host.trap.condition([]() -> bool { raiseError(53); })) done += "branch";
+  EXPECT_EQ(done, "a b c branch");
+  EXPECT_EQ(host.written(), "");
+}
+
+TEST(ErrorTrapResume, ResumeFailingRunsTheStatementAgainWithItsOperandsComputedAnew) {
+  TrapHost host;
+  host.fs.putFile("/c/new.txt", "new");
+  host.fs.putFile("/c/old.txt", "old");
+  Text target = "old.txt";
+  int handled = 0;
+  host.trap.installTrap([&] {
+    ++handled;
+    target = "fresh.txt";
+    host.trap.resumeFailing();
+  });
+  bool after = false;
+  host.trap.statement([&] { host.channels.renameFile("new.txt", target); });
+  host.trap.statement([&] { after = true; });
+  EXPECT_EQ(handled, 1);
+  EXPECT_TRUE(after);
+  EXPECT_EQ(host.fs.fileBytes("/c/fresh.txt"), "new");
+  EXPECT_EQ(host.fs.fileBytes("/c/old.txt"), "old");
+  EXPECT_FALSE(host.fs.fileBytes("/c/new.txt"));
+}
+
+// A handler that does not resume: the report it leads to.
+struct GiveUpCase {
+  const char* name;
+  std::function<void(ErrorTrap&)> handler;
+  const char* text;
+  const char* line;  // of the report's address; "" when any line will do
+};
+
+class ErrorTrapGiveUp : public ::testing::TestWithParam<GiveUpCase> {};
+
+TEST_P(ErrorTrapGiveUp, ReportsTheRightErrorAtTheRightStatementAndRunsNothingAfter) {
+  TrapHost host;
+  int handled = 0;
+  host.trap.installTrap([&] {
+    ++handled;
+    GetParam().handler(host.trap);
+  });
+  bool after = false;
+  host.runToEnd([&] {
+    host.trap.statement([] { raiseError(61); }, failing);
+    host.trap.statement([&] { after = true; }, later);
+  });
+  EXPECT_EQ(handled, 1) << "an error inside the handler is never trapped";
+  EXPECT_FALSE(after);
+  EXPECT_EQ(host.written(), reportLine(GetParam().text, addressIn(host.written())));
+  if (*GetParam().line != '\0') {
+    EXPECT_EQ(lineGroup(host.written()), GetParam().line);
+  }
+  EXPECT_EQ(host.trap.state(), TrapState::ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, ErrorTrapGiveUp,
+    ::testing::Values(GiveUpCase{"FailsInItsOwnStatement",
+                                 [](ErrorTrap& trap) {
+                                   trap.statement([] { raiseError(53); }, inHandler);
+                                   trap.resumeNext();
+                                 },
+                                 "File not found", "002A"},
+                      GiveUpCase{"RemovesTheTrapAfterWorkOfItsOwn",
+                                 [](ErrorTrap& trap) {
+                                   trap.statement([] {}, inHandler);
+                                   trap.removeTrap();
+                                 },
+                                 "Disk full", "0010"},
+                      GiveUpCase{"RemovesTheTrapInsideAStatement",
+                                 [](ErrorTrap& trap) {
+                                   trap.statement([&] { trap.removeTrap(); }, inHandler);
+                                 },
+                                 "Disk full", "0010"},
+                      GiveUpCase{"EndsWithoutResume", [](ErrorTrap&) {}, "No RESUME", ""},
+                      GiveUpCase{"RaisesOutsideAStatementOfItsOwn",
+                                 [](ErrorTrap& trap) {
+                                   raiseError(52);
+                                   trap.resumeNext();
+                                 },
+                                 "Bad file name or number", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ErrorTrapResume, ResumeWithoutAnErrorIsAnOrdinaryErrorOfItsStatement) {
+  for (const bool next : {true, false}) {
+    SCOPED_TRACE(next ? "resumeNext" : "resumeFailing");
+    const auto resume = [next](ErrorTrap& trap) {
+      if (next) trap.resumeNext();
+      trap.resumeFailing();
+    };
+    TrapHost off;
+    off.runToEnd([&] { off.trap.statement([&] { resume(off.trap); }, later); });
+    EXPECT_EQ(off.written(), reportLine("RESUME without error", addressIn(off.written())));
+    EXPECT_EQ(lineGroup(off.written()), "0030");
+
+    TrapHost armed;
+    int seen = 0;
+    armed.trap.installTrap([&] {
+      seen = armed.trap.errorNumber();
+      armed.trap.resumeNext();
+    });
+    bool after = false;
+    armed.trap.statement([&] { resume(armed.trap); });
+    armed.trap.statement([&] { after = true; });
+    EXPECT_EQ(seen, 20);
+    EXPECT_TRUE(after);
+  }
+}
+
+TEST(ErrorTrapGiveUpWithoutHandler, AnErrorGoesStraightToTheReportWhenNoHandlerIsInstalled) {
+  TrapHost never;
+  never.runToEnd([&] { never.trap.statement([] { raiseError(53); }, failing); });
+  EXPECT_EQ(never.written(), reportLine("File not found", addressIn(never.written())));
+
+  TrapHost removed;
+  bool handled = false;
+  removed.trap.installTrap([&] { handled = true; });
+  removed.trap.removeTrap();
+  EXPECT_EQ(removed.trap.state(), TrapState::off);
+  removed.runToEnd([&] { removed.trap.statement([] { raiseError(53); }, failing); });
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(removed.written(), reportLine("File not found", addressIn(removed.written())));
+}
+
+TEST(ErrorTrapReport, MemoryRunningOutInAStatementIsOutOfMemoryAndClosesTheChannels) {
+  TrapHost host;
+  host.runToEnd([&] {
+    host.trap.statement([&] { host.channels.openForOutput("pending.txt", 1); });
+    host.trap.statement([&] { host.channels.writeLine(1, "kept"); });
+    host.trap.statement([] { throw std::bad_alloc(); }, failing);
+  });
+  EXPECT_EQ(host.written(), reportLine("Out of memory", addressIn(host.written())));
+  EXPECT_EQ(host.fs.fileBytes("/c/pending.txt"), "kept\r\n");
+}
+
+TEST(ErrorTrapReport, NamesTheErrorByItsTextAndNumbersWithoutOneAsUnprintable) {
+  const struct {
+    int number;
+    const char* text;
+  } cases[] = {{1, "Unprintable error"},   {100, "Unprintable error"},
+               {255, "Unprintable error"}, {52, "Bad file name or number"},
+               {19, "No RESUME"},          {76, "Path not found"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    TrapHost host;
+    host.runToEnd([&] { host.trap.statement([&] { raiseError(c.number); }, later); });
+    EXPECT_EQ(host.written(), reportLine(c.text, addressIn(host.written())));
+    EXPECT_EQ(lineGroup(host.written()), "0030");
+  }
+}
+
+TEST(ErrorTrapReport, HasItsExactFormWithUpperCaseHexadecimalDigits) {
+  TrapHost host;
+  host.runToEnd([&] { host.trap.fatalReport(RunError{58, {0xABCD, 0x00EF}}); });
+  EXPECT_EQ(host.written(),
+            "\r\nFile already exists in line 0 of module TAGSMITH at address ABCD:00EF\r\n");
+}
+
+TEST(ErrorTrapReport, DistinctStatementsHaveDistinctAddresses) {
+  std::vector<std::string> addresses;
+  for (const SourcePlace& place : {failing, inHandler, SourcePlace{"other.cc", 0x10}}) {
+    TrapHost host;
+    host.runToEnd([&] { host.trap.statement([] { raiseError(5); }, place); });
+    addresses.push_back(addressIn(host.written()));
+  }
+  EXPECT_NE(addresses[0], addresses[1]);
+  EXPECT_NE(addresses[0], addresses[2]);
+}
+
+}  // namespace
+}  // namespace tagsmith

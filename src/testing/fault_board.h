@@ -1,0 +1,164 @@
+// The board the fault tests run over, and the states an interrupted run can
+// leave it in.
+//
+// The board holds processed lines, two uploads into one directory and one
+// into another whose file list has an upper-case host name.  A Start is the
+// board as a run before this one left it: untouched, or cut short at the
+// first of its changes to the disk after which `stopWhen` holds, the board
+// having logged one more line at the first change after which
+// `boardWritesWhen` holds.  So a fault can be made to meet every recovery
+// from an interrupted run, not only a clean start.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "testing/job_harness.h"
+
+namespace tagsmith {
+
+inline const std::string lateLine = "Eve UL D:\\FILES\\E.ZIP (9b), Dec-22-26 09:00:00";
+
+inline void writeFaultBoard(MemoryFileSystem& fs) {
+  fs.putFile("/board/ul.log", crlfLines({"*Old UL D:\\FILES\\OLD.ZIP (1b), Dec-01-26 10:00:00",
+                                         "Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00",
+                                         "Ben UL D:\\FILES\\B.ZIP (1b), Dec-21-26 11:00:00",
+                                         "*Older UL D:\\GAMES\\X.ZIP (1b), Dec-02-26 10:00:00",
+                                         "Cy UL D:\\GAMES\\C.ZIP (1b), Dec-21-26 12:00:00"}));
+  fs.putFile("/board/d/FILES/files.bbs",
+             crlfLines({"A.ZIP        [   3] First", "B.ZIP        Second", "             more",
+                        "E.ZIP        Late", "OLD.ZIP      Old"}));
+  fs.putFile("/board/d/games/FILES.BBS", crlfLines({"C.ZIP        [   1] Third", "X.ZIP  x"}));
+}
+
+// The board logs one more upload and makes it durable, as it does.
+inline void boardLogsLateLine(MemoryFileSystem& fs) {
+  const HostResult file = fs.open("/board/ul.log", HostAccess::readWrite, true);
+  const int handle = static_cast<int>(file.value);
+  const std::string line = lateLine + "\r\n";
+  (void)fs.writeAt(handle, fs.size(handle).value, line.data(), line.size());
+  (void)fs.sync(handle);
+  (void)fs.close(handle);
+  (void)fs.syncDirectory("/board");
+}
+
+inline std::map<std::string, std::string> withoutBackup(const MemoryFileSystem& fs) {
+  auto files = fs.files();
+  files.erase("/board/tgs.old");
+  return files;
+}
+
+using DiskCondition = std::function<bool(const MemoryFileSystem&)>;
+
+struct Start {
+  const char* name;
+  DiskCondition stopWhen;         // null: the board as the sysop set it up
+  DiskCondition boardWritesWhen;  // null: the board stays quiet
+};
+
+// What the board holds once every line is handled: the board run once on
+// a healthy disk, with the late line logged before the run when `start`
+// has the board write it.
+inline std::map<std::string, std::string> finishedBoard(const Start& start) {
+  JobHarness reference;
+  writeFaultBoard(reference.fs);
+  if (start.boardWritesWhen) boardLogsLateLine(reference.fs);
+  reference.run();
+  return withoutBackup(reference.fs);
+}
+
+// Thrown from a hook to stop a run abruptly, as a kill would.
+struct StopRun {};
+
+// Runs `step` right after each change to the disk from now on, for as long
+// as it answers true.  It may throw StopRun to stop the run there.
+inline void afterEachChange(MemoryFileSystem& fs, std::function<bool()> step) {
+  fs.afterMutation(fs.mutations() + 1, [&fs, step] {
+    if (step()) afterEachChange(fs, step);
+  });
+}
+
+// Sets the board up as `start` says; false when no run comes to that state.
+[[nodiscard]] inline bool setUpBoard(JobHarness& harness, const Start& start) {
+  writeFaultBoard(harness.fs);
+  if (!start.stopWhen) return true;
+  bool boardWrote = false;
+  // A run that never comes to the state leaves the watch behind; it must
+  // not act in the runs after this one.
+  const auto watching = std::make_shared<bool>(true);
+  afterEachChange(harness.fs, [&, watching] {
+    if (!*watching) return false;
+    if (!boardWrote && start.boardWritesWhen && start.boardWritesWhen(harness.fs)) {
+      boardWrote = true;
+      boardLogsLateLine(harness.fs);
+    }
+    if (start.stopWhen(harness.fs)) throw StopRun{};
+    return true;
+  });
+  try {
+    harness.run();
+  } catch (const StopRun&) {
+    return !start.boardWritesWhen || boardWrote;
+  }
+  *watching = false;
+  return false;
+}
+
+// A run that gave up ends with the fatal report line (one more may follow
+// it when closing the channels fails too).
+inline bool endsWithFatalReport(const std::string& output) {
+  static const std::regex report(
+      "\r\n[A-Za-z/ -]+ in line 0 of module TAGSMITH at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
+  return std::regex_search(output, report);
+}
+
+inline bool holds(const MemoryFileSystem& fs, const char* path) {
+  return fs.fileBytes(path).has_value();
+}
+
+inline const std::vector<Start>& faultStarts();
+
+inline const Start& startNamed(const std::string& name) {
+  for (const Start& start : faultStarts()) {
+    if (start.name == name) return start;
+  }
+  throw std::logic_error("no start named " + name);
+}
+
+inline const std::vector<Start>& faultStarts() {
+  static const std::vector<Start> all = {
+      {"a fresh board", nullptr, nullptr},
+      {"a stale temporary log",
+       [](const MemoryFileSystem& fs) {
+         return holds(fs, "/board/ul.log") &&
+                fs.fileBytes("/board/tgs.log").value_or("").size() > 100;
+       },
+       nullptr},
+      {"a new list beside no old one",
+       [](const MemoryFileSystem& fs) {
+         return holds(fs, "/board/d/FILES/filesa.bbs") && !holds(fs, "/board/d/FILES/files.bbs");
+       },
+       nullptr},
+      {"a late line and the rotation between its renames",
+       [](const MemoryFileSystem& fs) {
+         return holds(fs, "/board/tgs.old") && !holds(fs, "/board/ul.log");
+       },
+       // The pass has read the log to its end and closed it, so the line
+       // comes too late for it.
+       [](const MemoryFileSystem& fs) {
+         return fs.fileBytes("/board/tgs.log").value_or("").find("*Cy") != std::string::npos &&
+                fs.openHandles() == 1;
+       }},
+      {"a new upload log the board started, set aside",
+       [](const MemoryFileSystem& fs) { return holds(fs, "/board/tgs.new"); },
+       [](const MemoryFileSystem& fs) { return !holds(fs, "/board/ul.log"); }},
+  };
+  return all;
+}
+
+}  // namespace tagsmith

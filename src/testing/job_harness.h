@@ -1,0 +1,75 @@
+// JobHarness: a whole run of the job in memory, for tests.
+//
+// The board lives in a MemoryFileSystem under "/board", mapped as drive C:
+// and the current directory; "/board/d" is drive D:.  Output is redirected
+// into a TestDisplay and the pauses run on a fake clock, so a run takes no
+// time.  Each call of run() is a fresh program start over the same disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "job/job.h"
+#include "job/run_job.h"
+#include "runtime/channels/channels.h"
+#include "runtime/console/console.h"
+#include "runtime/names/drive_table.h"
+#include "runtime/trap/error_trap.h"
+#include "testing/fake_clock.h"
+#include "testing/fake_keyboard.h"
+#include "testing/memory_fs.h"
+#include "testing/test_display.h"
+
+namespace tagsmith {
+
+// The drives are read from variables as the program reads them.  Two drive
+// roots assigned one after the other here were miscompiled by g++ 12 at -O2
+// (the test whether D:'s root was already set moved above the zeroing of
+// the table), so D: came out unmapped whenever the memory beneath held
+// other bytes.
+inline DriveTable boardDrives() {
+  return DriveTable::fromEnvironment("/board", [](const char* name) -> const char* {
+    const std::string_view variable = name;
+    if (variable == "TAGSMITH_DRIVE_C") return "/board";
+    if (variable == "TAGSMITH_DRIVE_D") return "/board/d";
+    return "";  // no other drive, not even Z:
+  });
+}
+
+class JobHarness {
+ public:
+  JobHarness() { fs.makeDirectory("/board/d"); }
+
+  // Runs the program once; returns what it wrote to standard output.
+  std::string run() {
+    FakeClock clock;
+    FakeKeyboard keyboard(clock, false);
+    TestDisplay display(ConsoleOutput::redirected);
+    Console console(display, keyboard, clock);
+    Channels channels(*programFs, drives);
+    ErrorTrap trap(channels, console);
+    Job job{trap, channels, console};
+    try {
+      runJob(job, trap);
+    } catch (const ProgramEnded&) {
+    }
+    return display.written();
+  }
+
+  std::string file(const std::string& path) const { return fs.fileBytes(path).value_or("<none>"); }
+  bool exists(const std::string& path) const { return fs.fileBytes(path).has_value(); }
+
+  MemoryFileSystem fs;
+  // What the program is given: fs itself, or a layer in front of it that
+  // watches the calls.
+  HostFileSystem* programFs = &fs;
+  DriveTable drives = boardDrives();
+};
+
+inline std::string crlfLines(std::initializer_list<std::string> lines) {
+  std::string joined;
+  for (const auto& line : lines) joined += line + "\r\n";
+  return joined;
+}
+
+}  // namespace tagsmith

@@ -1,0 +1,145 @@
+// MemoryFileSystem: a POSIX-like file system in memory, for tests.
+//
+// Files and directories are inodes: a file renamed or deleted while open
+// stays readable and writable through its handle, as on a POSIX disk.
+// Permissions are one bit per inode ("writable"), honoured as an ordinary
+// user would meet them: even the tests' stand-in for root cannot write a
+// read-only file, but may delete it, since deletion asks the directory.
+//
+// Beyond the host calls it offers what tests need to set up a disk and to
+// break it:
+// - fault injection: the n-th call of an operation kind fails with a chosen
+//   errno, or the n-th writeAt writes only part of its bytes; a failed sync
+//   drops the file's pending changes for good (Inode::failSync);
+// - a count of mutating operations and a hook run right after the k-th, so a
+//   sweep can stop a run at every point (the hook may throw: the file system
+//   is then in the state right after that operation);
+// - a power-cut model: per file the data as of its last sync, per directory
+//   the entries as of its last syncDirectory; powerCut() turns the present
+//   state into what a disk could show after the power failed.
+//
+// Setup helpers (putFile, makeDirectory, ...) act on the durable state at
+// once, count no mutation and never fail: they are the disk as it was
+// before the run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/fs/host_fs.h"
+#include "testing/memory_inode.h"
+
+namespace tagsmith {
+
+// The host calls, for fault injection and call counts.
+enum class FsOp {
+  open,
+  readAt,
+  writeAt,
+  size,
+  truncate,
+  sync,
+  close,
+  remove,
+  rename,
+  syncDirectory,
+  status,
+  list
+};
+
+class MemoryFileSystem final : public HostFileSystem {
+ public:
+  MemoryFileSystem();
+  // Inodes are shared with handles and directory histories; a copy would
+  // share them too, so there is none.
+  MemoryFileSystem(const MemoryFileSystem&) = delete;
+  MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
+  HostResult open(const std::string& path, HostAccess access, bool create) override;
+  HostResult readAt(int handle, std::int64_t offset, char* buffer, std::size_t size) override;
+  HostResult writeAt(int handle, std::int64_t offset, const char* data, std::size_t size) override;
+  HostResult size(int handle) override;
+  HostResult truncate(int handle, std::int64_t length) override;
+  HostResult sync(int handle) override;
+  HostResult close(int handle) override;
+  bool lockedByOther(int handle, HostAccess access) override;
+  HostResult remove(const std::string& path) override;
+  HostResult renameNoReplace(const std::string& from, const std::string& to) override;
+  HostResult syncDirectory(const std::string& path) override;
+  HostStatus status(const std::string& path) override;
+  std::vector<HostEntry> list(const std::string& directory, int& error) override;
+
+  // Setup: creates the directory and any missing parents.
+  void makeDirectory(const std::string& path);
+  // Setup: creates or replaces the file (parents made as needed).
+  void putFile(const std::string& path, std::string_view bytes);
+  void setWritable(const std::string& path, bool writable);
+  // Another process holds a lock on the file that conflicts with any access.
+  void setLockedByOther(const std::string& path, bool locked);
+
+  // The file's present bytes; nothing when no regular file is there.
+  std::optional<std::string> fileBytes(const std::string& path) const;
+  // Every regular file reachable from the root, path -> bytes.
+  std::map<std::string, std::string> files() const;
+  int openHandles() const { return static_cast<int>(handles_.size()); }
+
+  // The nth call of `op` from now on fails with errno `error`.
+  void failCall(FsOp op, int nth, int error);
+  // The nth writeAt from now on writes only `written` bytes (fewer than asked).
+  void shortWrite(int nth, std::size_t written);
+  std::int64_t calls(FsOp op) const { return calls_[static_cast<std::size_t>(op)]; }
+
+  // Mutating operations: creating a file, writing, truncating, removing,
+  // renaming, and the syncs (they change what a power cut leaves).
+  std::int64_t mutations() const { return mutations_; }
+  // Runs `hook` right after the mutation that brings the count to k.
+  void afterMutation(std::int64_t k, std::function<void()> hook);
+
+  // The power fails: every handle is gone, and each file and directory keeps
+  // its durable state plus whatever part of its unsynced changes `policy`
+  // lets survive.  The result becomes the new durable state.
+  void powerCut(const CutPolicy& policy);
+
+ private:
+  struct Handle {
+    std::shared_ptr<Inode> inode;
+    HostAccess access;
+  };
+  struct Fault {
+    FsOp op;
+    std::int64_t at;
+    int error;
+    std::optional<std::size_t> written;
+  };
+  struct Found {
+    std::shared_ptr<Inode> parent;  // null when a directory on the way is missing
+    std::string name;
+    std::shared_ptr<Inode> inode;  // null when the last component is missing
+    int error = 0;                 // ENOENT or ENOTDIR for the way
+  };
+
+  Found find(const std::string& path) const;
+  std::shared_ptr<Inode> newInode(HostKind kind);
+  std::shared_ptr<Inode> setupDirectory(const std::string& path);
+  Handle* handleFor(int handle);
+  // Counts the call; the fault armed for it, if any.
+  const Fault* enter(FsOp op);
+  void mutated();
+
+  std::shared_ptr<Inode> root_;
+  std::vector<std::weak_ptr<Inode>> inodes_;  // creation order, for the power cut
+  std::map<int, Handle> handles_;
+  int nextHandle_ = 3;
+  std::vector<Fault> faults_;
+  std::int64_t calls_[static_cast<std::size_t>(FsOp::list) + 1] = {};
+  std::int64_t mutations_ = 0;
+  std::map<std::int64_t, std::function<void()>> hooks_;
+};
+
+}  // namespace tagsmith

@@ -1,0 +1,166 @@
+#include "testing/memory_inode.h"
+
+#include <algorithm>
+
+namespace tagsmith {
+namespace {
+
+void applyWrite(std::string& data, std::int64_t offset, std::string_view bytes) {
+  const auto at = static_cast<std::size_t>(offset);
+  // Writing past the end leaves a hole of zero bytes, as on POSIX.
+  if (data.size() < at + bytes.size()) data.resize(at + bytes.size(), '\0');
+  std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+std::int64_t steps(const DataChange& change) {
+  return change.truncate ? 1 : static_cast<std::int64_t>(change.bytes.size());
+}
+
+std::int64_t survivingSteps(const CutPolicy& policy, std::int64_t total, std::mt19937& random) {
+  switch (policy.data) {
+    case CutPolicy::Data::dropUnsynced:
+      return 0;
+    case CutPolicy::Data::keepAll:
+      return total;
+    case CutPolicy::Data::keepPrefix:
+      return std::min(policy.prefix, total);
+    case CutPolicy::Data::random:
+      return static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(total + 1));
+  }
+  return 0;
+}
+
+bool entrySurvives(const CutPolicy& policy, std::mt19937& random) {
+  switch (policy.entries) {
+    case CutPolicy::Entries::loseAll:
+      return false;
+    case CutPolicy::Entries::keepAll:
+      return true;
+    case CutPolicy::Entries::random:
+      // The raw engine output, not a distribution: its sequence is fixed by
+      // the standard, so a seed means the same cut with every library.
+      return (random() & 1U) != 0;
+  }
+  return false;
+}
+
+// Applied to a directory's durable entries, where the change may meet an
+// entry that an earlier, lost change would have made or taken away.
+void applyEntry(InodeMap& entries, const EntryChange& change) {
+  const auto dropIfSame = [&](const std::string& name) {
+    const auto it = entries.find(name);
+    if (it != entries.end() && it->second == change.inode) entries.erase(it);
+  };
+  switch (change.kind) {
+    case EntryChange::Kind::add:
+      entries[change.name] = change.inode;
+      break;
+    case EntryChange::Kind::remove:
+      dropIfSame(change.name);
+      break;
+    case EntryChange::Kind::move:
+      dropIfSame(change.name);
+      entries[change.to] = change.inode;
+      break;
+  }
+}
+
+void applyData(std::string& data, const DataChange& change) {
+  if (change.truncate) {
+    data.resize(static_cast<std::size_t>(change.at), '\0');
+  } else {
+    applyWrite(data, change.at, change.bytes);
+  }
+}
+
+}  // namespace
+
+void Inode::write(std::int64_t offset, std::string_view bytes) {
+  applyWrite(data, offset, bytes);
+  // Consecutive writes are one change, so a file written block by block
+  // keeps one record rather than one per block.
+  if (!unsynced.empty() && !unsynced.back().truncate &&
+      unsynced.back().at + static_cast<std::int64_t>(unsynced.back().bytes.size()) == offset) {
+    unsynced.back().bytes.append(bytes);
+  } else {
+    unsynced.push_back({false, offset, std::string(bytes)});
+  }
+}
+
+void Inode::truncate(std::int64_t length) {
+  data.resize(static_cast<std::size_t>(length), '\0');
+  unsynced.push_back({true, length, {}});
+}
+
+// The pending changes reach the disk, not the present bytes: those may
+// hold changes that a failed sync dropped.
+void Inode::sync() {
+  for (const DataChange& change : unsynced) applyData(synced, change);
+  unsynced.clear();
+}
+
+void Inode::addEntry(const std::string& name, std::shared_ptr<Inode> inode) {
+  entries[name] = inode;
+  unsyncedEntries.push_back({EntryChange::Kind::add, name, {}, std::move(inode)});
+}
+
+void Inode::removeEntry(const std::string& name) {
+  const auto it = entries.find(name);
+  unsyncedEntries.push_back({EntryChange::Kind::remove, name, {}, it->second});
+  entries.erase(it);
+}
+
+void Inode::moveEntry(const std::string& from, const std::string& to) {
+  const auto it = entries.find(from);
+  auto inode = it->second;
+  entries.erase(it);
+  entries[to] = inode;
+  unsyncedEntries.push_back({EntryChange::Kind::move, from, to, std::move(inode)});
+}
+
+void Inode::syncEntries() {
+  durableEntries = entries;
+  unsyncedEntries.clear();
+}
+
+void Inode::failSync() {
+  unsynced.clear();
+}
+
+void Inode::makeDurable() {
+  synced = data;
+  unsynced.clear();
+  syncEntries();
+}
+
+void Inode::cut(const CutPolicy& policy, std::mt19937& random) {
+  if (kind == HostKind::directory) {
+    InodeMap survived = durableEntries;
+    for (const EntryChange& change : unsyncedEntries) {
+      if (entrySurvives(policy, random)) applyEntry(survived, change);
+    }
+    entries = std::move(survived);
+    syncEntries();
+    return;
+  }
+  std::int64_t total = 0;
+  for (const DataChange& change : unsynced) total += steps(change);
+  std::int64_t left = survivingSteps(policy, total, random);
+  std::string survived = synced;
+  for (const DataChange& change : unsynced) {
+    if (left == 0) break;
+    if (change.truncate) {
+      survived.resize(static_cast<std::size_t>(change.at), '\0');
+      --left;
+      continue;
+    }
+    const auto kept = std::min<std::int64_t>(left, steps(change));
+    applyWrite(survived, change.at,
+               std::string_view(change.bytes).substr(0, static_cast<std::size_t>(kept)));
+    left -= kept;
+  }
+  data = std::move(survived);
+  makeDurable();
+}
+
+}  // namespace tagsmith

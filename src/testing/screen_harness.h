@@ -1,0 +1,59 @@
+// runOnScreen: a whole run of the job over a JobHarness's disk, with
+// standard input and output both terminals, kept as the screen showed it.
+//
+// The screen is noted as it stood when each of the three pauses began (the
+// start-up line, the shut-down line, the closing notice) and at the end.
+// No key is pressed during the run, so each pause runs its full length on
+// the fake clock; a key comes an hour in, for a fatal report's key wait.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testing/job_harness.h"
+#include "testing/noted_keyboard.h"
+
+namespace tagsmith {
+
+struct ScreenRun {
+  std::vector<ConsoleState> atPauses;
+  ConsoleState atEnd{ConsoleOutput::screen};
+  std::string written;  // bells and system text, in order
+};
+
+inline ScreenRun runOnScreen(JobHarness& harness) {
+  ScreenRun result;
+  FakeClock clock;
+  FakeKeyboard keys(clock, true);
+  keys.pressAt(std::chrono::hours(1));
+  NotedKeyboard keyboard(keys);
+  TestDisplay display(ConsoleOutput::screen);
+  keyboard.atPause = [&] { result.atPauses.push_back(display.screen()); };
+  Console console(display, keyboard, clock);
+  Channels channels(harness.fs, harness.drives);
+  ErrorTrap trap(channels, console);
+  Job job{trap, channels, console};
+  try {
+    runJob(job, trap);
+  } catch (const ProgramEnded&) {
+  }
+  result.atEnd = display.screen();
+  result.written = display.written();
+  return result;
+}
+
+// The 80 bytes of a row (1 to 25) of a screen.
+inline std::string rowOf(const ConsoleState& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= screenColumns; ++column) {
+    text.push_back(static_cast<char>(screen.cell(row, column).byte));
+  }
+  return text;
+}
+
+// `text` from column 1, the rest of the row blank.
+inline std::string paddedRow(const std::string& text) {
+  return text + std::string(screenColumns - text.size(), ' ');
+}
+
+}  // namespace tagsmith
