@@ -13,12 +13,14 @@
 
 #include "job/job.h"
 #include "job/run_job.h"
+#include "runtime/base/notices.h"
 #include "runtime/channels/channels.h"
 #include "runtime/console/console.h"
 #include "runtime/fs/posix_fs.h"
 #include "runtime/names/drive_table.h"
 #include "runtime/terminal/console_host.h"
 #include "runtime/terminal/console_setup_error.h"
+#include "runtime/terminal/write_all.h"
 #include "runtime/trap/error_trap.h"
 
 namespace {
@@ -53,18 +55,24 @@ int run() {
     reportStartupFailure("Error during run-time initialization");
     return 0;
   }
-  tagsmith::ConsoleHost host;
-  tagsmith::Console console(host.display(), host.keyboard(), host.clock());
-  tagsmith::PosixFileSystem fileSystem;
-  const tagsmith::DriveTable drives =
-      tagsmith::DriveTable::fromEnvironment(workingDirectory, resolvedDriveVariable);
-  tagsmith::Channels channels(fileSystem, drives);
-  tagsmith::ErrorTrap trap(channels, console);
-  tagsmith::Job job{trap, channels, console};
-  try {
-    tagsmith::runJob(job, trap);
-  } catch (const tagsmith::ProgramEnded&) {
+  tagsmith::Notices notices;
+  {
+    tagsmith::ConsoleHost host;
+    tagsmith::Console console(host.display(), host.keyboard(), host.clock());
+    tagsmith::PosixFileSystem fileSystem;
+    const tagsmith::DriveTable drives =
+        tagsmith::DriveTable::fromEnvironment(workingDirectory, resolvedDriveVariable);
+    tagsmith::Channels channels(fileSystem, drives);
+    tagsmith::ErrorTrap trap(channels, console);
+    tagsmith::Job job{trap, channels, console, notices};
+    try {
+      tagsmith::runJob(job, trap);
+    } catch (const tagsmith::ProgramEnded&) {
+    }
   }
+  // The screen has been given back: nothing reaches standard error while
+  // the run has it.
+  tagsmith::writeAll(STDERR_FILENO, notices.text());
   return 0;
 }
 

@@ -76,7 +76,7 @@ TEST(ProgramMends, UnixPathsOfTheBoardsLinuxBuildReachTheirDirectory) {
   board.write("ul.log", lf({"Ann UL " + directory + "demo.tar.gz (10b), Dec-21-26 10:00:00"}));
   board.write("files/files.bbs", lf({"demo.tar.gz  A long-named archive"}));
 
-  ASSERT_EQ(runProgram(board, {}).exitStatus, 0);
+  ASSERT_EQ(runProgram(board, Environment{}).exitStatus, 0);
 
   EXPECT_EQ(board.read("files/files.bbs"),
             lf({"demo.tar.gz  [   0] Uploader: Ann on Dec-21-26 A long-named archive"}));

@@ -65,13 +65,14 @@ std::vector<std::string> Board::files() const {
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> boardDrives(const Board& board) {
+Environment boardDrives(const Board& board) {
   return {{"TAGSMITH_DRIVE_C", board.root().string()},
           {"TAGSMITH_DRIVE_D", board.path("d").string()}};
 }
 
-StartedProgram start(const Board& board,
-                     const std::vector<std::pair<std::string, std::string>>& env) {
+// Standard error goes to errorsFd when one is given, else with the output.
+StartedProgram start(const Board& board, const Environment& env,
+                     const std::vector<std::string>& args = {}, int errorsFd = -1) {
   // The key feeder may write after the program has ended.
   signal(SIGPIPE, SIG_IGN);
   int input[2];
@@ -93,12 +94,17 @@ StartedProgram start(const Board& board,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, errorsFd >= 0 ? errorsFd : output[1], 2);
   posix_spawn_file_actions_addchdir_np(&actions, board.root().c_str());
   std::string program = TAGSMITH_BINARY;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   close(output[1]);
@@ -116,9 +122,23 @@ RunResult runProgram(const Board& board) {
   return runProgram(board, boardDrives(board));
 }
 
-RunResult runProgram(const Board& board,
-                     const std::vector<std::pair<std::string, std::string>>& env) {
-  const StartedProgram program = start(board, env);
+RunResult runProgram(const Board& board, const Environment& env) {
+  return runProgram(board, RunOptions{{}, env});
+}
+
+RunResult runProgram(const Board& board, const RunOptions& options) {
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const StartedProgram program =
+      start(board, options.drives.value_or(boardDrives(board)), options.args, errors[1]);
+  close(errors[1]);
+  RunResult result;
+  std::thread errorReader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;) {
+      result.errors.append(buffer, n);
+    }
+  });
   std::atomic<bool> running{true};
   std::thread keys([&] {
     while (running) {
@@ -127,7 +147,6 @@ RunResult runProgram(const Board& board,
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  RunResult result;
   char buffer[4096];
   for (ssize_t n; (n = ::read(program.output, buffer, sizeof buffer)) > 0;) {
     result.output.append(buffer, n);
@@ -136,6 +155,8 @@ RunResult runProgram(const Board& board,
   waitpid(program.pid, &status, 0);
   running = false;
   keys.join();
+  errorReader.join();
+  close(errors[0]);
   close(program.input);
   close(program.output);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

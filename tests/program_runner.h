@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,8 +36,16 @@ class Board {
 };
 
 struct RunResult {
-  std::string output;
+  std::string output;  // standard output
+  std::string errors;  // standard error
   int exitStatus = -1;
+};
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+struct RunOptions {
+  std::vector<std::string> args;      // after the program's name
+  std::optional<Environment> drives;  // the board's C: and D: when not given
 };
 
 // The program started over a board: its standard input and output are
@@ -55,8 +64,9 @@ StartedProgram startProgram(const Board& board);
 // Runs the program over the board as startProgram starts it, to its end.
 RunResult runProgram(const Board& board);
 // The same with exactly the drive variables given (Z: stays "/" unless set).
-RunResult runProgram(const Board& board,
-                     const std::vector<std::pair<std::string, std::string>>& env);
+RunResult runProgram(const Board& board, const Environment& env);
+// The same with arguments and, when given, the drive variables.
+RunResult runProgram(const Board& board, const RunOptions& options);
 
 // Lines ended by CR LF, joined: the form every file the program writes has.
 std::string crlf(const std::vector<std::string>& lines);

@@ -24,7 +24,8 @@ struct HandlerTest : ::testing::Test {
   // Standard output is the screen, standard input is not a terminal: the
   // screen shows everything and a fatal report does not wait.
   TrapHost host{false, ConsoleOutput::screen};
-  Job job{host.trap, host.channels, host.console};
+  Notices notices;
+  Job job{host.trap, host.channels, host.console, notices};
 };
 
 void expectColour(const ConsoleState& screen, int row, std::size_t length, int colour) {

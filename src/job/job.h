@@ -9,6 +9,7 @@
 #pragma once
 
 #include "job/upload_record.h"
+#include "runtime/base/notices.h"
 #include "runtime/base/statements.h"
 #include "runtime/base/text.h"
 #include "runtime/channels/channels.h"
@@ -17,12 +18,14 @@
 namespace tagsmith {
 
 struct Job {
-  Job(Statements& statements, Channels& channelTable, Console& screen)
-      : run(statements), channels(channelTable), console(screen) {}
+  Job(Statements& statements, Channels& channelTable, Console& screen, Notices& notes)
+      : run(statements), channels(channelTable), console(screen), notices(notes) {}
 
   Statements& run;
   Channels& channels;
   Console& console;
+  // Told to the sysop on standard error once the screen is given back.
+  Notices& notices;
 
   Text logLine;
   UploadRecord record;

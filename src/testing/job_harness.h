@@ -48,11 +48,13 @@ class JobHarness {
     Console console(display, keyboard, clock);
     Channels channels(*programFs, drives);
     ErrorTrap trap(channels, console);
-    Job job{trap, channels, console};
+    Notices notices;
+    Job job{trap, channels, console, notices};
     try {
       runJob(job, trap);
     } catch (const ProgramEnded&) {
     }
+    errors = notices.text();
     return display.written();
   }
 
@@ -64,6 +66,8 @@ class JobHarness {
   // watches the calls.
   HostFileSystem* programFs = &fs;
   DriveTable drives = boardDrives();
+  // What the last run wrote to standard error after its screen.
+  std::string errors;
 };
 
 inline std::string crlfLines(std::initializer_list<std::string> lines) {

@@ -19,6 +19,7 @@ struct ScreenRun {
   std::vector<ConsoleState> atPauses;
   ConsoleState atEnd{ConsoleOutput::screen};
   std::string written;  // bells and system text, in order
+  std::string errors;   // standard error after the screen
 };
 
 inline ScreenRun runOnScreen(JobHarness& harness) {
@@ -32,13 +33,15 @@ inline ScreenRun runOnScreen(JobHarness& harness) {
   Console console(display, keyboard, clock);
   Channels channels(harness.fs, harness.drives);
   ErrorTrap trap(channels, console);
-  Job job{trap, channels, console};
+  Notices notices;
+  Job job{trap, channels, console, notices};
   try {
     runJob(job, trap);
   } catch (const ProgramEnded&) {
   }
   result.atEnd = display.screen();
   result.written = display.written();
+  result.errors = notices.text();
   return result;
 }
 

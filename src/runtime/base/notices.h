@@ -1,0 +1,31 @@
+// Notices: what a run has to tell the sysop beyond its screen.
+//
+// The screen is the program's for the whole run, so a problem that needs
+// naming (a file, a log line, a board busy with another run) is collected
+// here and written to standard error, one line each, only after the screen
+// has been given back:
+//
+//   tagsmith: /srv/bbs/files/up/files.bbs: no entry for NEW.ZIP
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tagsmith {
+
+class Notices {
+ public:
+  // SUBJECT is what the notice concerns, as the sysop finds it (a host
+  // path, usually); WHAT says what happened.
+  void add(std::string_view subject, std::string_view what);
+
+  const std::vector<std::string>& lines() const { return lines_; }
+  // Every line with its line end, as standard error gets them.
+  std::string text() const;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace tagsmith
