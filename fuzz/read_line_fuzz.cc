@@ -1,7 +1,8 @@
 // Fuzz target: the line reader over any file.  The input is a file's
 // bytes; it is read through a channel line by line, as the job reads the
 // upload log and the file lists, and each line is compared with a plain
-// model of the rules: the data ends at the first end-of-file mark; CR, CR
+// model of the rules: a run of end-of-file marks that ends the file is no
+// data, and a mark anywhere else is an ordinary byte; CR, CR
 // LF and a lone LF each end a line; NUL bytes vanish; a last line needs no
 // line end; a line past 32766 bytes raises 5 and nothing else is raised.
 #include <cstddef>
@@ -38,7 +39,9 @@ std::optional<std::string> modelLine(std::string_view data, std::size_t& at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string_view modelData = bytes.substr(0, bytes.find('\x1a'));
+  const std::size_t lastData = bytes.find_last_not_of('\x1a');
+  const std::string_view modelData =
+      bytes.substr(0, lastData == std::string_view::npos ? 0 : lastData + 1);
   tagsmith::MemoryFileSystem fs;
   fs.putFile("/c/ul.log", bytes);
   tagsmith::DriveTable drives;

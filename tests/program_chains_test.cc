@@ -76,7 +76,7 @@ TEST(ProgramChains, ReadOnlyFileListEndsWithAccessErrorAndKeepsBothLists) {
 }
 
 TEST(ProgramChains, EmptyUploadLogWarnsAndEndsNormally) {
-  for (const std::string& log : {std::string(), std::string("\x1a*after the mark\r\n")}) {
+  for (const std::string& log : {std::string(), std::string("\x1a\x1a")}) {
     Board board;
     board.write("ul.log", log);
 

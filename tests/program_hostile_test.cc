@@ -36,6 +36,10 @@ TEST(ProgramHostileNames, EveryByteOfANameReachesTheFilesAndNothingRuns) {
       {"control bytes", "\x01\x02\x08\t\x0b\x0c\x7f Ctl"},
       {"8-bit bytes", "Jos\xe9 M\xfcller \xff\x80\x9b"},
       {"a very long name", std::string(1000, 'W')},
+      // An end-of-file mark inside a line is a glyph like any other.
+      {"an end-of-file mark",
+       "Ev\x1a"
+       "e"},
       // No "(": the first one of the line must be the one before the size.
       {"shell and format characters", "$HOME; `touch pwned` | sh > x & %s%n%x%d"},
   };
@@ -60,17 +64,13 @@ TEST(ProgramHostileNames, EveryByteOfANameReachesTheFilesAndNothingRuns) {
   }
 }
 
-// The end-of-file mark ends the data of the log wherever it stands, and a
-// line past the longest text cannot be read: the run stops with the fatal
-// report and leaves the upload log as the board wrote it.
-TEST(ProgramHostileNames, AMarkOrAnOverlongLineInTheLogStopsTheRunAndKeepsTheLog) {
+// A line past the longest text cannot be read: the run stops with the
+// fatal report and leaves the upload log as the board wrote it.
+TEST(ProgramHostileNames, AnOverlongLineInTheLogStopsTheRunAndKeepsTheLog) {
   const struct {
     const char* what;
     std::string name;
   } cases[] = {
-      {"an end-of-file mark",
-       "Ev\x1a"
-       "e"},
       {"a line past the longest text", std::string(33000, 'L')},
   };
   for (const auto& c : cases) {

@@ -85,14 +85,15 @@ TEST(ProgramRun, AShortRowOfDotsIsFollowedByTheMessageOnTheSameLine) {
 
 TEST(ProgramRun, LogReadRulesShowInTheNewLog) {
   Board board;
-  // A NUL byte vanishes, a last line without a line end gets one, and
-  // nothing from the end-of-file mark on is carried.
-  board.write("ul.log", std::string("*one\r\n*t\0wo\r\n*three\x1a*lost\r\n", 28));
+  // A NUL byte vanishes, a last line without a line end gets one, and the
+  // end-of-file marks that end the file are not carried.
+  const std::string log("*one\r\n*t\0wo\r\n*three\x1a\x1a", 19);
+  board.write("ul.log", log);
 
   ASSERT_EQ(runProgram(board).exitStatus, 0);
 
   EXPECT_EQ(board.read("ul.log"), crlf({"*one", "*two", "*three"}));
-  EXPECT_EQ(board.read("tgs.old"), std::string("*one\r\n*t\0wo\r\n*three\x1a*lost\r\n", 28));
+  EXPECT_EQ(board.read("tgs.old"), log);
 }
 
 TEST(ProgramRun, RunningTwiceChangesNothingButTheBackup) {

@@ -1,5 +1,6 @@
 #include "testing/memory_fs.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tagsmith {
@@ -118,7 +119,7 @@ HostResult MemoryFileSystem::readAt(int handle, std::int64_t offset, char* buffe
   const std::string& data = h->inode->data;
   const auto at = static_cast<std::size_t>(offset);
   if (at >= data.size()) return {0, 0};
-  const std::size_t count = std::min(size, data.size() - at);
+  const std::size_t count = std::min({size, data.size() - at, readLimit_.value_or(size)});
   data.copy(buffer, count, at);
   return {static_cast<std::int64_t>(count), 0};
 }

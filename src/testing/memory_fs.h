@@ -93,6 +93,9 @@ class MemoryFileSystem final : public HostFileSystem {
   void failCall(FsOp op, int nth, int error);
   // The nth writeAt from now on writes only `written` bytes (fewer than asked).
   void shortWrite(int nth, std::size_t written);
+  // Every readAt from now on moves at most `most` bytes, as a read of a
+  // file still being written may; data then meets block edges anywhere.
+  void limitReads(std::size_t most) { readLimit_ = most; }
   std::int64_t calls(FsOp op) const { return calls_[static_cast<std::size_t>(op)]; }
 
   // Mutating operations: creating a file, writing, truncating, removing,
@@ -137,6 +140,7 @@ class MemoryFileSystem final : public HostFileSystem {
   std::map<int, Handle> handles_;
   int nextHandle_ = 3;
   std::vector<Fault> faults_;
+  std::optional<std::size_t> readLimit_;
   std::int64_t calls_[static_cast<std::size_t>(FsOp::list) + 1] = {};
   std::int64_t mutations_ = 0;
   std::map<std::int64_t, std::function<void()>> hooks_;

@@ -1,7 +1,5 @@
 #include "runtime/channels/channel_file.h"
 
-#include <cstring>
-
 #include "runtime/base/run_error.h"
 
 namespace tagsmith {
@@ -21,13 +19,35 @@ bool Channels::TextFile::readBlock() {
     exhausted = true;
     return false;
   }
-  // The mark ends the data for good: nothing behind it is delivered, and no
-  // further block is read, even if the file grows.
-  if (const void* mark = std::memchr(buffer, endOfFileMark, end)) {
-    end = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer);
-    exhausted = true;
+  // A mark ends the data only as part of the run of marks a DOS editor
+  // leaves at the end of a file; anywhere else it is a glyph of the text.
+  // A run at the end of the block may go on in the next one, so the rest
+  // of the file is looked at before the run is taken for the end.
+  if (buffer[end - 1] == endOfFileMark && position > dataBeyond) {
+    std::size_t run = end;
+    while (run > 0 && buffer[run - 1] == endOfFileMark) --run;
+    if (onlyMarksFrom(position)) {
+      end = run;
+      exhausted = true;
+    }
   }
   return begin < end;
+}
+
+bool Channels::TextFile::onlyMarksFrom(std::int64_t from) {
+  char ahead[scanSize];
+  for (std::int64_t at = from;;) {
+    const HostResult read = fs.readAt(handle, at, ahead, sizeof ahead);
+    if (!read.ok()) raiseError(readErrorNumber(read.error));
+    if (read.value == 0) return true;
+    for (std::int64_t i = 0; i < read.value; ++i) {
+      if (ahead[i] != endOfFileMark) {
+        dataBeyond = at + i;
+        return false;
+      }
+    }
+    at += read.value;
+  }
 }
 
 int Channels::TextFile::flush() {

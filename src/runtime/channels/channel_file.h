@@ -14,6 +14,8 @@ namespace tagsmith {
 struct Channels::TextFile {
   static constexpr std::size_t blockSize = 512;
   static constexpr char endOfFileMark = '\x1A';
+  // How much onlyMarksFrom reads at a time, apart from the buffer.
+  static constexpr std::size_t scanSize = 512;
 
   TextFile(HostFileSystem& host, int openHandle, std::string name, ChannelMode channelMode,
            LineEnd writtenLineEnd)
@@ -36,6 +38,9 @@ struct Channels::TextFile {
   bool hasByte() { return begin < end || readBlock(); }
   // The rest of hasByte, for a used-up buffer.
   bool readBlock();
+  // Input: true when the file holds nothing but end-of-file marks from
+  // `from` to its end (70 or 75 when the read fails).
+  bool onlyMarksFrom(std::int64_t from);
   // Output and append: passes the buffer to the file, doing a pending cut
   // first.  0, or the error number (61 for a full disk); the buffer is
   // empty afterwards either way.
@@ -63,6 +68,9 @@ struct Channels::TextFile {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool exhausted = false;
+  // Input: the offset of a byte other than a mark that onlyMarksFrom found,
+  // so that a long run of marks inside the text is looked past only once.
+  std::int64_t dataBeyond = -1;
   // Output: the file is cut to `position` before the first write.  Append
   // uses it too, to cut at an end-of-file mark that has bytes behind it.
   bool cutPending;

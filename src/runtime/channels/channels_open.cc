@@ -1,7 +1,6 @@
 // Opening a channel: the checks in their fixed order, the host open with
 // its table of refusals, and where an append starts writing.
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "runtime/base/run_error.h"
@@ -9,8 +8,6 @@
 
 namespace tagsmith {
 namespace {
-
-constexpr std::int64_t appendWindow = 128;
 
 HostAccess accessFor(ChannelMode mode) {
   switch (mode) {
@@ -48,29 +45,30 @@ int openOnHost(HostFileSystem& fs, const HostLocation& where, ChannelMode mode) 
 
 }  // namespace
 
-// Appending writes over the first end-of-file mark among the last 128
-// bytes.  A mark with bytes behind it means an older writer stopped there;
-// the file is cut at the mark before the first write, so those stale bytes
-// never resurface as data behind our lines.  An earlier mark stays: readers
-// stop there, and we write after the last byte.
+// Appending writes over the run of end-of-file marks that ends the file, and
+// only over that: a mark with other bytes behind it is part of the text.
+// The file is cut at the run's start before the first write, so no mark
+// is left behind the new lines.
 void Channels::TextFile::positionForAppend() {
   const HostResult size = fs.size(handle);
   if (!size.ok()) raiseError(readErrorNumber(size.error));
-  position = size.value;
-  if (size.value == 0) return;
-  const std::int64_t start = size.value - std::min(size.value, appendWindow);
-  std::int64_t got = 0;
-  while (start + got < size.value) {
-    const HostResult read = fs.readAt(handle, start + got, buffer + got,
-                                      static_cast<std::size_t>(size.value - start - got));
-    if (!read.ok()) raiseError(readErrorNumber(read.error));
-    if (read.value == 0) break;
-    got += read.value;
+  std::int64_t at = size.value;
+  while (at > 0) {
+    const std::int64_t start = at - std::min(at, std::int64_t{blockSize});
+    std::int64_t got = 0;
+    while (start + got < at) {
+      const HostResult read =
+          fs.readAt(handle, start + got, buffer + got, static_cast<std::size_t>(at - start - got));
+      if (!read.ok()) raiseError(readErrorNumber(read.error));
+      if (read.value == 0) break;
+      got += read.value;
+    }
+    while (got > 0 && buffer[got - 1] == endOfFileMark) --got;
+    at = start + got;
+    if (got > 0) break;
   }
-  const void* mark = std::memchr(buffer, endOfFileMark, static_cast<std::size_t>(got));
-  if (!mark) return;
-  position = start + (static_cast<const char*>(mark) - buffer);
-  cutPending = position + 1 < size.value;
+  position = at;
+  cutPending = position < size.value;
 }
 
 void Channels::openForInput(const Text& name, int channel) {

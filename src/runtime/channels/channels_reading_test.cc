@@ -10,8 +10,11 @@ namespace {
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
-TEST_F(ChannelsTest, LinesAreCutAsTheOldRunTimeDidWithLoneLfMended) {
+// Each case is read in whole blocks and again with reads of three bytes,
+// so that runs of marks and line ends meet block edges at every place.
+TEST_F(ChannelsTest, LinesAreCutAsTheOldRunTimeDidWithLoneLfAndMarksMended) {
   const std::string longX(511, 'x');
+  const std::string marks(600, '\x1A');
   const struct {
     std::string bytes;
     Lines lines;
@@ -26,15 +29,25 @@ TEST_F(ChannelsTest, LinesAreCutAsTheOldRunTimeDidWithLoneLfMended) {
       {"A\nB\n", {"A", "B"}},
       {"A\n\rB\r\n", {"A", "", "B"}},
       {"\n", {""}},
-      // The end-of-file mark ends the data; nothing behind it is read.
+      // End-of-file marks end the data only as the file's last bytes;
+      // anywhere else they are text.
       {"A\x1A"
        "B\r\n",
-       {"A"}},
+       {"A\x1A"
+        "B"}},
       {"\x1A"
        "A\r\n",
-       {}},
-      {"A\r\n\x1A\r\n", {"A"}},
-      {"A\x1A" + std::string(600, 'x') + "\r\n", {"A"}},
+       {"\x1A"
+        "A"}},
+      {"A\r\n\x1A\r\n", {"A", "\x1A"}},
+      {"A\x1A" + std::string(600, 'x') + "\r\n", {"A\x1A" + std::string(600, 'x')}},
+      {"A\r\n\x1A", {"A"}},
+      {"A\x1A\x1A\x1A", {"A"}},
+      {"\x1A\x1A", {}},
+      {"A\r\n" + marks, {"A"}},
+      {"A\r\n" + marks + "B", {"A", marks + "B"}},
+      {longX + "\x1A\x1A", {longX}},
+      {longX + "\x1A\x1A" + "B", {longX + "\x1A\x1A" + "B"}},
       {"A\0B\r\n"s, {"AB"}},
       {"\0\0"s, {""}},
       {"", {}},
@@ -44,9 +57,12 @@ TEST_F(ChannelsTest, LinesAreCutAsTheOldRunTimeDidWithLoneLfMended) {
        {std::string(700, 'y'), std::string(400, 'z')}},
       {longX + "\0"s + "w\r\n", {longX + "w"}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(readLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
-    channels.closeChannel(1);
+  for (const std::size_t readLimit : {std::size_t{1} << 20, std::size_t{3}}) {
+    fs.limitReads(readLimit);
+    for (const auto& c : cases) {
+      EXPECT_EQ(readLines(c.bytes), c.lines) << testing::PrintToString(c.bytes) << readLimit;
+      channels.closeChannel(1);
+    }
   }
 }
 

@@ -53,35 +53,40 @@ TEST_F(ChannelsTest, AnOutputFileOpenedAndClosedIsEmptyAndCreatedInLowerCase) {
   EXPECT_EQ(bytesOf("/c/bbs/filesa.bbs"), "");
 }
 
-TEST_F(ChannelsTest, AppendStartsAtTheFirstMarkOfTheLast128Bytes) {
-  const std::string early = "A\r\n\x1A" + std::string(200, 'z');
-  const std::string edge = std::string(100, 'e');  // the window starts at its mark
+TEST_F(ChannelsTest, AppendCutsOnlyTheRunOfMarksThatEndsTheFile) {
+  const std::string marks(1100, '\x1A');
   const struct {
     const char* what;
     std::string before;
     std::string after;
   } cases[] = {
       {"plain file", "A\r\n", "A\r\nC\r\n"},
+      {"empty file", "", "C\r\n"},
       {"mark last", "A\r\n\x1A", "A\r\nC\r\n"},
-      {"mark followed by bytes: cut there",
+      {"a run of marks last", "A\r\n\x1A\x1A\x1A", "A\r\nC\r\n"},
+      {"marks only", "\x1A\x1A", "C\r\n"},
+      {"a run longer than a block", "A\r\n" + marks, "A\r\nC\r\n"},
+      {"a mark followed by text is text",
        "A\r\n\x1A"
        "old\r\n",
-       "A\r\nC\r\n"},
-      {"two marks: the first",
+       "A\r\n\x1A"
+       "old\r\nC\r\n"},
+      {"a mark inside a line and a run last",
        "A\x1A"
-       "B\x1A",
-       "AC\r\n"},
-      {"mark before the window stays", early, early + "C\r\n"},
-      {"mark on the window's first byte", edge + "\x1A" + std::string(127, 'w'), edge + "C\r\n"},
-      {"mark just before the window", edge + "\x1A" + std::string(128, 'w'),
-       edge + "\x1A" + std::string(128, 'w') + "C\r\n"},
+       "B\x1A\x1A",
+       "A\x1A"
+       "BC\r\n"},
+      {"a long run followed by text", "A" + marks + "B", "A" + marks + "BC\r\n"},
   };
-  for (const auto& c : cases) {
-    fs.putFile("/c/bbs/tgs.log", c.before);
-    channels.openForAppend("tgs.log", 2);
-    channels.writeLine(2, "C");
-    channels.closeChannel(2);
-    EXPECT_EQ(bytesOf("/c/bbs/tgs.log"), c.after) << c.what;
+  for (const std::size_t readLimit : {std::size_t{1} << 20, std::size_t{3}}) {
+    fs.limitReads(readLimit);
+    for (const auto& c : cases) {
+      fs.putFile("/c/bbs/tgs.log", c.before);
+      channels.openForAppend("tgs.log", 2);
+      channels.writeLine(2, "C");
+      channels.closeChannel(2);
+      EXPECT_EQ(bytesOf("/c/bbs/tgs.log"), c.after) << c.what << readLimit;
+    }
   }
 }
 
