@@ -114,7 +114,8 @@ TEST(ProgramChains, ThreeUploadsEachRecoverTheirRenameOnce) {
 
 TEST(ProgramChains, AnUnparsableNewLineEndsWithIllegalFunctionCall) {
   for (const std::string& bad :
-       {std::string(""), std::string("no marker here"), std::string("UL at the start (x), date")}) {
+       {std::string("Ann UL D:\\FILES\\A.ZIP (10b) no date"), std::string("no marker here"),
+        std::string("UL at the start (x), date")}) {
     Board board;
     board.write("ul.log", crlf({"*done", bad, upload("Ann", "A.ZIP")}));
 

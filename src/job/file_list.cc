@@ -34,6 +34,18 @@ void recoverNewList(Job& job) {
   run.statement([&] { channels.syncDirectoryOf(directory + "files.bbs"); });
 }
 
+// A line longer than a text can hold is no entry of any upload: it goes to
+// the new list part by part, exactly as read.
+void copyOverlongLine(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  do {
+    run.statement([&] { channels.writeText(3, job.fileListLine); });
+    run.statement([&] { job.fileListLineWhole = channels.readLinePart(2, job.fileListLine); });
+  } while (run.condition([&] { return !job.fileListLineWhole; }));
+  run.statement([&] { channels.writeLine(3, job.fileListLine); });
+}
+
 }  // namespace
 
 void copyFileList(Job& job) {
@@ -46,12 +58,14 @@ void copyFileList(Job& job) {
   run.statement([&] { channels.openForOutput(record.directory + "filesa.bbs", 3); });
   while (run.condition([&] { return !channels.atEndOfFile(2); })) {
     run.statement([&] {
-      channels.readLine(2, job.fileListLine);
+      job.fileListLineWhole = channels.readLinePart(2, job.fileListLine);
       // The new list ends its lines as the old one does, so a list kept by
       // the board's Linux build stays LF-only.
       channels.setLineEnd(3, channels.lineEndOf(2));
     });
-    if (run.condition([&] { return namesFile(job.fileListLine, record.fileName); })) {
+    if (run.condition([&] { return !job.fileListLineWhole; })) {
+      copyOverlongLine(job);
+    } else if (run.condition([&] { return namesFile(job.fileListLine, record.fileName); })) {
       run.statement([&] { channels.writeLine(3, taggedLine(job.fileListLine, record)); });
     } else {
       run.statement([&] { channels.writeLine(3, job.fileListLine); });

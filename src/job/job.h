@@ -30,6 +30,8 @@ struct Job {
   Text logLine;
   UploadRecord record;
   Text fileListLine;
+  // False while fileListLine holds a part of a line too long for a text.
+  bool fileListLineWhole = true;
   int trappedNumber = 0;
   // Set while the rename that puts a new file list in place is running: its
   // "File already exists" is the one the handler recovers from by deleting

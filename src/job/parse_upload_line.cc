@@ -14,13 +14,14 @@ int markerPos(const Text& line) {
   return blankMarker > 0 ? blankMarker + 1 : findText(line, "UL");
 }
 
-// A comma in the uploader's name used to move the date.  The comma in
-// front of the date is the first one at or after the "(", which is where
-// the board puts it; a line without such a comma falls back to the first
-// comma of the line, 0 when there is none.
+// A comma in the uploader's name must not move the date: the comma in
+// front of the date is the first one at or after the "(", where the board
+// puts it.  A line without one has no date and is malformed (5); taking the
+// date from anywhere else would write a garbage tag into the file list.
 int dateCommaPos(const Text& line, int parenPos) {
   const int afterParen = findText(midPart(line, parenPos, textLength(line)), ",");
-  return afterParen > 0 ? parenPos + afterParen - 1 : findText(line, ",");
+  if (afterParen == 0) raiseError(err::illegalFunctionCall);
+  return parenPos + afterParen - 1;
 }
 
 // The board's native Linux build writes Unix paths, so a slash separates

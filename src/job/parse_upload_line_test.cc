@@ -108,10 +108,6 @@ const GoodLine goodLines[] = {
      "Uploader: Jane Roe on Mar-14-93", "A.ZIP", R"(D:\UP\)"},
     {"UL at position 2 leaves the name empty", R"(XUL D:\UP\A.ZIP (1b), Mar-14-93)",
      "Uploader:  on Mar-14-93", "A.ZIP", R"(D:\UP\)"},
-    {"no comma takes the date from position 2", R"(Jane Roe UL D:\UP\A.ZIP (1b) Mar-14-93)",
-     "Uploader: Jane Roe on ane Roe U", "A.ZIP", R"(D:\UP\)"},
-    {"a comma only before the ( is taken", R"(Roe, Jane UL D:\UP\A.ZIP (1b) Mar-14-93)",
-     "Uploader: Roe, Jane on Jane UL D", "A.ZIP", R"(D:\UP\)"},
     {"date cut short by the line end", R"(Jane Roe UL D:\UP\A.ZIP (1b), Mar)",
      "Uploader: Jane Roe on Mar", "A.ZIP", R"(D:\UP\)"},
     {"no blank before ( costs the name its last character",
@@ -141,7 +137,7 @@ struct BadLine {
   std::vector<std::string> echoedBefore;
 };
 
-// Steps: 4 cuts the upload path, 7 builds the tag, 8 echoes it, 9 strips
+// Steps: 4 cuts the upload path, 5 finds the date's comma, 7 builds the tag, 8 echoes it, 9 strips
 // the path's separators, 11 takes the file name.
 const std::vector<std::string> noEcho;
 const std::vector<std::string> tagEcho = {"     Uploader: Jane Roe on Mar-14-93"};
@@ -150,6 +146,8 @@ const BadLine badLines[] = {
     {"blanks only", "          ", 4, noEcho},
     {"no (", R"(Jane Roe UL D:\UP\A.ZIP 1b, Mar-14-93)", 4, noEcho},
     {"( before UL", R"((1b) Jane Roe UL D:\UP\A.ZIP, Mar-14-93)", 4, noEcho},
+    {"no comma: no date", R"(Jane Roe UL D:\UP\A.ZIP (1b) Mar-14-93)", 5, noEcho},
+    {"a comma only before the (", R"(Roe, Jane UL D:\UP\A.ZIP (1b) Mar-14-93)", 5, noEcho},
     {"no UL but a (", R"(Jane Roe D:\UP\A.ZIP (1b), Mar-14-93)", 7, noEcho},
     {"UL at position 1", R"(UL D:\UP\A.ZIP (1b), Mar-14-93)", 7, noEcho},
     {"nothing between UL and (", "Jane Roe UL(1b), Mar-14-93", 9, tagEcho},

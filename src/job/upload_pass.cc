@@ -3,6 +3,7 @@
 #include "job/file_list.h"
 #include "job/log_rotation.h"
 #include "job/parse_upload_line.h"
+#include "runtime/base/run_error.h"
 
 namespace tagsmith {
 namespace {
@@ -10,8 +11,20 @@ namespace {
 const Text ruleLine =
     "--------------------------------------------------------------------------------";
 
+// A blank line is no upload: it is carried into the new log as it is, like
+// a processed line, so that a stray line end in the log never stops a run.
+bool isBlank(const Text& line) {
+  return line.bytes().find_first_not_of(" \t") == std::string_view::npos;
+}
+
 bool isNewLine(const Job& job) {
-  return !(leftPart(job.logLine, 1) == Text("*"));
+  return !(leftPart(job.logLine, 1) == Text("*")) && !isBlank(job.logLine);
+}
+
+// With its "*" the line must still be one the next run can read; a longer
+// one is refused before any file list changes.
+void refuseUnmarkable(const Text& line) {
+  if (textLength(line) >= Channels::longestLine) raiseError(err::illegalFunctionCall);
 }
 
 // One line into the temporary log through its own open, write and close, so
@@ -54,6 +67,7 @@ void runUploadPass(Job& job) {
       run.statement([&] { console.printLine(""); });
       run.statement([&] { console.setForeground(15); });
       run.statement([&] { console.printLine("    Found a new upload..."); });
+      run.statement([&] { refuseUnmarkable(job.logLine); });
       parseUploadLine(job.logLine, job.record, run, echo);
     } else {
       run.statement([&] { console.setForeground(12); });

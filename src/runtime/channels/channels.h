@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime/base/run_error.h"
 #include "runtime/base/text.h"
@@ -30,6 +31,9 @@ enum class LineEnd { crLf, cr, lf };
 class Channels {
  public:
   static constexpr int count = 255;
+  // The longest line readLine reads: one short of the text limit, so that
+  // a line read can still be joined to one more character.
+  static constexpr int longestLine = Text::maxLength - 1;
 
   Channels(HostFileSystem& fs, const DriveTable& drives);
   ~Channels();
@@ -50,7 +54,13 @@ class Channels {
   // Reads the next line, without its line end, into `variable`.  CR, CR LF
   // and a lone LF each end a line.
   void readLine(int channel, Text& variable);
+  // Reads the next line as readLine does, except that a line longer than
+  // longestLine comes in parts of that length instead of raising 5: false
+  // while `variable` holds such a part and the rest of the line is unread.
+  [[nodiscard]] bool readLinePart(int channel, Text& variable);
   void writeLine(int channel, const Text& text);
+  // Writes the text's bytes without a line end: a part of a long line.
+  void writeText(int channel, const Text& text);
 
   // The line end of the first line read on an input channel (crLf before
   // any line end was seen); on an output or append channel, the one it
@@ -110,6 +120,10 @@ class Channels {
     return *table_[static_cast<std::size_t>(channel)];
   }
   void open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd);
+  // readLine and readLinePart; with `inParts` false an overlong line raises 5.
+  bool collectLine(int channel, Text& variable, bool inParts);
+  // Adds bytes to an output channel's buffer, writing it out when full.
+  void put(int channel, TextFile& file, std::string_view bytes);
   // 55 when a channel holds the file of that full name.
   void refuseIfOpen(const std::string& fullName) const;
   // Where a plain file that no channel holds lies on the host: 64 for a

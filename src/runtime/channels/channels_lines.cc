@@ -12,8 +12,7 @@
 namespace tagsmith {
 namespace {
 
-// One short of the text limit, as the old run time had it.
-constexpr std::size_t longestLine = Text::maxLength - 1;
+constexpr auto longestLine = static_cast<std::size_t>(Channels::longestLine);
 
 bool isLineByte(char byte) {
   const auto c = static_cast<unsigned char>(byte);
@@ -93,6 +92,14 @@ bool Channels::atEndOfFile(int channel) {
 }
 
 void Channels::readLine(int channel, Text& variable) {
+  (void)collectLine(channel, variable, false);
+}
+
+bool Channels::readLinePart(int channel, Text& variable) {
+  return collectLine(channel, variable, true);
+}
+
+bool Channels::collectLine(int channel, Text& variable, bool inParts) {
   TextFile& file = openFile(channel, err::badFileNameOrNumber);
   if (file.mode != ChannelMode::input) raiseError(err::inputPastEndOfFile);
   if (!file.hasByte()) raiseError(err::inputPastEndOfFile);
@@ -104,8 +111,15 @@ void Channels::readLine(int channel, Text& variable) {
       const char* stop = findLineByte(from, to);
       const auto run = static_cast<std::size_t>(stop - from);
       if (scratch_.size() + run > longestLine) {
-        file.begin += longestLine - scratch_.size() + 1;
-        raiseError(err::illegalFunctionCall);
+        const std::size_t fits = longestLine - scratch_.size();
+        if (!inParts) {
+          file.begin += fits + 1;
+          raiseError(err::illegalFunctionCall);
+        }
+        scratch_.append(from, fits);
+        file.begin += fits;
+        variable.assignBytes(scratch_);
+        return false;
       }
       file.begin += run;
       // The whole line lies in the buffer, and so does its line end unless
@@ -114,7 +128,7 @@ void Channels::readLine(int channel, Text& variable) {
       if (stop != to && *stop != '\0' && scratch_.empty() && (*stop == '\n' || stop + 1 != to)) {
         variable.assignBytes(std::string_view(from, run));
         file.consumeLineEnd();
-        return;
+        return true;
       }
       scratch_.append(from, run);
       if (stop == to) {
@@ -127,6 +141,7 @@ void Channels::readLine(int channel, Text& variable) {
       }
     }
     variable.assignBytes(scratch_);
+    return true;
   } catch (const std::bad_alloc&) {
     raiseError(err::outOfStringSpace);
   }
@@ -145,18 +160,27 @@ void Channels::writeLine(int channel, const Text& text) {
     for (const char c : lineEnd) file.buffer[file.end++] = c;
     return;
   }
-  for (std::string_view rest : {bytes, lineEnd}) {
-    while (!rest.empty()) {
-      // The buffer goes out only when a byte finds it full, so a line that
-      // fills it exactly stays held until the next one.
-      if (file.end == TextFile::blockSize) {
-        if (const int failed = file.flush()) failWrite(channel, failed);
-      }
-      const std::size_t room = std::min(TextFile::blockSize - file.end, rest.size());
-      std::memcpy(file.buffer + file.end, rest.data(), room);
-      file.end += room;
-      rest.remove_prefix(room);
+  put(channel, file, bytes);
+  put(channel, file, lineEnd);
+}
+
+void Channels::writeText(int channel, const Text& text) {
+  TextFile& file = openFile(channel, err::badFileNameOrNumber);
+  if (file.mode == ChannelMode::input) raiseError(err::badFileMode);
+  put(channel, file, text.bytes());
+}
+
+void Channels::put(int channel, TextFile& file, std::string_view rest) {
+  while (!rest.empty()) {
+    // The buffer goes out only when a byte finds it full, so a line that
+    // fills it exactly stays held until the next one.
+    if (file.end == TextFile::blockSize) {
+      if (const int failed = file.flush()) failWrite(channel, failed);
     }
+    const std::size_t room = std::min(TextFile::blockSize - file.end, rest.size());
+    std::memcpy(file.buffer + file.end, rest.data(), room);
+    file.end += room;
+    rest.remove_prefix(room);
   }
 }
 

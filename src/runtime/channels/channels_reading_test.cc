@@ -115,6 +115,36 @@ TEST_F(ChannelsTest, ALineMayHold32766BytesAndNoMore) {
   EXPECT_EQ(line, Text("next"));
 }
 
+// Parts of a long line put together with writeText and the line end give
+// the line back whole, NUL bytes aside, whatever the block edges.
+TEST_F(ChannelsTest, ALongLineIsReadInPartsOfTheLongestLineAndWrittenBackWhole) {
+  std::string longLine(70000, 'p');
+  longLine[32766] = 'q';
+  longLine.insert(40000, 1, '\0');
+  const std::string file = "a\r\n" + longLine + "\n" + std::string(32766, 'r') + "\r\nz";
+  for (const std::size_t readLimit : {std::size_t{1} << 20, std::size_t{7}}) {
+    fs.limitReads(readLimit);
+    fs.putFile("/c/bbs/long.txt", file);
+    channels.openForInput("long.txt", 1);
+    channels.openForOutput("copy.txt", 2);
+    std::vector<std::size_t> parts;
+    Text part;
+    while (!channels.atEndOfFile(1)) {
+      const bool whole = channels.readLinePart(1, part);
+      parts.push_back(part.bytes().size());
+      if (whole) {
+        channels.writeLine(2, part);
+      } else {
+        channels.writeText(2, part);
+      }
+    }
+    channels.closeAllChannels();
+    EXPECT_EQ(parts, (std::vector<std::size_t>{1, 32766, 32766, 4468, 32766, 1})) << readLimit;
+    EXPECT_EQ(bytesOf("/c/bbs/copy.txt"), "a\r\n" + std::string(70000, 'p').replace(32766, 1, "q") +
+                                              "\r\n" + std::string(32766, 'r') + "\r\nz\r\n");
+  }
+}
+
 TEST_F(ChannelsTest, AnInputChannelRemembersTheLineEndOfItsFirstLine) {
   const struct {
     const char* bytes;
