@@ -33,7 +33,8 @@ TEST(ProgramRun, TagsTheWorkedExampleAndRotatesTheLogs) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(board.read("d/BBS/UPLOADS/files.bbs"),
             crlf({"NEWSDEMO.ZIP [   0] Uploader: Jane Roe on 14 Mar 93 News reader demo",
-                  "newsdemo.zip [  12] News reader demo", "OTHER.ZIP    [   1] Something else"}));
+                  "newsdemo.zip [   0] Uploader: Jane Roe on 14 Mar 93 News reader demo",
+                  "OTHER.ZIP    [   1] Something else"}));
   EXPECT_EQ(board.read("ul.log"), crlf({"*" + janeLine}));
   EXPECT_EQ(board.read("tgs.old"), crlf({janeLine}));
   EXPECT_EQ(board.files(),

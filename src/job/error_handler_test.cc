@@ -19,6 +19,8 @@ struct HandlerTest : ::testing::Test {
   HandlerTest() {
     host.trap.installTrap([this] { onRunError(job, host.trap); });
     job.record.directory = "C:\\UP\\";
+    // As a copy that met the upload's entry leaves it.
+    job.entryFound = true;
   }
 
   // Standard output is the screen, standard input is not a terminal: the

@@ -1,5 +1,7 @@
 #include "job/file_list.h"
 
+#include <string>
+
 #include "job/file_list_line.h"
 
 namespace tagsmith {
@@ -46,6 +48,24 @@ void copyOverlongLine(Job& job) {
   run.statement([&] { channels.writeLine(3, job.fileListLine); });
 }
 
+// A list without an entry of the upload stays exactly as it was: even a
+// copy with no line tagged would change its line ends.  The screen reads as
+// for any upload; the sysop is told once the screen is given back.
+void keepFileList(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  const UploadRecord& record = job.record;
+  run.statement([&] { job.console.setForeground(10); });
+  run.statement([&] { job.console.printLine("    Writing a new files.bbs"); });
+  run.statement([&] { channels.dropFile(record.directory + "filesa.bbs"); });
+  // A new list left beside the old one would outlast the run.
+  run.statement([&] { channels.syncDirectoryOf(record.directory + "filesa.bbs"); });
+  run.statement([&] {
+    job.notices.add(channels.hostPathOf(record.directory + "files.bbs"),
+                    "no entry for " + std::string(record.fileName.bytes()));
+  });
+}
+
 }  // namespace
 
 void copyFileList(Job& job) {
@@ -56,6 +76,7 @@ void copyFileList(Job& job) {
   run.statement([&] { channels.openForInput(record.directory + "files.bbs", 2); });
   run.statement([&] { job.console.printLine("    looking..."); });
   run.statement([&] { channels.openForOutput(record.directory + "filesa.bbs", 3); });
+  job.entryFound = false;
   while (run.condition([&] { return !channels.atEndOfFile(2); })) {
     run.statement([&] {
       job.fileListLineWhole = channels.readLinePart(2, job.fileListLine);
@@ -66,7 +87,10 @@ void copyFileList(Job& job) {
     if (run.condition([&] { return !job.fileListLineWhole; })) {
       copyOverlongLine(job);
     } else if (run.condition([&] { return namesFile(job.fileListLine, record.fileName); })) {
-      run.statement([&] { channels.writeLine(3, taggedLine(job.fileListLine, record)); });
+      run.statement([&] {
+        channels.writeLine(3, taggedLine(job.fileListLine, record));
+        job.entryFound = true;
+      });
     } else {
       run.statement([&] { channels.writeLine(3, job.fileListLine); });
     }
@@ -83,6 +107,10 @@ void replaceFileList(Job& job) {
   Statements& run = job.run;
   run.statement([&] { job.console.setForeground(12); });
   run.statement([&] { job.console.printLine("    Creating a new files.bbs..."); });
+  if (!job.entryFound) {
+    keepFileList(job);
+    return;
+  }
   run.statement([&] {
     job.replacingFileList = true;
     job.channels.renameFile(job.record.directory + "filesa.bbs",

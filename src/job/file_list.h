@@ -4,7 +4,9 @@
 // `directory` + "filesa.bbs", tagging the lines of the uploaded file;
 // replaceFileList then renames the new list over the old one.  The rename
 // always meets the old list first ("File already exists"); the job's error
-// handler deletes the old list and runs the rename again.
+// handler deletes the old list and runs the rename again.  A list that
+// holds no entry of the upload is not replaced: the new list is dropped and
+// the run notes it for the sysop.
 #pragma once
 
 #include "job/job.h"

@@ -3,6 +3,10 @@
 namespace tagsmith {
 namespace {
 
+char foldedCase(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
+
 Text characterAt(const Text& line, int pos) {
   return midPart(line, pos, 1);
 }
@@ -35,9 +39,6 @@ int afterCounter(const Text& line, int pos) {
   return next == " " ? end + 2 : pos;
 }
 
-// A name directly followed by other characters has no blanks after it, and
-// those characters become the start of the description instead of being
-// overwritten.
 Text descriptionOf(const Text& line, const Text& fileName) {
   int pos = textLength(fileName) + 1;
   while (characterAt(line, pos) == " ") ++pos;
@@ -46,15 +47,17 @@ Text descriptionOf(const Text& line, const Text& fileName) {
 
 }  // namespace
 
-// The line's first characters are the name: LEFT$ of the line compared
-// with it, without making that LEFT$ for every line of the list.  Most
-// lines of a list (continuation lines, other entries) differ in their first
-// byte, which is looked at before the rest.
+// Most lines of a list (continuation lines, other entries) differ from the
+// name in their first byte, folded, which is looked at before the rest.
 bool namesFile(const Text& line, const Text& fileName) {
   const std::string_view bytes = line.bytes();
   const std::string_view name = fileName.bytes();
-  if (name.empty()) return true;
-  return !bytes.empty() && bytes.front() == name.front() && bytes.starts_with(name);
+  if (name.empty() || bytes.size() < name.size()) return false;
+  if (foldedCase(bytes.front()) != foldedCase(name.front())) return false;
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    if (foldedCase(bytes[i]) != foldedCase(name[i])) return false;
+  }
+  return bytes.size() == name.size() || bytes[name.size()] == ' ' || bytes[name.size()] == '\t';
 }
 
 // The old rewrite kept the line from column 21 on and cut it at 150
@@ -70,7 +73,8 @@ Text taggedLine(const Text& line, const UploadRecord& record) {
   // A name of 13 characters or more, which only a path from outside DOS
   // can give, still gets one blank so that it stays a word of its own.
   const int padding = textLength(record.fileName) < 13 ? 13 - textLength(record.fileName) : 1;
-  const Text newHead = record.fileName + spaces(padding) + "[   0] " + record.tagText;
+  const Text ownName = leftPart(line, textLength(record.fileName));
+  const Text newHead = ownName + spaces(padding) + "[   0] " + record.tagText;
   return newHead + " " + description;
 }
 

@@ -13,18 +13,20 @@
 
 namespace tagsmith {
 
-// True when the line's first characters, as many as the file name has, are
-// the file name byte for byte (no case folding, no trimming).  A line
-// shorter than the name never matches, and a name directly followed by
-// other characters still does.
+// True when the line is the file's entry: it begins with the whole file
+// name, followed by a blank, a tab or the line end.  DOS names have no
+// case, so the letters a to z match their capitals; no other byte is
+// folded.  A line that begins with a longer name (FOO.ZIP2 for FOO.ZIP)
+// names another file.
 [[nodiscard]] bool namesFile(const Text& line, const Text& fileName);
 
 // The line as the new file list holds it; the line must name the record's
-// file.  Its description is what follows the file name, the blanks after
-// it and a download counter (an opening "[", "(" or "<", only blanks and
-// digits, the matching closing bracket and the one blank after it).  A
-// line whose description already begins with the tag text comes back
-// unchanged, so a second run over the same upload does not tag twice.
+// file, and its name keeps the line's own spelling.  Its description is
+// what follows the file name, the blanks after it and a download counter
+// (an opening "[", "(" or "<", only blanks and digits, the matching closing
+// bracket and the one blank after it).  A line whose description already
+// begins with the tag text comes back unchanged, so a second run over the
+// same upload does not tag twice.
 [[nodiscard]] Text taggedLine(const Text& line, const UploadRecord& record);
 
 }  // namespace tagsmith

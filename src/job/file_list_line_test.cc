@@ -25,7 +25,7 @@ UploadRecord recordFor(const std::string& fileName, const std::string& tagText) 
 const UploadRecord janeRoe = recordFor("NEWSDEMO.ZIP", "Uploader: Jane Roe on 14 Mar 93");
 const std::string janeHead = "NEWSDEMO.ZIP [   0] Uploader: Jane Roe on 14 Mar 93";
 
-TEST(FileListLineTest, MatchIsByteExactOnTheLinesStart) {
+TEST(FileListLineTest, AnEntryBeginsWithTheWholeNameInAnyCase) {
   struct Case {
     const char* fileName;
     const char* line;
@@ -34,13 +34,27 @@ TEST(FileListLineTest, MatchIsByteExactOnTheLinesStart) {
   const Case cases[] = {
       {"NEWSDEMO.ZIP", "NEWSDEMO.ZIP [  12] News reader demo", true},
       {"NEWSDEMO.ZIP", "NEWSDEMO.ZIP", true},
-      {"NEWSDEMO.ZIP", "NEWSDEMO.ZIPX other file", true},
-      {"NEWSDEMO.ZIP", "newsdemo.zip [  12] News reader demo", false},
+      {"NEWSDEMO.ZIP", "NEWSDEMO.ZIP\tdemo", true},
+      {"NEWSDEMO.ZIP", "newsdemo.zip [  12] News reader demo", true},
+      {"newsdemo.zip", "NEWSDEMO.ZIP [  12] News reader demo", true},
+      {"NewsDemo.Zip", "nEWSdEMO.zIP demo", true},
+      {"NEWSDEMO.ZIP", "NEWSDEMO.ZIPX other file", false},
+      {"NEWSDEMO.ZIP", "NEWSDEMO.ZIP2 other file", false},
+      {"NEWSDEMO.ZIP", "NEWSDEMO.ZIP[  12] demo", false},
+      {"NEWSDEMO.ZIP", "MEWSDEMO.ZIP demo", false},
+      {"NEWSDEMO.ZIP", "NEWSDEMO.ZIQ demo", false},
+      {"README", "README.TXT Read me first", false},
+      {"README", "README Read me first", true},
       {"NEWSDEMO.ZIP", "NEWSDEMO.ZI", false},
       {"NEWSDEMO.ZIP", " NEWSDEMO.ZIP indented", false},
       {"NEWSDEMO.ZIP", "", false},
       {"DOC.TX ", "DOC.TX  Two-letter extension", true},
       {"DOC.TX ", "DOC.TXT Three-letter extension", false},
+      // Only a to z have a case: the byte 0x20 apart from "@" or from a
+      // byte above 127 is another character.
+      {"@.ZIP", "`.ZIP demo", false},
+      {"\x81.ZIP", "\xa1.ZIP demo", false},
+      {"[A].ZIP", "{a}.ZIP demo", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(namesFile(Text::fromBytes(c.line), Text::fromBytes(c.fileName)), c.names)
@@ -68,12 +82,12 @@ TEST(FileListLineTest, OnlyNameBlanksAndCounterAreReplaced) {
       {"empty counter", "NEWSDEMO.ZIP [] demo", janeHead + " demo"},
       {"counter ends the line", "NEWSDEMO.ZIP [  12]", janeHead + " "},
       {"one blank after the counter", "NEWSDEMO.ZIP [  12]   indented", janeHead + "   indented"},
-      {"counter glued to the name", "NEWSDEMO.ZIP[  12] demo", janeHead + " demo"},
       {"bracket glued to text", "NEWSDEMO.ZIP [12]demo", janeHead + " [12]demo"},
       {"mismatched brackets", "NEWSDEMO.ZIP [  12) demo", janeHead + " [  12) demo"},
       {"letters in brackets", "NEWSDEMO.ZIP (c) 1993 Someone", janeHead + " (c) 1993 Someone"},
-      {"name glued to text", "NEWSDEMO.ZIPX other file", janeHead + " X other file"},
-      {"a tab is no blank", "NEWSDEMO.ZIP\tdemo", janeHead + " \tdemo"},
+      {"name in its own spelling", "NewsDemo.zip [  12] demo",
+       "NewsDemo.zip [   0] Uploader: Jane Roe on 14 Mar 93 demo"},
+      {"a tab after the name stays", "NEWSDEMO.ZIP\tdemo", janeHead + " \tdemo"},
       {"long description kept whole", "NEWSDEMO.ZIP " + longDescription,
        janeHead + " " + longDescription},
       {"tagged before for another upload",

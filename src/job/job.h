@@ -32,6 +32,9 @@ struct Job {
   Text fileListLine;
   // False while fileListLine holds a part of a line too long for a text.
   bool fileListLineWhole = true;
+  // Whether the list being copied holds an entry of the upload; a list
+  // without one is left as it was.
+  bool entryFound = false;
   int trappedNumber = 0;
   // Set while the rename that puts a new file list in place is running: its
   // "File already exists" is the one the handler recovers from by deleting

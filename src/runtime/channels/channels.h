@@ -109,6 +109,11 @@ class Channels {
 
   bool isOpen(int channel) const;
 
+  // Where the file of that name lies on the host, to name it to the sysop;
+  // its DOS full name when it cannot be located.  64 or 68 for a name that
+  // cannot be resolved.
+  [[nodiscard]] std::string hostPathOf(const Text& name);
+
  private:
   struct TextFile;
   // Asked for by every line read or written, so kept where the compiler

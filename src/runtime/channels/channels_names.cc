@@ -75,4 +75,10 @@ void Channels::renameFile(const Text& from, const Text& to) {
   if (!renamed.ok()) raiseError(renameErrorNumber(renamed.error));
 }
 
+std::string Channels::hostPathOf(const Text& name) {
+  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const HostLocation where = paths_.locate(resolved.fullName);
+  return where.error == 0 && where.exists ? where.path : resolved.fullName;
+}
+
 }  // namespace tagsmith

@@ -1,0 +1,87 @@
+// Which lines of a file list are the upload's entry: the whole name at the
+// line's start, in any case, and nothing when the list has no entry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_runner.h"
+
+namespace tagsmith::testing {
+namespace {
+
+using namespace std::string_literals;
+
+std::string uploadOf(const std::string& fileName) {
+  return "Ann UL D:\\FILES\\" + fileName + " (10b), Dec-21-26 10:00:00";
+}
+
+std::string tagged(const std::string& name, const std::string& description) {
+  std::string line = name;
+  line.resize(13, ' ');
+  return line + "[   0] Uploader: Ann on Dec-21-26 " + description;
+}
+
+TEST(ProgramEntries, OnlyTheWholeNameInAnyCaseIsTheUploadsEntry) {
+  const struct {
+    const char* what;
+    std::string upload;
+    std::vector<std::string> list;
+    std::vector<std::string> rewritten;
+  } cases[] = {
+      {"a longer name beginning with the upload's",
+       "FOO.ZIP",
+       {"FOO.ZIP2     Another file", "FOO.ZIP      This one", "FOO.ZIP.SIG  Its signature"},
+       {"FOO.ZIP2     Another file", tagged("FOO.ZIP", "This one"), "FOO.ZIP.SIG  Its signature"}},
+      {"a name without extension",
+       "README",
+       {"README.TXT   Notes", "README       Plain", "READMEFIRST  More"},
+       {"README.TXT   Notes", tagged("README", "Plain"), "READMEFIRST  More"}},
+      {"the list in lower case", "NEW.ZIP", {"new.zip      Fresh"}, {tagged("new.zip", "Fresh")}},
+      {"the log in lower case", "new.zip", {"NEW.ZIP      Fresh"}, {tagged("NEW.ZIP", "Fresh")}},
+      {"the name alone and the name before a tab",
+       "A.ZIP",
+       {"A.ZIP", "a.zip\tTabbed"},
+       {tagged("A.ZIP", ""), tagged("a.zip", "\tTabbed")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    const std::string upload = uploadOf(c.upload);
+    board.write("ul.log", crlf({upload}));
+    board.write("d/FILES/files.bbs", crlf(c.list));
+
+    const RunResult run = runProgram(board);
+
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf(c.rewritten));
+    EXPECT_EQ(board.read("ul.log"), crlf({"*" + upload}));
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
+// The list is the board's own, with its mixed line ends, a last line
+// without one and a NUL byte: a copy would change all three.
+TEST(ProgramEntries, AListWithoutTheUploadsEntryStaysAsItWasAndTheRunSaysSo) {
+  const std::string list = "B.ZIP        Other\r\nC.ZIP  x\n\nD.ZIP  a\0b\rE.ZIP  last"s;
+  const std::string upload = uploadOf("A.ZIP");
+  Board withEntry;
+  withEntry.write("ul.log", crlf({upload}));
+  withEntry.write("d/FILES/files.bbs", crlf({"A.ZIP        First"}));
+  Board without;
+  without.write("ul.log", crlf({upload}));
+  without.write("d/FILES/files.bbs", list);
+
+  const RunResult tagging = runProgram(withEntry);
+  const RunResult run = runProgram(without);
+
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(without.read("d/FILES/files.bbs"), list);
+  EXPECT_EQ(without.read("ul.log"), crlf({"*" + upload}));
+  EXPECT_EQ(without.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
+  EXPECT_EQ(run.output, tagging.output);
+  const std::string listPath = without.path("d/FILES/files.bbs").string();
+  EXPECT_EQ(run.errors, "tagsmith: " + listPath + ": no entry for A.ZIP\n");
+}
+
+}  // namespace
+}  // namespace tagsmith::testing
