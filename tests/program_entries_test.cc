@@ -59,6 +59,27 @@ TEST(ProgramEntries, OnlyTheWholeNameInAnyCaseIsTheUploadsEntry) {
   }
 }
 
+// A pass cut short before the logs were rotated leaves both uploads
+// unmarked in the log and both tags in the list; the next run does the
+// pass again.
+TEST(ProgramEntries, AFileUploadedTwiceIsTaggedOnceForEachUploadWhenThePassIsDoneAgain) {
+  const std::string log =
+      crlf({uploadOf("A.ZIP"), "Ben UL D:\\FILES\\A.ZIP (12b), Dec-22-26 09:00:00"});
+  Board board;
+  board.write("ul.log", log);
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+  const std::vector<std::string> tagged = {
+      "A.ZIP        [   0] Uploader: Ben on Dec-22-26 Uploader: Ann on Dec-21-26 First",
+      "B.ZIP        Second"};
+
+  for (int pass = 1; pass <= 3; ++pass) {
+    SCOPED_TRACE(pass);
+    board.write("ul.log", log);
+    ASSERT_EQ(runProgram(board).exitStatus, 0);
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf(tagged));
+  }
+}
+
 // The list is the board's own, with its mixed line ends, a last line
 // without one and a NUL byte: a copy would change all three.
 TEST(ProgramEntries, AListWithoutTheUploadsEntryStaysAsItWasAndTheRunSaysSo) {

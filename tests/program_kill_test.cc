@@ -24,16 +24,24 @@ std::string fileName(int n) {
   return name;
 }
 
+std::string pathOf(int n) {
+  return "D:\\AREA" + std::to_string(n % areas) + "\\" + fileName(n);
+}
+
 // A busy board: many uploads spread over a few directories, with processed
-// lines among them.
+// lines among them, and now and then a file uploaded a second time.
 void writeBusyBoard(const Board& board) {
   std::vector<std::string> log;
   std::vector<std::vector<std::string>> lists(areas);
   for (int n = 0; n < uploads; ++n) {
     const int area = n % areas;
-    const std::string where = "D:\\AREA" + std::to_string(area) + "\\" + fileName(n);
+    const std::string where = pathOf(n);
     if (n % 10 == 0) log.push_back("*Old UL " + where + " (5b), Dec-01-26 09:00:00");
     log.push_back("User" + std::to_string(n) + " UL " + where + " (10b), Dec-21-26 10:00:00");
+    if (n % 25 == 24) {
+      log.push_back("Again" + std::to_string(n) + " UL " + pathOf(n - 12) +
+                    " (11b), Dec-22-26 10:00:00");
+    }
     lists[area].push_back(fileName(n) + "     [   2] Description of upload " + std::to_string(n));
   }
   board.write("ul.log", crlf(log));
@@ -71,9 +79,13 @@ TEST(ProgramKill, AnUncutRunLeavesEveryLineMarkedAndEveryUploadTaggedOnce) {
   const auto& finished = finishedBoard();
   ASSERT_TRUE(finished.contains("ul.log"));
   const std::string& log = finished.at("ul.log");
-  EXPECT_EQ(occurrences(log, "\r\n*"), uploads + uploads / 10 - 1);
+  EXPECT_EQ(occurrences(log, "\r\n*"), uploads + uploads / 10 + uploads / 25 - 1);
   EXPECT_EQ(occurrences(log, "*User42 UL D:\\AREA0\\F042.ZIP"), 1);
   EXPECT_EQ(occurrences(finished.at("d/AREA0/files.bbs"), "Uploader: User42 on Dec-21-26"), 1);
+  EXPECT_EQ(occurrences(finished.at("d/AREA0/files.bbs"),
+                        "F012.ZIP     [   0] Uploader: Again24 on Dec-22-26 Uploader: User12 on "
+                        "Dec-21-26 Description of upload 12\r\n"),
+            1);
   EXPECT_EQ(finished.size(), static_cast<std::size_t>(areas) + 1) << "no file left over";
 }
 

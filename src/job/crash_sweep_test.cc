@@ -3,7 +3,8 @@
 // board writes to its log at that moment, optionally the power fails), then
 // run again to completion.  Afterwards the upload log holds every line ever
 // logged exactly once, in order, each marked; every upload is tagged exactly
-// once; every file list is present as files.bbs.
+// once, also the two uploads of one file; every file list is present as
+// files.bbs.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,7 +24,8 @@ void writeBoard(MemoryFileSystem& fs) {
                                          "Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00",
                                          "*Older UL D:\\GAMES\\X.ZIP (1b), Dec-02-26 10:00:00",
                                          "Ben UL D:\\FILES\\B.ZIP (1b), Dec-21-26 11:00:00",
-                                         "Cy UL D:\\GAMES\\C.ZIP (1b), Dec-21-26 12:00:00"}));
+                                         "Cy UL D:\\GAMES\\C.ZIP (1b), Dec-21-26 12:00:00",
+                                         "Dee UL D:\\FILES\\A.ZIP (2b), Dec-21-26 13:00:00"}));
   fs.putFile("/board/d/FILES/files.bbs",
              crlfLines({"A.ZIP        [   3] First", "E.ZIP        Board's own",
                         "B.ZIP        Second", "             continued", "OLD.ZIP      Old"}));

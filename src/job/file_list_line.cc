@@ -1,5 +1,7 @@
 #include "job/file_list_line.h"
 
+#include <string_view>
+
 namespace tagsmith {
 namespace {
 
@@ -45,6 +47,37 @@ Text descriptionOf(const Text& line, const Text& fileName) {
   return midPart(line, afterCounter(line, pos), textLength(line));
 }
 
+constexpr std::string_view tagOpening = "Uploader: ";
+// The longest date a tag ends with: the nine characters cut from the log.
+constexpr std::size_t longestDate = 9;
+
+// One tag as the rewrite writes it: "Uploader: ", the name, " on " and a
+// date of at most nine characters.
+bool isOneTag(std::string_view text) {
+  const std::size_t on = text.rfind(" on ");
+  return text.starts_with(tagOpening) && on != std::string_view::npos &&
+         on >= tagOpening.size() - 1 && text.size() - (on + 4) <= longestDate;
+}
+
+// Every upload of a file puts its tag in front of those of the uploads
+// before it, so a description may begin with a run of tags, a blank after
+// each.  The record's tag may stand anywhere in that run: a pass redone
+// after it was cut short meets the earlier upload's tag behind the later
+// one's.  The run ends at the first text that is not a tag.
+bool runOfTagsHolds(std::string_view description, std::string_view tag) {
+  constexpr std::string_view nextTag = " Uploader: ";
+  while (description.starts_with(tagOpening)) {
+    if (description.starts_with(tag) &&
+        (description.size() == tag.size() || description[tag.size()] == ' ')) {
+      return true;
+    }
+    const std::size_t next = description.find(nextTag, tagOpening.size());
+    if (next == std::string_view::npos || !isOneTag(description.substr(0, next))) return false;
+    description.remove_prefix(next + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 // Most lines of a list (continuation lines, other entries) differ from the
@@ -67,9 +100,7 @@ bool namesFile(const Text& line, const Text& fileName) {
 // the whole description follows the tag.
 Text taggedLine(const Text& line, const UploadRecord& record) {
   const Text description = descriptionOf(line, record.fileName);
-  // A second run over the same upload line used to tag the entry again;
-  // a description that already begins with the tag is left as it is.
-  if (leftPart(description, textLength(record.tagText)) == record.tagText) return line;
+  if (runOfTagsHolds(description.bytes(), record.tagText.bytes())) return line;
   // A name of 13 characters or more, which only a path from outside DOS
   // can give, still gets one blank so that it stays a word of its own.
   const int padding = textLength(record.fileName) < 13 ? 13 - textLength(record.fileName) : 1;

@@ -24,9 +24,10 @@ namespace tagsmith {
 // file, and its name keeps the line's own spelling.  Its description is
 // what follows the file name, the blanks after it and a download counter
 // (an opening "[", "(" or "<", only blanks and digits, the matching closing
-// bracket and the one blank after it).  A line whose description already
-// begins with the tag text comes back unchanged, so a second run over the
-// same upload does not tag twice.
+// bracket and the one blank after it).  A line whose description begins
+// with a run of tags ("Uploader: NAME on DATE", a blank after each) that
+// holds the record's tag comes back unchanged, so a pass run again over the
+// same uploads does not tag twice, also when one file had several.
 [[nodiscard]] Text taggedLine(const Text& line, const UploadRecord& record);
 
 }  // namespace tagsmith
