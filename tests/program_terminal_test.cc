@@ -44,6 +44,18 @@ std::string shellScript(const Board& board, const Board& scratch, int keysForThe
          " of=" + scratch.path("shell").string() + " 2>/dev/null; exec sleep 600";
 }
 
+// The same run with more settings in its environment, started only once
+// the file "go" is in the scratch folder, so the test can first watch the
+// pane; before the program, the pane is filled with the text `before`.
+std::string gatedScript(const Board& board, const Board& scratch, const std::string& environment,
+                        const std::string& before = "") {
+  return "while [ ! -e " + scratch.path("go").string() + " ]; do sleep 0.05; done; printf '" +
+         before + "'; cd " + board.root().string() + " && env " + environment + " LC_ALL=C.UTF-8" +
+         " TAGSMITH_DRIVE_C=" + board.root().string() +
+         " TAGSMITH_DRIVE_D=" + board.path("d").string() + " " + TAGSMITH_BINARY + "; echo $? > " +
+         scratch.path("status").string() + "; exec sleep 600";
+}
+
 bool shows(TmuxSession& tmux, const std::string& text) {
   return tmux.text().find(text) != std::string::npos;
 }
@@ -175,6 +187,81 @@ TEST_F(ProgramTerminalTest, AFatalReportWaitsForAFreshKeyAndEndsWithStatusZero) 
   tmux.sendKeys("q\r");
   ASSERT_TRUE(waitFor([&] { return hasContent(scratch, "shell"); }));
   EXPECT_EQ(scratch.read("shell"), "q");
+}
+
+// Ends the three pauses in turn, each by a key typed once its screen shows.
+void endThePauses(TmuxSession& tmux, const Board& scratch) {
+  for (const char* shown : {firingUpRow.text, shuttingDownRow.text, promptRow.text}) {
+    ASSERT_TRUE(waitFor([&] { return shows(tmux, shown); })) << tmux.text();
+    letThePauseStart();
+    tmux.sendKeys("k");
+  }
+  ASSERT_TRUE(waitFor([&] { return hasContent(scratch, "status"); }, reaction)) << tmux.text();
+}
+
+// A terminal that cannot place its cursor gets the plain lines of a
+// redirected run, and still has its pauses ended by keys.
+TEST_F(ProgramTerminalTest, ADumbTerminalGetsPlainLinesAndNoEscapeSequence) {
+  board.write("ul.log", testing::crlf({"*Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00"}));
+  for (const char* term : {"TERM=dumb", "-u TERM"}) {
+    SCOPED_TRACE(term);
+    Board watched;
+    TmuxSession tmux(columns, rows, gatedScript(board, watched, term));
+    tmux.copyOutputTo(watched.path("pane").string());
+    watched.write("go", "");
+    endThePauses(tmux, watched);
+    EXPECT_EQ(watched.read("status"), "0\n");
+    ASSERT_TRUE(waitFor([&] { return hasContent(watched, "pane"); }));
+    const std::string pane = watched.read("pane");
+    EXPECT_EQ(pane.find('\x1b'), std::string::npos) << pane;
+    EXPECT_NE(pane.find(processingRow.text), std::string::npos) << pane;
+    EXPECT_NE(pane.find(promptRow.text), std::string::npos) << pane;
+  }
+}
+
+TEST_F(ProgramTerminalTest, ADumbTerminalStillWaitsForAKeyAfterAFatalReport) {
+  // No upload log: the fatal report at the loop's test.
+  TmuxSession tmux(columns, rows, gatedScript(board, scratch, "TERM=dumb"));
+  scratch.write("go", "");
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, firingUpRow.text); })) << tmux.text();
+  letThePauseStart();
+  tmux.sendKeys("a");
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, "Hit any key to return to system"); }))
+      << tmux.text();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_FALSE(scratch.exists("status")) << "the program did not wait for a key";
+  tmux.sendKeys("z");
+  ASSERT_TRUE(waitFor([&] { return hasContent(scratch, "status"); }, reaction)) << tmux.text();
+  EXPECT_EQ(scratch.read("status"), "0\n");
+}
+
+// On a terminal larger than the model nothing of what stood there before
+// the run is left beside or below the program's 80 by 25.
+TEST_F(ProgramTerminalTest, ALargerTerminalIsClearedWhole) {
+  constexpr int wideColumns = 100;
+  constexpr int tallRows = 30;
+  board.write("ul.log", testing::crlf({"*Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00"}));
+  std::string before;
+  for (int row = 0; row < tallRows; ++row) before += std::string(wideColumns - 1, 'X') + "\\n";
+  TmuxSession tmux(wideColumns, tallRows, gatedScript(board, scratch, "", before));
+  scratch.write("go", "");
+  const auto expectBlankOutside = [&](const char* when) {
+    const PaneGrid pane = tmux.capture(wideColumns, tallRows);
+    for (int row = 1; row <= tallRows; ++row) {
+      const auto& cells = pane[static_cast<std::size_t>(row - 1)];
+      for (std::size_t column = row <= rows ? columns : 0; column < cells.size(); ++column) {
+        if (cells[column].glyph == " ") continue;
+        ADD_FAILURE() << when << ": row " << row << " column " << column + 1 << " shows "
+                      << cells[column].glyph;
+        break;
+      }
+    }
+  };
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, firingUpRow.text); })) << tmux.text();
+  expectBlankOutside("opening screen");
+  endThePauses(tmux, scratch);
+  expectBlankOutside("closing notice");
+  EXPECT_EQ(scratch.read("status"), "0\n");
 }
 
 }  // namespace

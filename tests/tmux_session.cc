@@ -144,6 +144,10 @@ void TmuxSession::resize(int columns, int rows) {
   tmux("resize-window -t probe -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void TmuxSession::copyOutputTo(const std::string& path) {
+  tmux("pipe-pane -t probe " + quoted("cat >> " + quoted(path)));
+}
+
 std::string TmuxSession::query(const std::string& format) {
   std::string out = tmux("display-message -p -t probe " + quoted(format));
   while (!out.empty() && out.back() == '\n') out.pop_back();

@@ -38,6 +38,9 @@ class TmuxSession {
   std::string text();
   void sendKeys(const std::string& literal);
   void resize(int columns, int rows);
+  // Every byte the pane's program writes from now on is also added to the
+  // file at `path`, as it was written: escape sequences are not taken out.
+  void copyOutputTo(const std::string& path);
   // display-message -p with a format such as "#{cursor_x}".
   std::string query(const std::string& format);
 

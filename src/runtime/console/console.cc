@@ -16,7 +16,7 @@ Console::Console(Display& display, Keyboard& keyboard, Clock& clock)
       keyboard_(keyboard),
       clock_(clock),
       state_(display.isScreen() ? ConsoleOutput::screen : ConsoleOutput::redirected),
-      keyWaitPossible_(display.isScreen() && keyboard.isTerminal()) {}
+      keyWaitPossible_(display.isTerminal() && keyboard.isTerminal()) {}
 
 void Console::setForeground(int colour) {
   state_.setForeground(colour);

@@ -43,8 +43,9 @@ class Console {
   // out at the cursor as they are, ignoring the text window and setting no
   // colour.
   void writeSystemText(std::string_view bytes);
-  // True when standard input and standard output are both terminals, as
-  // found at start; only then does the end of the program wait for a key.
+  // True when standard input and standard output are both terminals (a
+  // plain one included), as found at start; only then does the end of the
+  // program wait for a key.
   bool keyWaitPossible() const;
   // The key wait: a short delay, the type-ahead discarded, then one key
   // read without echo.

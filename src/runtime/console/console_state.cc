@@ -49,6 +49,7 @@ void ConsoleState::clearScreen() {
   blankRow(screenRows);
   row_ = top_;
   column_ = 1;
+  changes_.cleared = true;
 }
 
 void ConsoleState::beep() {

@@ -53,6 +53,7 @@ struct ScreenChanges {
   std::vector<Scroll> scrolls;   // in the order they happened
   std::bitset<screenRows> rows;  // bit row-1 set: some cell of the row changed
   int bells = 0;                 // on the screen only
+  bool cleared = false;          // clearScreen ran
   std::string stream;            // bytes for redirected standard output
 };
 

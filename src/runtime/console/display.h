@@ -19,6 +19,9 @@ class Display {
 
   // True when standard output is the screen; fixed for the run.
   [[nodiscard]] virtual bool isScreen() const = 0;
+  // True when standard output is a terminal, drawn on or written to in
+  // plain lines; a sysop is there to answer the fatal report's key wait.
+  [[nodiscard]] virtual bool isTerminal() const { return isScreen(); }
   // Brings what the user sees up to date with `state`.  Also called with no
   // changes while a pause waits, so a terminal can redraw after a resize.
   virtual void show(const ConsoleState& state, const ScreenChanges& changes) = 0;

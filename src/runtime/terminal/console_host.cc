@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/terminal/redirected_display.h"
+#include "runtime/terminal/terminal_capabilities.h"
 #include "runtime/terminal/terminal_display.h"
 
 namespace tagsmith {
@@ -28,10 +29,11 @@ GlyphSet localeGlyphSet() {
 }
 
 std::unique_ptr<Display> makeDisplay() {
-  if (::isatty(STDOUT_FILENO) == 1) {
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  if (terminal && terminalAddressesCursor(STDOUT_FILENO)) {
     return std::make_unique<TerminalDisplay>(STDOUT_FILENO, localeGlyphSet());
   }
-  return std::make_unique<RedirectedDisplay>(STDOUT_FILENO);
+  return std::make_unique<RedirectedDisplay>(STDOUT_FILENO, terminal);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // ConsoleHost: the real Display, Keyboard and Clock of a run.
 //
 // It looks once at standard output and standard input: a terminal on
-// standard output gets a TerminalDisplay (UTF-8 glyphs when the locale's
-// codeset is UTF-8, ASCII stand-ins otherwise), anything else a
-// RedirectedDisplay; standard input, whatever it is, becomes the
-// TerminalKeyboard.  For the whole of its life the handlers of EndSignals
-// give the terminal back on SIGTERM, SIGHUP and SIGINT; when it goes, the
-// keyboard mode, the colours and the cursor are given back in any case.
+// standard output that can place its cursor gets a TerminalDisplay (UTF-8
+// glyphs when the locale's codeset is UTF-8, ASCII stand-ins otherwise),
+// anything else, a plain terminal included, a RedirectedDisplay; standard
+// input, whatever it is, becomes the TerminalKeyboard.  For the whole of its life the handlers of
+// EndSignals give the terminal back on SIGTERM, SIGHUP and SIGINT; when it goes, the keyboard mode,
+// the colours and the cursor are given back in any case.
 //
 //   ConsoleHost host;
 //   Console console(host.display(), host.keyboard(), host.clock());

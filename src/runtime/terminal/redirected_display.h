@@ -1,4 +1,5 @@
-// RedirectedDisplay: standard output is a file or a pipe, not the screen.
+// RedirectedDisplay: standard output is a file, a pipe or a terminal that
+// cannot place its cursor, not the screen.
 //
 // Printing then writes the model's byte stream as it is (the console's
 // rules already left out NUL and turned line ends into CR LF); colours,
@@ -11,9 +12,11 @@ namespace tagsmith {
 
 class RedirectedDisplay final : public Display {
  public:
-  explicit RedirectedDisplay(int fd) : fd_(fd) {}
+  // `terminal`: standard output is a terminal written to in plain lines.
+  RedirectedDisplay(int fd, bool terminal) : fd_(fd), terminal_(terminal) {}
 
   bool isScreen() const override { return false; }
+  bool isTerminal() const override { return terminal_; }
   void show(const ConsoleState& state, const ScreenChanges& changes) override;
   void writeSystemText(std::string_view bytes) override;
   // A redirected output takes nothing from the system, so nothing is given
@@ -22,6 +25,7 @@ class RedirectedDisplay final : public Display {
 
  private:
   int fd_;
+  bool terminal_;
 };
 
 }  // namespace tagsmith

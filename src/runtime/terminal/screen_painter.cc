@@ -24,6 +24,11 @@ ScreenPainter::ScreenPainter(GlyphSet glyphs, int terminalRows, int terminalColu
 void ScreenPainter::paint(const ConsoleState& state, const ScreenChanges& changes,
                           std::string& out) {
   std::bitset<screenRows> rows = changes.rows;
+  // Around the model on a larger terminal stands what the shell left; a
+  // clear of the screen clears all of it, and the model is drawn anew.
+  if (changes.cleared && (terminalRows_ > screenRows || terminalColumns_ > screenColumns)) {
+    resize(terminalRows_, terminalColumns_);
+  }
   if (redrawAll_) {
     out += "\x1b[0m\x1b[2J";
     pen_.reset();

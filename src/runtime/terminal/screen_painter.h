@@ -5,7 +5,8 @@
 // only what differs: a dot costs one byte, a scroll of the text window is a
 // scroll of the terminal's region plus the new bottom row.  The model lives
 // in the terminal's top-left 80x25 corner; on a smaller terminal whatever
-// falls outside is left out.  It produces bytes and never writes them
+// falls outside is left out, and on a larger one a clear of the screen
+// clears the whole terminal.  It produces bytes and never writes them
 // itself, so it is tested and measured without a terminal.
 #pragma once
 

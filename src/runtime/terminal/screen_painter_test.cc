@@ -77,7 +77,7 @@ TEST_F(PainterTest, NoByteOfATextReachesTheTerminalRaw) {
 
   ScreenPainter ascii(GlyphSet::ascii, 25, 80);
   std::string plain;
-  ascii.paint(state, ScreenChanges{{}, std::bitset<screenRows>().set(0), 0, ""}, plain);
+  ascii.paint(state, ScreenChanges{{}, std::bitset<screenRows>().set(0), 0, false, ""}, plain);
   const std::string shown = withoutSequences(plain);
   for (const char c : shown) {
     EXPECT_TRUE(c >= 0x20 && c < 0x7f) << static_cast<int>(static_cast<unsigned char>(c));
@@ -165,6 +165,37 @@ TEST_F(PainterTest, AResizeDrawsEverythingAgain) {
   EXPECT_EQ(out.substr(0, 8), "\x1b[0m\x1b[2J");
   EXPECT_EQ(withoutSequences(out).size(), 25u * 80u);
   EXPECT_EQ(withoutSequences(out).substr(0, 4), "kept");
+}
+
+// What the shell left beside or below the model would stay there for the
+// whole run; only a terminal of exactly the model's size or smaller keeps
+// its clear to the model's cells.
+TEST_F(PainterTest, AClearOnALargerTerminalClearsItWhole) {
+  const struct {
+    int rows;
+    int columns;
+    bool whole;
+  } sizes[] = {{25, 80, false}, {24, 70, false}, {30, 100, true}, {25, 81, true}, {26, 80, true}};
+  for (const auto& size : sizes) {
+    ConsoleState screen{ConsoleOutput::screen};
+    ScreenPainter sized(GlyphSet::utf8, size.rows, size.columns);
+    screen.clearScreen();
+    std::string out;
+    sized.paint(screen, screen.takeChanges(), out);
+    EXPECT_EQ(out.starts_with("\x1b[0m\x1b[2J"), size.whole) << size.rows << "x" << size.columns;
+    // The banner is drawn again after the second clear, which blanks only
+    // the window below it.
+    screen.print("banner", true);
+    screen.setTextWindow(9, 24);
+    out.clear();
+    sized.paint(screen, screen.takeChanges(), out);
+    EXPECT_EQ(countOf(out, "\x1b[2J"), 0) << "printing clears nothing";
+    screen.clearScreen();
+    out.clear();
+    sized.paint(screen, screen.takeChanges(), out);
+    EXPECT_EQ(countOf(out, "\x1b[2J"), size.whole ? 1 : 0);
+    EXPECT_EQ(countOf(out, "banner"), size.whole ? 1 : 0);
+  }
 }
 
 TEST_F(PainterTest, AfterForeignOutputPositionAndColourAreSetAgain) {
