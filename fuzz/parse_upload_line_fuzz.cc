@@ -21,7 +21,7 @@ void check(const tagsmith::Text& line) {
   try {
     tagsmith::parseUploadLine(line, record, statements, [&](const tagsmith::Text&) { ++echoes; });
   } catch (const tagsmith::RunError& error) {
-    if (error.number != tagsmith::err::illegalFunctionCall) __builtin_trap();
+    if (error.number != tagsmith::ErrorNumber::illegalFunctionCall) __builtin_trap();
     return;
   }
   const std::string_view bytes = line.bytes();

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       channels.readLine(1, line);
     } catch (const tagsmith::RunError& error) {
-      if (error.number != tagsmith::err::illegalFunctionCall || expected) __builtin_trap();
+      if (error.number != tagsmith::ErrorNumber::illegalFunctionCall || expected) __builtin_trap();
       break;
     }
     if (!expected || line.bytes() != *expected) __builtin_trap();

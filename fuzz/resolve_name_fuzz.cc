@@ -73,7 +73,7 @@ tagsmith::MemoryFileSystem& disk() {
 void checkHostPath(const std::string& fullName, const tagsmith::DriveTable& drives) {
   tagsmith::HostPaths paths(disk(), drives);
   const tagsmith::HostLocation where = paths.locate(fullName);
-  if (where.error != 0) return;
+  if (where.failure) return;
   const std::string* root = drives.rootOf(fullName[0]);
   if (root == nullptr || !where.path.starts_with(*root + "/")) __builtin_trap();
   for (const std::string_view bad : {"/../", "/./", "//"}) {
@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     resolved = tagsmith::resolveFileName(name, drives);
   } catch (const tagsmith::RunError& error) {
-    if (error.number != tagsmith::err::badFileName &&
-        error.number != tagsmith::err::deviceUnavailable) {
+    if (error.number != tagsmith::ErrorNumber::badFileName &&
+        error.number != tagsmith::ErrorNumber::deviceUnavailable) {
       __builtin_trap();
     }
     return 0;

@@ -35,12 +35,12 @@ void writeBoard(MemoryFileSystem& fs) {
 // The board logs one more upload, as the board does: open, append, close,
 // and (so that a power cut cannot take it) sync.
 void boardAppends(MemoryFileSystem& fs) {
-  const HostResult file = fs.open("/board/ul.log", HostAccess::readWrite, true);
-  const HostResult size = fs.size(static_cast<int>(file.value));
+  const HostHandle file = fs.open("/board/ul.log", HostAccess::readWrite, true).value;
+  const HostResult<std::int64_t> size = fs.size(file);
   const std::string line = boardLine + "\r\n";
-  (void)fs.writeAt(static_cast<int>(file.value), size.value, line.data(), line.size());
-  (void)fs.sync(static_cast<int>(file.value));
-  (void)fs.close(static_cast<int>(file.value));
+  (void)fs.writeAt(file, size.value, line.data(), line.size());
+  (void)fs.sync(file);
+  (void)fs.close(file);
   (void)fs.syncDirectory("/board");
 }
 

@@ -6,7 +6,7 @@ void onRunError(Job& job, ErrorTrap& trap) {
   Statements& run = job.run;
   Console& console = job.console;
   run.statement([&] { job.trappedNumber = trap.errorNumber(); });
-  if (run.condition([&] { return job.trappedNumber == err::fileNotFound; })) {
+  if (run.condition([&] { return job.trappedNumber == ErrorNumber::fileNotFound; })) {
     run.statement([&] { console.setForeground(12); });
     run.statement([&] { console.printLine("Filesa.bbs not found. No backup has been made."); });
     run.statement([&] { console.setForeground(15); });
@@ -15,15 +15,16 @@ void onRunError(Job& job, ErrorTrap& trap) {
     trap.resumeNext();
   }
   if (run.condition(
-          [&] { return job.trappedNumber == err::fileAlreadyExists && job.renamingLog; })) {
+          [&] { return job.trappedNumber == ErrorNumber::fileAlreadyExists && job.renamingLog; })) {
     run.statement([&] { job.logTargetExisted = true; });
     trap.resumeNext();
   }
   // Only the file-list rename recovers this way: a log rename whose target
   // exists would otherwise delete the last upload's file list and then meet
   // the same target again.
-  if (run.condition(
-          [&] { return job.trappedNumber == err::fileAlreadyExists && job.replacingFileList; })) {
+  if (run.condition([&] {
+        return job.trappedNumber == ErrorNumber::fileAlreadyExists && job.replacingFileList;
+      })) {
     run.statement([&] { console.setForeground(10); });
     run.statement([&] { console.printLine("    Writing a new files.bbs"); });
     run.statement([&] { job.channels.deleteFile(job.record.directory + "files.bbs"); });

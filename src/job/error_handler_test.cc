@@ -55,8 +55,8 @@ TEST_F(HandlerTest, FileNotFoundWarnsInRedAndWhiteBeepsFourTimesAndGoesOn) {
   expectColour(screen, 3, 4, 15);
   EXPECT_EQ(host.written(), "\a\a\a\a");
   EXPECT_TRUE(after);
-  EXPECT_EQ(job.trappedNumber, 53);
-  EXPECT_EQ(host.trap.errorNumber(), 0);
+  EXPECT_EQ(job.trappedNumber, ErrorNumber::fileNotFound);
+  EXPECT_EQ(host.trap.errorNumber(), std::nullopt);
 }
 
 TEST_F(HandlerTest, TheFileListRenameDeletesOnlyThatDirectorysListAndRunsAgain) {
@@ -79,7 +79,7 @@ TEST_F(HandlerTest, TheFileListRenameDeletesOnlyThatDirectorysListAndRunsAgain) 
   EXPECT_EQ(rowOf(screen, 2), paddedRow("    Writing a new files.bbs"));
   expectColour(screen, 2, 27, 10);
   EXPECT_EQ(host.written(), "") << "no warning, no bell";
-  EXPECT_EQ(host.trap.errorNumber(), 0);
+  EXPECT_EQ(host.trap.errorNumber(), std::nullopt);
 }
 
 // The retried rename meets "File already exists" once more: the recovery
@@ -100,7 +100,7 @@ TEST_F(HandlerTest, ARenameThatFailsAgainEndsAtTheRecoverysOwnDeletion) {
 
 TEST_F(HandlerTest, EveryOtherErrorIsGivenUpAtItsOwnStatement) {
   host.fs.putFile("/c/up/files.bbs", "old list\r\n");
-  host.runToEnd([&] { host.trap.statement([] { raiseError(61); }); });
+  host.runToEnd([&] { host.trap.statement([] { raiseError(ErrorNumber::diskFull); }); });
   EXPECT_EQ(maskAddresses(host.written()), reportLine("Disk full", "hhhh:hhhh"));
   EXPECT_EQ(host.display.screen().cell(1, 1).asFound, true) << "nothing printed before the report";
   EXPECT_EQ(host.fs.fileBytes("/c/up/files.bbs"), "old list\r\n");

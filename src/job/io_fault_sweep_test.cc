@@ -26,7 +26,7 @@ namespace {
 struct Fault {
   FsOp op;
   std::int64_t nth;
-  int error;            // 0: a short write
+  int errnoValue;       // 0: a short write
   std::size_t written;  // a short write: the bytes that reach the file
 };
 
@@ -36,8 +36,9 @@ std::string describe(const Fault& fault) {
                                       "rename",   "syncDirectory", "status",  "list"};
   std::string text =
       std::string(names[static_cast<int>(fault.op)]) + " call " + std::to_string(fault.nth);
-  if (fault.error == 0) return text + " writes only " + std::to_string(fault.written) + " bytes";
-  return text + " fails with errno " + std::to_string(fault.error);
+  if (fault.errnoValue == 0)
+    return text + " writes only " + std::to_string(fault.written) + " bytes";
+  return text + " fails with errno " + std::to_string(fault.errnoValue);
 }
 
 // Every call of each kind that a run from `start` makes on a healthy disk.
@@ -137,10 +138,10 @@ bool promiseKept(const Start& start, const std::map<std::string, std::string>& e
   EXPECT_TRUE(setUpBoard(harness, start));
   SyncWatch watch(harness.fs);
   harness.programFs = &watch;
-  if (fault.error == 0) {
+  if (fault.errnoValue == 0) {
     harness.fs.shortWrite(static_cast<int>(fault.nth), fault.written);
   } else {
-    harness.fs.failCall(fault.op, static_cast<int>(fault.nth), fault.error);
+    harness.fs.failCall(fault.op, static_cast<int>(fault.nth), fault.errnoValue);
   }
   std::string output;
   EXPECT_NO_THROW(output = harness.run());

@@ -8,6 +8,8 @@
 // a plain runner in unit tests.
 #pragma once
 
+#include <optional>
+
 #include "job/upload_record.h"
 #include "runtime/base/notices.h"
 #include "runtime/base/statements.h"
@@ -35,7 +37,7 @@ struct Job {
   // Whether the list being copied holds an entry of the upload; a list
   // without one is left as it was.
   bool entryFound = false;
-  int trappedNumber = 0;
+  std::optional<ErrorNumber> trappedNumber;
   // Set while the rename that puts a new file list in place is running: its
   // "File already exists" is the one the handler recovers from by deleting
   // the old list.  A log rename onto an existing name must never delete a

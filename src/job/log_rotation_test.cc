@@ -99,7 +99,7 @@ TEST_F(LogRotationTest, ANewListWithoutTheOldOneBecomesTheList) {
   // The old list was deleted and the run stopped before the rename: the
   // complete new list must not be emptied by copying the missing old one.
   harness.fs.putFile("/board/d/FILES/filesa.bbs", taggedList);
-  harness.fs.remove("/board/d/FILES/files.bbs");
+  ASSERT_TRUE(harness.fs.remove("/board/d/FILES/files.bbs").ok());
   harness.fs.putFile("/board/ul.log", crlfLines({ann, ben, eve}));
 
   runToTheEnd();

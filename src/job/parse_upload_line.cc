@@ -20,7 +20,7 @@ int markerPos(const Text& line) {
 // date from anywhere else would write a garbage tag into the file list.
 int dateCommaPos(const Text& line, int parenPos) {
   const int afterParen = findText(midPart(line, parenPos, textLength(line)), ",");
-  if (afterParen == 0) raiseError(err::illegalFunctionCall);
+  if (afterParen == 0) raiseError(ErrorNumber::illegalFunctionCall);
   return parenPos + afterParen - 1;
 }
 
@@ -68,7 +68,7 @@ void parseUploadLine(const Text& logLine, UploadRecord& record, Statements& stat
   // Raises 5 when the path has no separator or nothing follows the last one.
   statements.statement([&] {
     if (record.separatorPos == 0 || record.separatorPos == textLength(record.filePath)) {
-      raiseError(err::illegalFunctionCall);
+      raiseError(ErrorNumber::illegalFunctionCall);
     }
     record.fileName =
         midPart(record.filePath, record.separatorPos + 1, textLength(record.filePath));

@@ -29,7 +29,7 @@ class CountingStatements final : public Statements {
 struct Parse {
   UploadRecord record;
   std::vector<std::string> echoed;
-  std::optional<int> error;
+  std::optional<ErrorNumber> error;
   int failingStep = 0;
 };
 
@@ -119,7 +119,7 @@ TEST(ParseUploadLineTest, WellFormedAndOddLines) {
   for (const GoodLine& c : goodLines) {
     SCOPED_TRACE(c.what);
     const Parse p = parse(c.line);
-    ASSERT_FALSE(p.error) << *p.error << " at step " << p.failingStep;
+    ASSERT_FALSE(p.error) << numberValue(*p.error) << " at step " << p.failingStep;
     EXPECT_EQ(str(p.record.tagText), c.tagText);
     EXPECT_EQ(str(p.record.fileName), c.fileName);
     EXPECT_EQ(str(p.record.directory), c.directory);
@@ -161,7 +161,7 @@ TEST(ParseUploadLineTest, MalformedLinesRaiseFiveAtTheirStep) {
   for (const BadLine& c : badLines) {
     SCOPED_TRACE(c.what);
     const Parse p = parse(c.line);
-    EXPECT_EQ(p.error, std::optional<int>(err::illegalFunctionCall));
+    EXPECT_EQ(p.error, ErrorNumber::illegalFunctionCall);
     EXPECT_EQ(p.failingStep, c.failingStep);
     EXPECT_EQ(p.echoed, c.echoedBefore);
   }

@@ -24,7 +24,7 @@ bool isNewLine(const Job& job) {
 // With its "*" the line must still be one the next run can read; a longer
 // one is refused before any file list changes.
 void refuseUnmarkable(const Text& line) {
-  if (textLength(line) >= Channels::longestLine) raiseError(err::illegalFunctionCall);
+  if (textLength(line) >= Channels::longestLine) raiseError(ErrorNumber::illegalFunctionCall);
 }
 
 // One line into the temporary log through its own open, write and close, so

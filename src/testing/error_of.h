@@ -2,19 +2,20 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "runtime/base/run_error.h"
 
 namespace tagsmith {
 
-// 0 when the call raised none.
-inline int errorOf(const std::function<void()>& call) {
+// None when the call raised nothing.
+inline std::optional<ErrorNumber> errorOf(const std::function<void()>& call) {
   try {
     call();
   } catch (const RunError& error) {
     return error.number;
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace tagsmith

@@ -38,8 +38,7 @@ inline void writeFaultBoard(MemoryFileSystem& fs) {
 
 // The board logs one more upload and makes it durable, as it does.
 inline void boardLogsLateLine(MemoryFileSystem& fs) {
-  const HostResult file = fs.open("/board/ul.log", HostAccess::readWrite, true);
-  const int handle = static_cast<int>(file.value);
+  const HostHandle handle = fs.open("/board/ul.log", HostAccess::readWrite, true).value;
   const std::string line = lateLine + "\r\n";
   (void)fs.writeAt(handle, fs.size(handle).value, line.data(), line.size());
   (void)fs.sync(handle);

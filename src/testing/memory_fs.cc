@@ -50,11 +50,11 @@ MemoryFileSystem::Found MemoryFileSystem::find(const std::string& path) const {
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const auto it = directory->entries.find(parts[i]);
     if (it == directory->entries.end()) {
-      found.error = ENOENT;
+      found.errnoValue = ENOENT;
       return found;
     }
     if (it->second->kind != HostKind::directory) {
-      found.error = ENOTDIR;
+      found.errnoValue = ENOTDIR;
       return found;
     }
     directory = it->second;
@@ -83,127 +83,129 @@ void MemoryFileSystem::mutated() {
   hook();
 }
 
-MemoryFileSystem::Handle* MemoryFileSystem::handleFor(int handle) {
-  const auto it = handles_.find(handle);
+MemoryFileSystem::Handle* MemoryFileSystem::handleFor(HostHandle file) {
+  const auto it = handles_.find(file.id());
   return it == handles_.end() ? nullptr : &it->second;
 }
 
-HostResult MemoryFileSystem::open(const std::string& path, HostAccess access, bool create) {
-  if (const Fault* fault = enter(FsOp::open)) return {0, fault->error};
+HostResult<HostHandle> MemoryFileSystem::open(const std::string& path, HostAccess access,
+                                              bool create) {
+  if (const Fault* fault = enter(FsOp::open)) return HostFailure{fault->errnoValue};
   Found found = find(path);
-  if (found.error != 0) return {0, found.error};
+  if (found.errnoValue != 0) return HostFailure{found.errnoValue};
   bool created = false;
   if (!found.inode) {
-    if (!create) return {0, ENOENT};
-    if (!found.parent->writable) return {0, EACCES};
+    if (!create) return HostFailure{ENOENT};
+    if (!found.parent->writable) return HostFailure{EACCES};
     found.inode = newInode(HostKind::regular);
     found.parent->addEntry(found.name, found.inode);
     created = true;
   } else if (found.inode->kind == HostKind::directory && canWrite(access)) {
-    return {0, EISDIR};
+    return HostFailure{EISDIR};
   } else if (canWrite(access) && !found.inode->writable) {
-    return {0, EACCES};
+    return HostFailure{EACCES};
   }
   const int handle = nextHandle_++;
   handles_[handle] = {found.inode, access};
   if (created) mutated();
-  return {handle, 0};
+  return HostHandle(handle);
 }
 
-HostResult MemoryFileSystem::readAt(int handle, std::int64_t offset, char* buffer,
-                                    std::size_t size) {
-  if (const Fault* fault = enter(FsOp::readAt)) return {0, fault->error};
-  Handle* h = handleFor(handle);
-  if (!h || !canRead(h->access)) return {0, EBADF};
-  if (h->inode->kind == HostKind::directory) return {0, EISDIR};
+HostResult<std::size_t> MemoryFileSystem::readAt(HostHandle file, std::int64_t offset, char* buffer,
+                                                 std::size_t size) {
+  if (const Fault* fault = enter(FsOp::readAt)) return HostFailure{fault->errnoValue};
+  Handle* h = handleFor(file);
+  if (!h || !canRead(h->access)) return HostFailure{EBADF};
+  if (h->inode->kind == HostKind::directory) return HostFailure{EISDIR};
   const std::string& data = h->inode->data;
   const auto at = static_cast<std::size_t>(offset);
-  if (at >= data.size()) return {0, 0};
+  if (at >= data.size()) return std::size_t{0};
   const std::size_t count = std::min({size, data.size() - at, readLimit_.value_or(size)});
   data.copy(buffer, count, at);
-  return {static_cast<std::int64_t>(count), 0};
+  return count;
 }
 
-HostResult MemoryFileSystem::writeAt(int handle, std::int64_t offset, const char* data,
-                                     std::size_t size) {
+HostResult<std::size_t> MemoryFileSystem::writeAt(HostHandle file, std::int64_t offset,
+                                                  const char* data, std::size_t size) {
   const Fault* fault = enter(FsOp::writeAt);
-  if (fault && !fault->written) return {0, fault->error};
-  Handle* h = handleFor(handle);
-  if (!h || !canWrite(h->access)) return {0, EBADF};
+  if (fault && !fault->written) return HostFailure{fault->errnoValue};
+  Handle* h = handleFor(file);
+  if (!h || !canWrite(h->access)) return HostFailure{EBADF};
   const std::size_t count = fault ? std::min(*fault->written, size) : size;
-  if (count == 0) return {0, 0};
+  if (count == 0) return std::size_t{0};
   h->inode->write(offset, std::string_view(data, count));
   mutated();
-  return {static_cast<std::int64_t>(count), 0};
+  return count;
 }
 
-HostResult MemoryFileSystem::size(int handle) {
-  if (const Fault* fault = enter(FsOp::size)) return {0, fault->error};
-  Handle* h = handleFor(handle);
-  if (!h) return {0, EBADF};
-  return {static_cast<std::int64_t>(h->inode->data.size()), 0};
+HostResult<std::int64_t> MemoryFileSystem::size(HostHandle file) {
+  if (const Fault* fault = enter(FsOp::size)) return HostFailure{fault->errnoValue};
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  return static_cast<std::int64_t>(h->inode->data.size());
 }
 
-HostResult MemoryFileSystem::truncate(int handle, std::int64_t length) {
-  if (const Fault* fault = enter(FsOp::truncate)) return {0, fault->error};
-  Handle* h = handleFor(handle);
-  if (!h) return {0, EBADF};
-  if (!canWrite(h->access)) return {0, EINVAL};
+HostResult<void> MemoryFileSystem::truncate(HostHandle file, std::int64_t length) {
+  if (const Fault* fault = enter(FsOp::truncate)) return HostFailure{fault->errnoValue};
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  if (!canWrite(h->access)) return HostFailure{EINVAL};
   h->inode->truncate(length);
   mutated();
   return {};
 }
 
-HostResult MemoryFileSystem::sync(int handle) {
+HostResult<void> MemoryFileSystem::sync(HostHandle file) {
   const Fault* fault = enter(FsOp::sync);
-  Handle* h = handleFor(handle);
+  Handle* h = handleFor(file);
   if (fault) {
     if (h) h->inode->failSync();
-    return {0, fault->error};
+    return HostFailure{fault->errnoValue};
   }
-  if (!h) return {0, EBADF};
+  if (!h) return HostFailure{EBADF};
   h->inode->sync();
   mutated();
   return {};
 }
 
-HostResult MemoryFileSystem::close(int handle) {
+HostResult<void> MemoryFileSystem::close(HostHandle file) {
   if (const Fault* fault = enter(FsOp::close)) {
     // As on POSIX, the handle is gone even when close reports a failure.
-    handles_.erase(handle);
-    return {0, fault->error};
+    handles_.erase(file.id());
+    return HostFailure{fault->errnoValue};
   }
-  return {0, handles_.erase(handle) == 1 ? 0 : EBADF};
+  if (handles_.erase(file.id()) != 1) return HostFailure{EBADF};
+  return {};
 }
 
-bool MemoryFileSystem::lockedByOther(int handle, HostAccess) {
-  Handle* h = handleFor(handle);
+bool MemoryFileSystem::lockedByOther(HostHandle file, HostAccess) {
+  Handle* h = handleFor(file);
   return h && h->inode->lockedByOther;
 }
 
-HostResult MemoryFileSystem::remove(const std::string& path) {
-  if (const Fault* fault = enter(FsOp::remove)) return {0, fault->error};
+HostResult<void> MemoryFileSystem::remove(const std::string& path) {
+  if (const Fault* fault = enter(FsOp::remove)) return HostFailure{fault->errnoValue};
   const Found found = find(path);
-  if (found.error != 0) return {0, found.error};
-  if (!found.inode) return {0, ENOENT};
-  if (found.inode->kind == HostKind::directory) return {0, EISDIR};
-  if (!found.parent->writable) return {0, EACCES};
+  if (found.errnoValue != 0) return HostFailure{found.errnoValue};
+  if (!found.inode) return HostFailure{ENOENT};
+  if (found.inode->kind == HostKind::directory) return HostFailure{EISDIR};
+  if (!found.parent->writable) return HostFailure{EACCES};
   found.parent->removeEntry(found.name);
   mutated();
   return {};
 }
 
-HostResult MemoryFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-  if (const Fault* fault = enter(FsOp::rename)) return {0, fault->error};
+HostResult<void> MemoryFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+  if (const Fault* fault = enter(FsOp::rename)) return HostFailure{fault->errnoValue};
   const Found source = find(from);
-  if (source.error != 0) return {0, source.error};
-  if (!source.inode) return {0, ENOENT};
+  if (source.errnoValue != 0) return HostFailure{source.errnoValue};
+  if (!source.inode) return HostFailure{ENOENT};
   const Found target = find(to);
-  if (target.error != 0) return {0, target.error};
-  if (!source.parent || !target.parent) return {0, EBUSY};
-  if (target.inode) return {0, EEXIST};
-  if (to.rfind(from + "/", 0) == 0) return {0, EINVAL};
-  if (!source.parent->writable || !target.parent->writable) return {0, EACCES};
+  if (target.errnoValue != 0) return HostFailure{target.errnoValue};
+  if (!source.parent || !target.parent) return HostFailure{EBUSY};
+  if (target.inode) return HostFailure{EEXIST};
+  if (to.rfind(from + "/", 0) == 0) return HostFailure{EINVAL};
+  if (!source.parent->writable || !target.parent->writable) return HostFailure{EACCES};
   if (source.parent == target.parent) {
     source.parent->moveEntry(source.name, target.name);
   } else {
@@ -215,44 +217,35 @@ HostResult MemoryFileSystem::renameNoReplace(const std::string& from, const std:
   return {};
 }
 
-HostResult MemoryFileSystem::syncDirectory(const std::string& path) {
-  if (const Fault* fault = enter(FsOp::syncDirectory)) return {0, fault->error};
+HostResult<void> MemoryFileSystem::syncDirectory(const std::string& path) {
+  if (const Fault* fault = enter(FsOp::syncDirectory)) return HostFailure{fault->errnoValue};
   const Found found = find(path);
-  if (found.error != 0) return {0, found.error};
-  if (!found.inode) return {0, ENOENT};
-  if (found.inode->kind != HostKind::directory) return {0, ENOTDIR};
+  if (found.errnoValue != 0) return HostFailure{found.errnoValue};
+  if (!found.inode) return HostFailure{ENOENT};
+  if (found.inode->kind != HostKind::directory) return HostFailure{ENOTDIR};
   found.inode->syncEntries();
   mutated();
   return {};
 }
 
-HostStatus MemoryFileSystem::status(const std::string& path) {
-  HostStatus result;
-  if (const Fault* fault = enter(FsOp::status)) {
-    result.error = fault->error;
-    return result;
-  }
+HostResult<HostStatus> MemoryFileSystem::status(const std::string& path) {
+  if (const Fault* fault = enter(FsOp::status)) return HostFailure{fault->errnoValue};
   const Found found = find(path);
-  if (found.error != 0 || !found.inode) {
-    result.error = found.error != 0 ? found.error : ENOENT;
-    return result;
-  }
+  if (found.errnoValue != 0) return HostFailure{found.errnoValue};
+  if (!found.inode) return HostFailure{ENOENT};
+  HostStatus result;
   result.kind = found.inode->kind;
   result.writable = found.inode->writable;
   result.size = static_cast<std::int64_t>(found.inode->data.size());
   return result;
 }
 
-std::vector<HostEntry> MemoryFileSystem::list(const std::string& directory, int& error) {
-  error = 0;
-  if (const Fault* fault = enter(FsOp::list)) {
-    error = fault->error;
-    return {};
-  }
+HostResult<std::vector<HostEntry>> MemoryFileSystem::list(const std::string& directory) {
+  if (const Fault* fault = enter(FsOp::list)) return HostFailure{fault->errnoValue};
   const Found found = find(directory);
-  error = found.error != 0 ? found.error : !found.inode ? ENOENT : 0;
-  if (error == 0 && found.inode->kind != HostKind::directory) error = ENOTDIR;
-  if (error != 0) return {};
+  if (found.errnoValue != 0) return HostFailure{found.errnoValue};
+  if (!found.inode) return HostFailure{ENOENT};
+  if (found.inode->kind != HostKind::directory) return HostFailure{ENOTDIR};
   std::vector<HostEntry> entries;
   for (const auto& [name, inode] : found.inode->entries) entries.push_back({name, inode->kind});
   return entries;

@@ -61,19 +61,21 @@ class MemoryFileSystem final : public HostFileSystem {
   MemoryFileSystem(const MemoryFileSystem&) = delete;
   MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
-  HostResult open(const std::string& path, HostAccess access, bool create) override;
-  HostResult readAt(int handle, std::int64_t offset, char* buffer, std::size_t size) override;
-  HostResult writeAt(int handle, std::int64_t offset, const char* data, std::size_t size) override;
-  HostResult size(int handle) override;
-  HostResult truncate(int handle, std::int64_t length) override;
-  HostResult sync(int handle) override;
-  HostResult close(int handle) override;
-  bool lockedByOther(int handle, HostAccess access) override;
-  HostResult remove(const std::string& path) override;
-  HostResult renameNoReplace(const std::string& from, const std::string& to) override;
-  HostResult syncDirectory(const std::string& path) override;
-  HostStatus status(const std::string& path) override;
-  std::vector<HostEntry> list(const std::string& directory, int& error) override;
+  HostResult<HostHandle> open(const std::string& path, HostAccess access, bool create) override;
+  HostResult<std::size_t> readAt(HostHandle file, std::int64_t offset, char* buffer,
+                                 std::size_t size) override;
+  HostResult<std::size_t> writeAt(HostHandle file, std::int64_t offset, const char* data,
+                                  std::size_t size) override;
+  HostResult<std::int64_t> size(HostHandle file) override;
+  HostResult<void> truncate(HostHandle file, std::int64_t length) override;
+  HostResult<void> sync(HostHandle file) override;
+  HostResult<void> close(HostHandle file) override;
+  bool lockedByOther(HostHandle file, HostAccess access) override;
+  HostResult<void> remove(const std::string& path) override;
+  HostResult<void> renameNoReplace(const std::string& from, const std::string& to) override;
+  HostResult<void> syncDirectory(const std::string& path) override;
+  HostResult<HostStatus> status(const std::string& path) override;
+  HostResult<std::vector<HostEntry>> list(const std::string& directory) override;
 
   // Setup: creates the directory and any missing parents.
   void makeDirectory(const std::string& path);
@@ -89,8 +91,8 @@ class MemoryFileSystem final : public HostFileSystem {
   std::map<std::string, std::string> files() const;
   int openHandles() const { return static_cast<int>(handles_.size()); }
 
-  // The nth call of `op` from now on fails with errno `error`.
-  void failCall(FsOp op, int nth, int error);
+  // The nth call of `op` from now on fails with `errnoValue`.
+  void failCall(FsOp op, int nth, int errnoValue);
   // The nth writeAt from now on writes only `written` bytes (fewer than asked).
   void shortWrite(int nth, std::size_t written);
   // Every readAt from now on moves at most `most` bytes, as a read of a
@@ -117,27 +119,27 @@ class MemoryFileSystem final : public HostFileSystem {
   struct Fault {
     FsOp op;
     std::int64_t at;
-    int error;
+    int errnoValue;
     std::optional<std::size_t> written;
   };
   struct Found {
     std::shared_ptr<Inode> parent;  // null when a directory on the way is missing
     std::string name;
     std::shared_ptr<Inode> inode;  // null when the last component is missing
-    int error = 0;                 // ENOENT or ENOTDIR for the way
+    int errnoValue = 0;            // ENOENT or ENOTDIR for the way
   };
 
   Found find(const std::string& path) const;
   std::shared_ptr<Inode> newInode(HostKind kind);
   std::shared_ptr<Inode> setupDirectory(const std::string& path);
-  Handle* handleFor(int handle);
+  Handle* handleFor(HostHandle file);
   // Counts the call; the fault armed for it, if any.
   const Fault* enter(FsOp op);
   void mutated();
 
   std::shared_ptr<Inode> root_;
   std::vector<std::weak_ptr<Inode>> inodes_;  // creation order, for the power cut
-  std::map<int, Handle> handles_;
+  std::map<int, Handle> handles_;             // by handle id
   int nextHandle_ = 3;
   std::vector<Fault> faults_;
   std::optional<std::size_t> readLimit_;

@@ -91,8 +91,8 @@ std::map<std::string, std::string> MemoryFileSystem::files() const {
   return out;
 }
 
-void MemoryFileSystem::failCall(FsOp op, int nth, int error) {
-  faults_.push_back({op, calls(op) + nth, error, std::nullopt});
+void MemoryFileSystem::failCall(FsOp op, int nth, int errnoValue) {
+  faults_.push_back({op, calls(op) + nth, errnoValue, std::nullopt});
 }
 
 void MemoryFileSystem::shortWrite(int nth, std::size_t written) {

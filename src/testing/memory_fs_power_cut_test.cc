@@ -28,12 +28,12 @@ CutPolicy entryPolicy(CutPolicy::Entries entries, std::uint32_t seed = 0) {
 
 class PowerCutTest : public ::testing::Test {
  protected:
-  int open(const std::string& path, HostAccess access, bool create = false) {
-    const HostResult opened = fs.open(path, access, create);
+  HostHandle open(const std::string& path, HostAccess access, bool create = false) {
+    const HostResult<HostHandle> opened = fs.open(path, access, create);
     EXPECT_TRUE(opened.ok()) << path;
-    return static_cast<int>(opened.value);
+    return opened.value;
   }
-  void write(int handle, std::int64_t offset, std::string_view bytes) {
+  void write(HostHandle handle, std::int64_t offset, std::string_view bytes) {
     ASSERT_TRUE(fs.writeAt(handle, offset, bytes.data(), bytes.size()).ok());
   }
 
@@ -53,9 +53,9 @@ TEST_F(PowerCutTest, UnsyncedAppendsSurviveAsThePolicySays) {
   for (const auto& c : cases) {
     MemoryFileSystem disk;
     disk.putFile("/ul.log", "log:1\n");
-    const HostResult handle = disk.open("/ul.log", HostAccess::write, false);
+    const HostResult<HostHandle> handle = disk.open("/ul.log", HostAccess::write, false);
     ASSERT_TRUE(handle.ok());
-    const int h = static_cast<int>(handle.value);
+    const HostHandle h = handle.value;
     ASSERT_TRUE(disk.writeAt(h, 6, "log:2\n", 6).ok());
     ASSERT_TRUE(disk.writeAt(h, 12, "log:3\n", 6).ok());
     disk.powerCut(c.policy);
@@ -73,7 +73,7 @@ TEST_F(PowerCutTest, SyncedDataSurvivesAndALaterRewriteMayLeaveAnyStage) {
   for (const auto& c : cases) {
     MemoryFileSystem disk;
     disk.putFile("/files.bbs", "old list");
-    const int h = static_cast<int>(disk.open("/files.bbs", HostAccess::write, false).value);
+    const HostHandle h = disk.open("/files.bbs", HostAccess::write, false).value;
     ASSERT_TRUE(disk.writeAt(h, 0, "first", 5).ok());
     ASSERT_TRUE(disk.sync(h).ok());
     ASSERT_TRUE(disk.truncate(h, 0).ok());
@@ -99,7 +99,7 @@ TEST_F(PowerCutTest, ARenameNotFollowedByADirectorySyncCanVanish) {
 
 TEST_F(PowerCutTest, ACreatedFileIsOnlyAsDurableAsItsDirectoryEntry) {
   fs.makeDirectory("/bbs");
-  const int h = open("/bbs/tgs.old", HostAccess::write, true);
+  const HostHandle h = open("/bbs/tgs.old", HostAccess::write, true);
   write(h, 0, "data");
   ASSERT_TRUE(fs.sync(h).ok());
   fs.powerCut(entryPolicy(CutPolicy::Entries::loseAll));
@@ -112,10 +112,10 @@ TEST_F(PowerCutTest, ACreatedFileIsOnlyAsDurableAsItsDirectoryEntry) {
 TEST_F(PowerCutTest, DeleteThenRenameWithoutDirectorySyncCanLoseTheFile) {
   const auto replaceList = [](MemoryFileSystem& disk, bool syncDirectory) {
     disk.putFile("/d/files.bbs", "old");
-    const HostResult h = disk.open("/d/filesa.bbs", HostAccess::write, true);
+    const HostResult<HostHandle> h = disk.open("/d/filesa.bbs", HostAccess::write, true);
     ASSERT_TRUE(h.ok());
-    ASSERT_TRUE(disk.writeAt(static_cast<int>(h.value), 0, "new", 3).ok());
-    ASSERT_TRUE(disk.sync(static_cast<int>(h.value)).ok());
+    ASSERT_TRUE(disk.writeAt(h.value, 0, "new", 3).ok());
+    ASSERT_TRUE(disk.sync(h.value).ok());
     ASSERT_TRUE(disk.remove("/d/files.bbs").ok());
     ASSERT_TRUE(disk.renameNoReplace("/d/filesa.bbs", "/d/files.bbs").ok());
     if (syncDirectory) {
@@ -167,8 +167,8 @@ TEST_F(PowerCutTest, ARandomCutIsFixedByItsSeed) {
     MemoryFileSystem disk;
     disk.putFile("/d/keep", "k");
     for (const char* name : {"/d/1", "/d/2", "/d/3", "/d/4", "/d/5", "/d/6"}) {
-      const HostResult h = disk.open(name, HostAccess::write, true);
-      EXPECT_TRUE(disk.writeAt(static_cast<int>(h.value), 0, "0123456789", 10).ok());
+      const HostResult<HostHandle> h = disk.open(name, HostAccess::write, true);
+      EXPECT_TRUE(disk.writeAt(h.value, 0, "0123456789", 10).ok());
     }
     CutPolicy policy;
     policy.data = CutPolicy::Data::random;
@@ -188,18 +188,18 @@ TEST_F(PowerCutTest, ARandomCutIsFixedByItsSeed) {
 // the changes made after the failure reach the disk.
 TEST_F(PowerCutTest, AFailedSyncLosesItsChangesForGood) {
   fs.putFile("/d/ul.log", "a\n");
-  const int h = open("/d/ul.log", HostAccess::readWrite);
+  const HostHandle h = open("/d/ul.log", HostAccess::readWrite);
   write(h, 2, "b\n");
   fs.failCall(FsOp::sync, 1, EIO);
-  EXPECT_EQ(fs.sync(h).error, EIO);
+  EXPECT_EQ(fs.sync(h).errnoValue, EIO);
   write(h, 4, "c\n");
   ASSERT_TRUE(fs.sync(h).ok());
   EXPECT_EQ(fs.fileBytes("/d/ul.log"), "a\nb\nc\n");
   // A directory's changes stay pending after a failed sync of it.
-  const int created = open("/d/tgs.log", HostAccess::write, true);
+  const HostHandle created = open("/d/tgs.log", HostAccess::write, true);
   ASSERT_TRUE(fs.close(created).ok());
   fs.failCall(FsOp::syncDirectory, 1, EIO);
-  EXPECT_EQ(fs.syncDirectory("/d").error, EIO);
+  EXPECT_EQ(fs.syncDirectory("/d").errnoValue, EIO);
   ASSERT_TRUE(fs.syncDirectory("/d").ok());
   fs.powerCut(CutPolicy{});
   EXPECT_EQ(fs.files(), (std::map<std::string, std::string>{
@@ -208,9 +208,9 @@ TEST_F(PowerCutTest, AFailedSyncLosesItsChangesForGood) {
 
 TEST_F(PowerCutTest, HandlesDoNotOutliveTheCut) {
   fs.putFile("/f", "x");
-  const int h = open("/f", HostAccess::readWrite);
+  const HostHandle h = open("/f", HostAccess::readWrite);
   fs.powerCut(CutPolicy{});
-  EXPECT_EQ(fs.writeAt(h, 0, "y", 1).error, EBADF);
+  EXPECT_EQ(fs.writeAt(h, 0, "y", 1).errnoValue, EBADF);
   EXPECT_EQ(fs.fileBytes("/f"), "x");
 }
 

@@ -55,9 +55,9 @@ constexpr std::array<std::pair<int, std::string_view>, 44> texts{{
 
 }  // namespace
 
-std::string_view errorText(int number) {
+std::string_view errorText(ErrorNumber number) {
   for (const auto& [known, text] : texts) {
-    if (known == number) return text;
+    if (known == numberValue(number)) return text;
   }
   return "Unprintable error";
 }

@@ -3,9 +3,11 @@
 
 #include <string_view>
 
+#include "runtime/base/run_error.h"
+
 namespace tagsmith {
 
 // "Unprintable error" for a number that has no text of its own.
-std::string_view errorText(int number);
+std::string_view errorText(ErrorNumber number);
 
 }  // namespace tagsmith

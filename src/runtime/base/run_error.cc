@@ -1,9 +1,11 @@
 #include "runtime/base/run_error.h"
 
+#include <utility>
+
 namespace tagsmith {
 
-void raiseError(int number) {
-  throw RunError{static_cast<std::uint16_t>(number), {}};
+void raiseError(ErrorNumber number, ErrorContext context) {
+  throw RunError{number, {}, std::move(context)};
 }
 
 }  // namespace tagsmith

@@ -7,8 +7,39 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tagsmith {
+
+// The program's error numbers, the ones a handler tests and a fatal
+// report names.  A number without a name here can still be raised (a test
+// of the report's "Unprintable error" does): the type is the number.
+enum class ErrorNumber : std::uint16_t {
+  illegalFunctionCall = 5,
+  outOfMemory = 7,
+  outOfStringSpace = 14,
+  noResume = 19,
+  resumeWithoutError = 20,
+  badFileNameOrNumber = 52,
+  fileNotFound = 53,
+  badFileMode = 54,
+  fileAlreadyOpen = 55,
+  deviceIoError = 57,
+  fileAlreadyExists = 58,
+  diskFull = 61,
+  inputPastEndOfFile = 62,
+  badFileName = 64,
+  tooManyFiles = 67,
+  deviceUnavailable = 68,
+  permissionDenied = 70,
+  renameAcrossDisks = 74,
+  pathFileAccessError = 75,
+  pathNotFound = 76,
+};
+
+[[nodiscard]] constexpr int numberValue(ErrorNumber number) {
+  return static_cast<int>(number);
+}
 
 // Where an error arose: the source unit of the job's code and the line of
 // the failing statement in it.  Both 0 when the error did not arise inside
@@ -18,35 +49,20 @@ struct FailingPoint {
   std::uint16_t line = 0;
 };
 
-struct RunError {
-  std::uint16_t number = 0;
-  FailingPoint point{};
+// What the error concerns, for a diagnostic that lets the sysop find the
+// cause.  Each part is empty (0) when the service did not know it.
+struct ErrorContext {
+  std::string dosName;   // the full DOS name, e.g. "C:\MAX\UL.LOG"
+  std::string hostPath;  // the host path it stands for
+  int errnoValue = 0;    // the host's errno behind the failure
 };
 
-// The ordinary error numbers the services raise.
-namespace err {
-inline constexpr int illegalFunctionCall = 5;
-inline constexpr int outOfMemory = 7;
-inline constexpr int outOfStringSpace = 14;
-inline constexpr int noResume = 19;
-inline constexpr int resumeWithoutError = 20;
-inline constexpr int badFileNameOrNumber = 52;
-inline constexpr int fileNotFound = 53;
-inline constexpr int badFileMode = 54;
-inline constexpr int fileAlreadyOpen = 55;
-inline constexpr int deviceIoError = 57;
-inline constexpr int fileAlreadyExists = 58;
-inline constexpr int diskFull = 61;
-inline constexpr int inputPastEndOfFile = 62;
-inline constexpr int badFileName = 64;
-inline constexpr int tooManyFiles = 67;
-inline constexpr int deviceUnavailable = 68;
-inline constexpr int permissionDenied = 70;
-inline constexpr int renameAcrossDisks = 74;
-inline constexpr int pathFileAccessError = 75;
-inline constexpr int pathNotFound = 76;
-}  // namespace err
+struct RunError {
+  ErrorNumber number{};
+  FailingPoint point{};
+  ErrorContext context{};
+};
 
-[[noreturn]] void raiseError(int number);
+[[noreturn]] void raiseError(ErrorNumber number, ErrorContext context = {});
 
 }  // namespace tagsmith

@@ -15,7 +15,7 @@ Text guarded(Build build) {
   try {
     return build();
   } catch (const std::bad_alloc&) {
-    raiseError(err::outOfStringSpace);
+    raiseError(ErrorNumber::outOfStringSpace);
   }
 }
 
@@ -24,16 +24,18 @@ Text guarded(Build build) {
 Text::Text(const char* literal) : bytes_(literal) {}
 
 Text Text::fromBytes(std::string_view bytes) {
-  if (bytes.size() > static_cast<std::size_t>(maxLength)) raiseError(err::illegalFunctionCall);
+  if (bytes.size() > static_cast<std::size_t>(maxLength))
+    raiseError(ErrorNumber::illegalFunctionCall);
   return guarded([&] { return Text(std::string(bytes)); });
 }
 
 void Text::assignBytes(std::string_view bytes) {
-  if (bytes.size() > static_cast<std::size_t>(maxLength)) raiseError(err::illegalFunctionCall);
+  if (bytes.size() > static_cast<std::size_t>(maxLength))
+    raiseError(ErrorNumber::illegalFunctionCall);
   try {
     bytes_.assign(bytes);
   } catch (const std::bad_alloc&) {
-    raiseError(err::outOfStringSpace);
+    raiseError(ErrorNumber::outOfStringSpace);
   }
 }
 
@@ -41,7 +43,7 @@ Text::Text(const Text& other) {
   try {
     bytes_ = other.bytes_;
   } catch (const std::bad_alloc&) {
-    raiseError(err::outOfStringSpace);
+    raiseError(ErrorNumber::outOfStringSpace);
   }
 }
 
@@ -52,7 +54,7 @@ Text& Text::operator=(const Text& other) {
 
 Text operator+(const Text& a, const Text& b) {
   if (a.bytes_.size() + b.bytes_.size() > static_cast<std::size_t>(Text::maxLength)) {
-    raiseError(err::illegalFunctionCall);
+    raiseError(ErrorNumber::illegalFunctionCall);
   }
   return guarded([&] {
     std::string joined;
@@ -74,20 +76,20 @@ int findText(const Text& s, const Text& f) {
 }
 
 Text leftPart(const Text& s, int n) {
-  if (n < 0) raiseError(err::illegalFunctionCall);
+  if (n < 0) raiseError(ErrorNumber::illegalFunctionCall);
   return midPart(s, 1, n);
 }
 
 Text midPart(const Text& s, int start, int count) {
   // The count is tested before the start: midPart(s, 0, -1) is a bad count.
-  if (count < 0) raiseError(err::illegalFunctionCall);
-  if (start < 1) raiseError(err::illegalFunctionCall);
+  if (count < 0) raiseError(ErrorNumber::illegalFunctionCall);
+  if (start < 1) raiseError(ErrorNumber::illegalFunctionCall);
   if (start > textLength(s)) return Text();
   return guarded([&] { return Text(std::string(s.bytes().substr(start - 1, count))); });
 }
 
 Text spaces(int n) {
-  if (n < 0) raiseError(err::illegalFunctionCall);
+  if (n < 0) raiseError(ErrorNumber::illegalFunctionCall);
   return guarded([&] { return Text(std::string(static_cast<std::size_t>(n), ' ')); });
 }
 

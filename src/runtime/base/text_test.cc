@@ -16,9 +16,9 @@ TEST(TextTest, MidPartClampsPastTheEndAndRefusesNegativeArguments) {
   EXPECT_EQ(midPart(abc, 2, 9), Text("BC"));
   EXPECT_EQ(midPart(abc, 3, 0), Text(""));
   EXPECT_EQ(midPart(abc, 9, 0), Text(""));
-  EXPECT_EQ(errorOf([&] { midPart(abc, 0, -1); }), 5);
-  EXPECT_EQ(errorOf([&] { midPart(abc, 0, 1); }), 5);
-  EXPECT_EQ(errorOf([&] { midPart(abc, 9, -1); }), 5);
+  EXPECT_EQ(errorOf([&] { midPart(abc, 0, -1); }), ErrorNumber::illegalFunctionCall);
+  EXPECT_EQ(errorOf([&] { midPart(abc, 0, 1); }), ErrorNumber::illegalFunctionCall);
+  EXPECT_EQ(errorOf([&] { midPart(abc, 9, -1); }), ErrorNumber::illegalFunctionCall);
   for (int n = 0; n <= 4; ++n) EXPECT_EQ(midPart(abc, 1, n), leftPart(abc, n)) << n;
 }
 
@@ -26,10 +26,10 @@ TEST(TextTest, LeftPartAndSpaces) {
   EXPECT_EQ(leftPart("", 1), Text(""));
   EXPECT_FALSE(leftPart("", 1) == Text("*"));
   EXPECT_EQ(leftPart("*abc", 1), Text("*"));
-  EXPECT_EQ(errorOf([] { leftPart("abc", -1); }), 5);
+  EXPECT_EQ(errorOf([] { leftPart("abc", -1); }), ErrorNumber::illegalFunctionCall);
   EXPECT_EQ(spaces(0), Text(""));
   EXPECT_EQ(spaces(3), Text("   "));
-  EXPECT_EQ(errorOf([] { spaces(-1); }), 5);
+  EXPECT_EQ(errorOf([] { spaces(-1); }), ErrorNumber::illegalFunctionCall);
 }
 
 TEST(TextTest, FindTextIsFirstCaseSensitiveOccurrence) {
@@ -51,11 +51,12 @@ TEST(TextTest, BytesAreKeptWholeNulIncluded) {
 
 TEST(TextTest, ConcatenationStopsAtTheLengthLimit) {
   const Text half = Text::fromBytes(std::string(16384, 'x'));
-  EXPECT_EQ(errorOf([&] { half + half; }), 5);
+  EXPECT_EQ(errorOf([&] { half + half; }), ErrorNumber::illegalFunctionCall);
   const Text rest = Text::fromBytes(std::string(16383, 'y'));
   EXPECT_EQ(textLength(half + rest), Text::maxLength);
   EXPECT_EQ(Text("*") + Text("line"), Text("*line"));
-  EXPECT_EQ(errorOf([] { Text::fromBytes(std::string(32768, 'z')); }), 5);
+  EXPECT_EQ(errorOf([] { Text::fromBytes(std::string(32768, 'z')); }),
+            ErrorNumber::illegalFunctionCall);
 }
 
 }  // namespace

@@ -5,16 +5,16 @@
 namespace tagsmith {
 
 Channels::TextFile::~TextFile() {
-  if (handle >= 0) (void)fs.close(handle);
+  if (handle.valid()) (void)fs.close(handle);
 }
 
 bool Channels::TextFile::readBlock() {
   if (exhausted) return false;
-  const HostResult read = fs.readAt(handle, position, buffer, blockSize);
-  if (!read.ok()) raiseError(readErrorNumber(read.error));
+  const HostResult<std::size_t> read = fs.readAt(handle, position, buffer, blockSize);
+  if (!read.ok()) raiseError(readErrorNumber(read.errnoValue), context(read.errnoValue));
   begin = 0;
-  end = static_cast<std::size_t>(read.value);
-  position += read.value;
+  end = read.value;
+  position += static_cast<std::int64_t>(read.value);
   if (end == 0) {
     exhausted = true;
     return false;
@@ -37,44 +37,48 @@ bool Channels::TextFile::readBlock() {
 bool Channels::TextFile::onlyMarksFrom(std::int64_t from) {
   char ahead[scanSize];
   for (std::int64_t at = from;;) {
-    const HostResult read = fs.readAt(handle, at, ahead, sizeof ahead);
-    if (!read.ok()) raiseError(readErrorNumber(read.error));
+    const HostResult<std::size_t> read = fs.readAt(handle, at, ahead, sizeof ahead);
+    if (!read.ok()) raiseError(readErrorNumber(read.errnoValue), context(read.errnoValue));
     if (read.value == 0) return true;
-    for (std::int64_t i = 0; i < read.value; ++i) {
+    for (std::size_t i = 0; i < read.value; ++i) {
       if (ahead[i] != endOfFileMark) {
-        dataBeyond = at + i;
+        dataBeyond = at + static_cast<std::int64_t>(i);
         return false;
       }
     }
-    at += read.value;
+    at += static_cast<std::int64_t>(read.value);
   }
 }
 
-int Channels::TextFile::flush() {
+std::optional<Channels::PendingFailure> Channels::TextFile::flush() {
   const std::size_t held = end;
   end = 0;
   if (cutPending) {
-    const HostResult cut = fs.truncate(handle, position);
-    if (!cut.ok()) return writeErrorNumber(cut.error);
+    const HostResult<void> cut = fs.truncate(handle, position);
+    if (!cut.ok()) return PendingFailure{writeErrorNumber(cut.errnoValue), cut.errnoValue};
     cutPending = false;
   }
-  if (held == 0) return 0;
-  const HostResult written = fs.writeAt(handle, position, buffer, held);
-  if (!written.ok()) return writeErrorNumber(written.error);
-  position += written.value;
-  return static_cast<std::size_t>(written.value) < held ? err::diskFull : 0;
+  if (held == 0) return std::nullopt;
+  const HostResult<std::size_t> written = fs.writeAt(handle, position, buffer, held);
+  if (!written.ok()) {
+    return PendingFailure{writeErrorNumber(written.errnoValue), written.errnoValue};
+  }
+  position += static_cast<std::int64_t>(written.value);
+  if (written.value < held) return PendingFailure{ErrorNumber::diskFull};
+  return std::nullopt;
 }
 
-int Channels::TextFile::flushForClose() {
-  if (mode == ChannelMode::input) return 0;
-  if (end == 0 && mode == ChannelMode::append) return 0;
+std::optional<Channels::PendingFailure> Channels::TextFile::flushForClose() {
+  if (mode == ChannelMode::input) return std::nullopt;
+  if (end == 0 && mode == ChannelMode::append) return std::nullopt;
   return flush();
 }
 
-int Channels::TextFile::closeHandle() {
-  const HostResult closed = fs.close(handle);
-  handle = -1;
-  return closed.ok() ? 0 : writeErrorNumber(closed.error);
+std::optional<Channels::PendingFailure> Channels::TextFile::closeHandle() {
+  const HostResult<void> closed = fs.close(handle);
+  handle = HostHandle();
+  if (closed.ok()) return std::nullopt;
+  return PendingFailure{writeErrorNumber(closed.errnoValue), closed.errnoValue};
 }
 
 }  // namespace tagsmith

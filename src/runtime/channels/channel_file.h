@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "runtime/channels/channels.h"
@@ -11,17 +12,25 @@
 
 namespace tagsmith {
 
+// A failure met where it cannot be raised yet: closing raises it only
+// after the handle has been let go.
+struct Channels::PendingFailure {
+  ErrorNumber number;
+  int errnoValue = 0;
+};
+
 struct Channels::TextFile {
   static constexpr std::size_t blockSize = 512;
   static constexpr char endOfFileMark = '\x1A';
   // How much onlyMarksFrom reads at a time, apart from the buffer.
   static constexpr std::size_t scanSize = 512;
 
-  TextFile(HostFileSystem& host, int openHandle, std::string name, ChannelMode channelMode,
-           LineEnd writtenLineEnd)
+  TextFile(HostFileSystem& host, HostHandle openHandle, std::string name, std::string path,
+           ChannelMode channelMode, LineEnd writtenLineEnd)
       : fs(host),
         handle(openHandle),
         fullName(std::move(name)),
+        hostPath(std::move(path)),
         mode(channelMode),
         lineEnd(writtenLineEnd),
         cutPending(channelMode == ChannelMode::output) {}
@@ -42,23 +51,31 @@ struct Channels::TextFile {
   // `from` to its end (70 or 75 when the read fails).
   bool onlyMarksFrom(std::int64_t from);
   // Output and append: passes the buffer to the file, doing a pending cut
-  // first.  0, or the error number (61 for a full disk); the buffer is
-  // empty afterwards either way.
-  [[nodiscard]] int flush();
+  // first.  The failure, if any (61 for a full disk); the buffer is empty
+  // afterwards either way.
+  [[nodiscard]] std::optional<PendingFailure> flush();
   // Flush as closing wants it: a cut pending on an output file is done even
   // with nothing to write, one pending on an append file only before data.
-  [[nodiscard]] int flushForClose();
-  // 0, or the error number of a failed close.
-  [[nodiscard]] int closeHandle();
+  [[nodiscard]] std::optional<PendingFailure> flushForClose();
+  // The failure of the close, if any.
+  [[nodiscard]] std::optional<PendingFailure> closeHandle();
   // Input: consumes the CR, LF or CR LF at the read position.
   void consumeLineEnd();
   // Append: finds where writing starts (70 or 75 when the file cannot be
   // read).
   void positionForAppend();
+  // What an error on this file names.
+  [[nodiscard]] ErrorContext context(int errnoValue = 0) const {
+    return {fullName, hostPath, errnoValue};
+  }
+  [[noreturn]] void raise(const PendingFailure& failure) const {
+    raiseError(failure.number, context(failure.errnoValue));
+  }
 
   HostFileSystem& fs;
-  int handle;
+  HostHandle handle;
   std::string fullName;
+  std::string hostPath;
   ChannelMode mode;
   // Input: the line end of the first line read; output: the one written.
   LineEnd lineEnd;

@@ -16,27 +16,35 @@ bool Channels::isOpen(int channel) const {
 
 void Channels::refuseIfOpen(const std::string& fullName) const {
   for (const auto& file : table_) {
-    if (file && file->fullName == fullName) raiseError(err::fileAlreadyOpen);
+    if (file && file->fullName == fullName) {
+      raiseError(ErrorNumber::fileAlreadyOpen, file->context());
+    }
   }
 }
 
-void Channels::failWrite(int channel, int number) {
-  if (number == err::diskFull) {
+void Channels::raiseLocateFailure(const std::string& fullName, const HostLocation& where) {
+  raiseError(*where.failure, {fullName, where.directory, where.errnoValue});
+}
+
+void Channels::failWrite(int channel, const PendingFailure& failure) {
+  std::unique_ptr<TextFile>& file = table_[static_cast<std::size_t>(channel)];
+  const ErrorContext context = file->context(failure.errnoValue);
+  if (failure.number == ErrorNumber::diskFull) {
     // What the host did write stays; the channel is given up, and its
     // handle closed with it.
-    table_[static_cast<std::size_t>(channel)].reset();
+    file.reset();
   }
-  raiseError(number);
+  raiseError(failure.number, context);
 }
 
 void Channels::closeChannel(int channel) {
   if (!isOpen(channel)) return;
   // Taken out of the table first: the channel is free whatever fails below.
   std::unique_ptr<TextFile> file = std::move(table_[static_cast<std::size_t>(channel)]);
-  const int flushed = file->flushForClose();
-  const int closed = file->closeHandle();
-  if (flushed != 0) raiseError(flushed);
-  if (closed != 0) raiseError(closed);
+  const std::optional<PendingFailure> flushed = file->flushForClose();
+  const std::optional<PendingFailure> closed = file->closeHandle();
+  if (flushed) file->raise(*flushed);
+  if (closed) file->raise(*closed);
 }
 
 void Channels::closeAllChannels() {
@@ -44,16 +52,20 @@ void Channels::closeAllChannels() {
 }
 
 void Channels::syncChannel(int channel) {
-  TextFile& file = openFile(channel, err::badFileNameOrNumber);
-  if (const int failed = file.flushForClose()) failWrite(channel, failed);
-  if (!fs_.sync(file.handle).ok()) raiseError(err::deviceIoError);
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (const auto failed = file.flushForClose()) failWrite(channel, *failed);
+  const HostResult<void> synced = fs_.sync(file.handle);
+  if (!synced.ok()) raiseError(ErrorNumber::deviceIoError, file.context(synced.errnoValue));
 }
 
 void Channels::syncDirectoryOf(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const HostLocation where = paths_.locate(resolved.fullName);
-  if (where.error != 0) raiseError(where.error);
-  if (!fs_.syncDirectory(where.directory).ok()) raiseError(err::deviceIoError);
+  if (where.failure) raiseLocateFailure(resolved.fullName, where);
+  const HostResult<void> synced = fs_.syncDirectory(where.directory);
+  if (!synced.ok()) {
+    raiseError(ErrorNumber::deviceIoError, {resolved.fullName, where.directory, synced.errnoValue});
+  }
 }
 
 }  // namespace tagsmith

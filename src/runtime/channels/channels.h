@@ -22,7 +22,9 @@
 
 namespace tagsmith {
 
-enum class ChannelMode;
+// What an open channel does with its file: reads it from the start,
+// writes it anew, or writes on after its last line.
+enum class ChannelMode { input, output, append };
 
 // The line end a channel writes, or the one an input file's first line
 // ended with.
@@ -116,9 +118,10 @@ class Channels {
 
  private:
   struct TextFile;
+  struct PendingFailure;
   // Asked for by every line read or written, so kept where the compiler
   // can inline it.
-  TextFile& openFile(int channel, int errorWhenFree) const {
+  TextFile& openFile(int channel, ErrorNumber errorWhenFree) const {
     if (channel < 1 || channel > count || !table_[static_cast<std::size_t>(channel)]) {
       raiseError(errorWhenFree);
     }
@@ -131,11 +134,18 @@ class Channels {
   void put(int channel, TextFile& file, std::string_view bytes);
   // 55 when a channel holds the file of that full name.
   void refuseIfOpen(const std::string& fullName) const;
+  // Raises the failure `where` holds, naming the file it concerns.
+  [[noreturn]] static void raiseLocateFailure(const std::string& fullName,
+                                              const HostLocation& where);
   // Where a plain file that no channel holds lies on the host: 64 for a
   // pattern, 55 when it is open, the locating error, or 53 when missing.
-  HostLocation locateClosedFile(const Text& name);
+  struct ClosedFile {
+    std::string fullName;
+    HostLocation where;
+  };
+  ClosedFile locateClosedFile(const Text& name);
   // A failed block write: a full disk closes and frees the channel.
-  [[noreturn]] void failWrite(int channel, int number);
+  [[noreturn]] void failWrite(int channel, const PendingFailure& failure);
 
   HostFileSystem& fs_;
   HostPaths paths_;

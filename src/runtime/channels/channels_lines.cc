@@ -12,7 +12,8 @@
 namespace tagsmith {
 namespace {
 
-constexpr auto longestLine = static_cast<std::size_t>(Channels::longestLine);
+// The class constant as a size, for comparing with byte counts.
+constexpr auto lineLimit = static_cast<std::size_t>(Channels::longestLine);
 
 bool isLineByte(char byte) {
   const auto c = static_cast<unsigned char>(byte);
@@ -86,8 +87,8 @@ void Channels::TextFile::consumeLineEnd() {
 }
 
 bool Channels::atEndOfFile(int channel) {
-  TextFile& file = openFile(channel, err::badFileNameOrNumber);
-  if (file.mode != ChannelMode::input) raiseError(err::badFileMode);
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
   return !file.hasByte();
 }
 
@@ -100,9 +101,9 @@ bool Channels::readLinePart(int channel, Text& variable) {
 }
 
 bool Channels::collectLine(int channel, Text& variable, bool inParts) {
-  TextFile& file = openFile(channel, err::badFileNameOrNumber);
-  if (file.mode != ChannelMode::input) raiseError(err::inputPastEndOfFile);
-  if (!file.hasByte()) raiseError(err::inputPastEndOfFile);
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::inputPastEndOfFile, file.context());
+  if (!file.hasByte()) raiseError(ErrorNumber::inputPastEndOfFile, file.context());
   try {
     scratch_.clear();
     for (;;) {
@@ -110,11 +111,11 @@ bool Channels::collectLine(int channel, Text& variable, bool inParts) {
       const char* to = file.buffer + file.end;
       const char* stop = findLineByte(from, to);
       const auto run = static_cast<std::size_t>(stop - from);
-      if (scratch_.size() + run > longestLine) {
-        const std::size_t fits = longestLine - scratch_.size();
+      if (scratch_.size() + run > lineLimit) {
+        const std::size_t fits = lineLimit - scratch_.size();
         if (!inParts) {
           file.begin += fits + 1;
-          raiseError(err::illegalFunctionCall);
+          raiseError(ErrorNumber::illegalFunctionCall, file.context());
         }
         scratch_.append(from, fits);
         file.begin += fits;
@@ -143,13 +144,13 @@ bool Channels::collectLine(int channel, Text& variable, bool inParts) {
     variable.assignBytes(scratch_);
     return true;
   } catch (const std::bad_alloc&) {
-    raiseError(err::outOfStringSpace);
+    raiseError(ErrorNumber::outOfStringSpace);
   }
 }
 
 void Channels::writeLine(int channel, const Text& text) {
-  TextFile& file = openFile(channel, err::badFileNameOrNumber);
-  if (file.mode == ChannelMode::input) raiseError(err::badFileMode);
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
   const std::string_view bytes = text.bytes();
   const std::string_view lineEnd = lineEndBytes(file.lineEnd);
   // Most lines fit in the room the buffer has left.  Filling it exactly is
@@ -165,8 +166,8 @@ void Channels::writeLine(int channel, const Text& text) {
 }
 
 void Channels::writeText(int channel, const Text& text) {
-  TextFile& file = openFile(channel, err::badFileNameOrNumber);
-  if (file.mode == ChannelMode::input) raiseError(err::badFileMode);
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
   put(channel, file, text.bytes());
 }
 
@@ -175,7 +176,7 @@ void Channels::put(int channel, TextFile& file, std::string_view rest) {
     // The buffer goes out only when a byte finds it full, so a line that
     // fills it exactly stays held until the next one.
     if (file.end == TextFile::blockSize) {
-      if (const int failed = file.flush()) failWrite(channel, failed);
+      if (const auto failed = file.flush()) failWrite(channel, *failed);
     }
     const std::size_t room = std::min(TextFile::blockSize - file.end, rest.size());
     std::memcpy(file.buffer + file.end, rest.data(), room);
@@ -185,12 +186,12 @@ void Channels::put(int channel, TextFile& file, std::string_view rest) {
 }
 
 LineEnd Channels::lineEndOf(int channel) const {
-  return openFile(channel, err::badFileNameOrNumber).lineEnd;
+  return openFile(channel, ErrorNumber::badFileNameOrNumber).lineEnd;
 }
 
 void Channels::setLineEnd(int channel, LineEnd lineEnd) {
-  TextFile& file = openFile(channel, err::badFileNameOrNumber);
-  if (file.mode == ChannelMode::input) raiseError(err::badFileMode);
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
   file.lineEnd = lineEnd;
 }
 

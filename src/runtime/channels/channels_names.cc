@@ -23,21 +23,22 @@ std::string baseName(const std::string& hostPath) {
 void Channels::deleteFile(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   std::vector<Match> matches;
+  const ErrorContext named{resolved.fullName, {}, 0};
   if (resolved.isPattern) {
-    int error = 0;
-    const std::vector<std::string> found = paths_.matchPlainFiles(resolved.fullName, error);
-    if (error == err::deviceUnavailable) raiseError(error);
+    const MatchedFiles found = paths_.matchPlainFiles(resolved.fullName);
+    if (found.failure == ErrorNumber::deviceUnavailable) raiseError(*found.failure, named);
     // A missing directory, like a pattern that matches nothing, is 53.
-    if (error != 0 || found.empty()) raiseError(err::fileNotFound);
+    if (found.failure || found.paths.empty()) raiseError(ErrorNumber::fileNotFound, named);
     const std::string directory = resolved.fullName.substr(0, resolved.fullName.rfind('\\') + 1);
-    for (const std::string& path : found) {
+    for (const std::string& path : found.paths) {
       matches.push_back({directory + dosComponent(baseName(path)), path});
     }
   } else {
     const HostLocation where = paths_.locate(resolved.fullName);
-    if (where.error == err::deviceUnavailable) raiseError(where.error);
-    if (where.error != 0 || !where.exists || where.kind != HostKind::regular) {
-      raiseError(err::fileNotFound);
+    if (where.failure == ErrorNumber::deviceUnavailable)
+      raiseLocateFailure(resolved.fullName, where);
+    if (where.failure || !where.exists || where.kind != HostKind::regular) {
+      raiseError(ErrorNumber::fileNotFound, {resolved.fullName, where.path, where.errnoValue});
     }
     matches.push_back({resolved.fullName, where.path});
   }
@@ -45,40 +46,54 @@ void Channels::deleteFile(const Text& name) {
   for (const Match& match : matches) {
     refuseIfOpen(match.fullName);
     // POSIX lets a read-only file be unlinked; DOS refused, and so do we.
-    const HostStatus status = fs_.status(match.hostPath);
-    if (status.error == 0 && !status.writable) raiseError(err::pathFileAccessError);
-    const HostResult removed = fs_.remove(match.hostPath);
-    if (!removed.ok()) raiseError(deleteErrorNumber(removed.error));
+    const HostResult<HostStatus> status = fs_.status(match.hostPath);
+    if (status.ok() && !status.value.writable) {
+      raiseError(ErrorNumber::pathFileAccessError, {match.fullName, match.hostPath, 0});
+    }
+    const HostResult<void> removed = fs_.remove(match.hostPath);
+    if (!removed.ok()) {
+      raiseError(deleteErrorNumber(removed.errnoValue),
+                 {match.fullName, match.hostPath, removed.errnoValue});
+    }
   }
 }
 
 void Channels::renameFile(const Text& from, const Text& to) {
   const auto fullNameOf = [&](const Text& name) {
     ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-    if (resolved.isPattern) raiseError(err::badFileName);
+    if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
     refuseIfOpen(resolved.fullName);
     return std::move(resolved.fullName);
   };
   // The new name is looked at first, as the old run time did.
   const std::string newName = fullNameOf(to);
   const std::string oldName = fullNameOf(from);
-  if (newName.front() != oldName.front()) raiseError(err::renameAcrossDisks);
+  if (newName.front() != oldName.front()) {
+    raiseError(ErrorNumber::renameAcrossDisks, {newName, {}, 0});
+  }
   const HostLocation source = paths_.locate(oldName);
-  if (source.error != 0) raiseError(source.error);
-  if (!source.exists) raiseError(err::fileNotFound);
+  if (source.failure) raiseLocateFailure(oldName, source);
+  if (!source.exists) raiseError(ErrorNumber::fileNotFound, {oldName, source.path, 0});
   const HostLocation target = paths_.locate(newName);
-  if (target.error != 0) raiseError(target.error);
+  if (target.failure) raiseLocateFailure(newName, target);
   // A target that is there already, in whatever spelling, was found by
   // locate and keeps its host name; the host's rename that never replaces
   // then refuses it, which is 58.
-  const HostResult renamed = fs_.renameNoReplace(source.path, target.path);
-  if (!renamed.ok()) raiseError(renameErrorNumber(renamed.error));
+  const HostResult<void> renamed = fs_.renameNoReplace(source.path, target.path);
+  if (!renamed.ok()) {
+    // A vanished source is about the old name; every other refusal (the
+    // target exists, most often) is about the new one.
+    const ErrorNumber number = renameErrorNumber(renamed.errnoValue);
+    const bool aboutSource = number == ErrorNumber::fileNotFound;
+    raiseError(number, {aboutSource ? oldName : newName, aboutSource ? source.path : target.path,
+                        renamed.errnoValue});
+  }
 }
 
 std::string Channels::hostPathOf(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const HostLocation where = paths_.locate(resolved.fullName);
-  return where.error == 0 && where.exists ? where.path : resolved.fullName;
+  return !where.failure && where.exists ? where.path : resolved.fullName;
 }
 
 }  // namespace tagsmith

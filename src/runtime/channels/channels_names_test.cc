@@ -26,7 +26,7 @@ class ChannelsNamesTest : public ChannelsTest {
 TEST_F(ChannelsNamesTest, DeleteRemovesEveryMatchingPlainFile) {
   channels.deleteFile("*.TMP");
   EXPECT_EQ(fs.files(), (Files{{"/c/bbs/files.bbs", "old"}, {"/c/bbs/filesa.bbs", "new"}}));
-  EXPECT_EQ(fs.status("/c/bbs/dir.tmp").kind, HostKind::directory);
+  EXPECT_EQ(fs.status("/c/bbs/dir.tmp").value.kind, HostKind::directory);
   channels.deleteFile("C:\\BBS\\Files.Bbs");
   EXPECT_EQ(fs.fileBytes("/c/bbs/files.bbs"), std::nullopt);
 }
@@ -35,16 +35,16 @@ TEST_F(ChannelsNamesTest, DeleteFailures) {
   const auto files = fs.files();
   const struct {
     const char* name;
-    int number;
+    std::optional<ErrorNumber> number;
   } cases[] = {
-      {"none.txt", err::fileNotFound},
-      {"*.zip", err::fileNotFound},
-      {"nodir\\files.bbs", err::fileNotFound},
-      {"nodir\\*.*", err::fileNotFound},
-      {"dir.tmp", err::fileNotFound},
-      {"q:\\files.bbs", err::deviceUnavailable},
-      {"d:x:y", err::badFileName},
-      {"a|b", err::badFileName},
+      {"none.txt", ErrorNumber::fileNotFound},
+      {"*.zip", ErrorNumber::fileNotFound},
+      {"nodir\\files.bbs", ErrorNumber::fileNotFound},
+      {"nodir\\*.*", ErrorNumber::fileNotFound},
+      {"dir.tmp", ErrorNumber::fileNotFound},
+      {"q:\\files.bbs", ErrorNumber::deviceUnavailable},
+      {"d:x:y", ErrorNumber::badFileName},
+      {"a|b", ErrorNumber::badFileName},
   };
   for (const auto& c : cases)
     EXPECT_EQ(errorOf([&] { channels.deleteFile(c.name); }), c.number) << c.name;
@@ -54,28 +54,28 @@ TEST_F(ChannelsNamesTest, DeleteFailures) {
 TEST_F(ChannelsNamesTest, DeleteStopsAtAFileThatIsOpenOrReadOnly) {
   // Matches go in the host's byte order: B.TMP, a.tmp, c.tmp.
   channels.openForInput("A.TMP", 1);
-  EXPECT_EQ(errorOf([&] { channels.deleteFile("?.tmp"); }), err::fileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("?.tmp"); }), ErrorNumber::fileAlreadyOpen);
   EXPECT_EQ(fs.fileBytes("/c/bbs/B.TMP"), std::nullopt);
   EXPECT_EQ(fs.fileBytes("/c/bbs/a.tmp"), "a");
   EXPECT_EQ(fs.fileBytes("/c/bbs/c.tmp"), "c");
-  EXPECT_EQ(errorOf([&] { channels.deleteFile("a.tmp"); }), err::fileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("a.tmp"); }), ErrorNumber::fileAlreadyOpen);
   channels.closeChannel(1);
 
   // The host would unlink a read-only file; the old rule refuses it.
   fs.setWritable("/c/bbs/c.tmp", false);
-  EXPECT_EQ(errorOf([&] { channels.deleteFile("c.tmp"); }), err::pathFileAccessError);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("c.tmp"); }), ErrorNumber::pathFileAccessError);
   EXPECT_EQ(fs.fileBytes("/c/bbs/c.tmp"), "c");
 }
 
 TEST_F(ChannelsNamesTest, ARefusedRemovalIs75AndAnyOtherFailure53) {
   const struct {
-    int error;
-    int number;
-  } cases[] = {{EACCES, err::pathFileAccessError},
-               {EPERM, err::pathFileAccessError},
-               {EIO, err::fileNotFound}};
+    int errnoValue;
+    std::optional<ErrorNumber> number;
+  } cases[] = {{EACCES, ErrorNumber::pathFileAccessError},
+               {EPERM, ErrorNumber::pathFileAccessError},
+               {EIO, ErrorNumber::fileNotFound}};
   for (const auto& c : cases) {
-    fs.failCall(FsOp::remove, 1, c.error);
+    fs.failCall(FsOp::remove, 1, c.errnoValue);
     EXPECT_EQ(errorOf([&] { channels.deleteFile("a.tmp"); }), c.number);
   }
   EXPECT_EQ(fs.fileBytes("/c/bbs/a.tmp"), "a");
@@ -83,7 +83,7 @@ TEST_F(ChannelsNamesTest, ARefusedRemovalIs75AndAnyOtherFailure53) {
 
 TEST_F(ChannelsNamesTest, RenameNeverReplacesAndTheNewNameIsLowerCase) {
   EXPECT_EQ(errorOf([&] { channels.renameFile("FILESA.BBS", "files.bbs"); }),
-            err::fileAlreadyExists);
+            ErrorNumber::fileAlreadyExists);
   EXPECT_EQ(fs.fileBytes("/c/bbs/files.bbs"), "old");
   EXPECT_EQ(fs.fileBytes("/c/bbs/filesa.bbs"), "new");
   channels.deleteFile("files.bbs");
@@ -99,22 +99,22 @@ TEST_F(ChannelsNamesTest, RenameFailuresLeaveBothNamesAsTheyWere) {
   const struct {
     const char* from;
     const char* to;
-    int number;
+    std::optional<ErrorNumber> number;
   } cases[] = {
-      {"none.txt", "x.txt", err::fileNotFound},
-      {"nodir\\a.tmp", "x.txt", err::pathNotFound},
-      {"a.tmp", "nodir\\x.txt", err::pathNotFound},
-      {"a.tmp", "d:\\a.tmp", err::renameAcrossDisks},
-      {"a.tmp", "*.txt", err::badFileName},
-      {"?.tmp", "x.txt", err::badFileName},
-      {"a.tmp", "KYBD:", err::badFileName},
-      {"C.TMP", "x.txt", err::fileAlreadyOpen},
-      {"a.tmp", "c.tmp", err::fileAlreadyOpen},
-      {"a.tmp", "b.tmp", err::fileAlreadyExists},
-      {"q:\\a.tmp", "q:\\b.tmp", err::deviceUnavailable},
+      {"none.txt", "x.txt", ErrorNumber::fileNotFound},
+      {"nodir\\a.tmp", "x.txt", ErrorNumber::pathNotFound},
+      {"a.tmp", "nodir\\x.txt", ErrorNumber::pathNotFound},
+      {"a.tmp", "d:\\a.tmp", ErrorNumber::renameAcrossDisks},
+      {"a.tmp", "*.txt", ErrorNumber::badFileName},
+      {"?.tmp", "x.txt", ErrorNumber::badFileName},
+      {"a.tmp", "KYBD:", ErrorNumber::badFileName},
+      {"C.TMP", "x.txt", ErrorNumber::fileAlreadyOpen},
+      {"a.tmp", "c.tmp", ErrorNumber::fileAlreadyOpen},
+      {"a.tmp", "b.tmp", ErrorNumber::fileAlreadyExists},
+      {"q:\\a.tmp", "q:\\b.tmp", ErrorNumber::deviceUnavailable},
       // The new name is looked at first.
-      {"a|b", "C.TMP", err::fileAlreadyOpen},
-      {"c.tmp", "c:a:b", err::badFileName},
+      {"a|b", "C.TMP", ErrorNumber::fileAlreadyOpen},
+      {"c.tmp", "c:a:b", ErrorNumber::badFileName},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errorOf([&] { channels.renameFile(c.from, c.to); }), c.number)
@@ -125,14 +125,14 @@ TEST_F(ChannelsNamesTest, RenameFailuresLeaveBothNamesAsTheyWere) {
 
 TEST_F(ChannelsNamesTest, ARefusedRenameOnTheHostIs58AndAnyOtherFailure5) {
   const struct {
-    int error;
-    int number;
-  } cases[] = {{EEXIST, err::fileAlreadyExists},
-               {EACCES, err::fileAlreadyExists},
-               {EXDEV, err::renameAcrossDisks},
-               {EIO, err::illegalFunctionCall}};
+    int errnoValue;
+    std::optional<ErrorNumber> number;
+  } cases[] = {{EEXIST, ErrorNumber::fileAlreadyExists},
+               {EACCES, ErrorNumber::fileAlreadyExists},
+               {EXDEV, ErrorNumber::renameAcrossDisks},
+               {EIO, ErrorNumber::illegalFunctionCall}};
   for (const auto& c : cases) {
-    fs.failCall(FsOp::rename, 1, c.error);
+    fs.failCall(FsOp::rename, 1, c.errnoValue);
     EXPECT_EQ(errorOf([&] { channels.renameFile("a.tmp", "x.tmp"); }), c.number);
   }
   EXPECT_EQ(fs.fileBytes("/c/bbs/a.tmp"), "a");

@@ -22,25 +22,28 @@ HostAccess accessFor(ChannelMode mode) {
 }
 
 // The host handle of the file, or the error raised for it.
-int openOnHost(HostFileSystem& fs, const HostLocation& where, ChannelMode mode) {
+HostHandle openOnHost(HostFileSystem& fs, const std::string& fullName, const HostLocation& where,
+                      ChannelMode mode) {
+  const auto fail = [&](ErrorNumber number, int errnoValue = 0) {
+    raiseError(number, {fullName, where.path, errnoValue});
+  };
   const bool creating = !where.exists;
-  if (creating && mode == ChannelMode::input) raiseError(err::fileNotFound);
-  if (!creating && where.kind != HostKind::regular) raiseError(err::pathFileAccessError);
+  if (creating && mode == ChannelMode::input) fail(ErrorNumber::fileNotFound);
+  if (!creating && where.kind != HostKind::regular) fail(ErrorNumber::pathFileAccessError);
   // Read-only is the missing write bit, tested here because the host lets
   // root write such a file anyway.
   if (!creating && mode != ChannelMode::input) {
-    const HostStatus status = fs.status(where.path);
-    if (status.error == 0 && !status.writable) raiseError(err::pathFileAccessError);
+    const HostResult<HostStatus> status = fs.status(where.path);
+    if (status.ok() && !status.value.writable) fail(ErrorNumber::pathFileAccessError);
   }
   const HostAccess access = accessFor(mode);
-  const HostResult opened = fs.open(where.path, access, mode != ChannelMode::input);
-  if (!opened.ok()) raiseError(openErrorNumber(opened.error, mode, creating));
-  const int handle = static_cast<int>(opened.value);
-  if (fs.lockedByOther(handle, access)) {
-    (void)fs.close(handle);
-    raiseError(err::permissionDenied);
+  const HostResult<HostHandle> opened = fs.open(where.path, access, mode != ChannelMode::input);
+  if (!opened.ok()) fail(openErrorNumber(opened.errnoValue, mode, creating), opened.errnoValue);
+  if (fs.lockedByOther(opened.value, access)) {
+    (void)fs.close(opened.value);
+    fail(ErrorNumber::permissionDenied);
   }
-  return handle;
+  return opened.value;
 }
 
 }  // namespace
@@ -50,18 +53,18 @@ int openOnHost(HostFileSystem& fs, const HostLocation& where, ChannelMode mode) 
 // The file is cut at the run's start before the first write, so no mark
 // is left behind the new lines.
 void Channels::TextFile::positionForAppend() {
-  const HostResult size = fs.size(handle);
-  if (!size.ok()) raiseError(readErrorNumber(size.error));
+  const HostResult<std::int64_t> size = fs.size(handle);
+  if (!size.ok()) raiseError(readErrorNumber(size.errnoValue), context(size.errnoValue));
   std::int64_t at = size.value;
   while (at > 0) {
     const std::int64_t start = at - std::min(at, std::int64_t{blockSize});
     std::int64_t got = 0;
     while (start + got < at) {
-      const HostResult read =
+      const HostResult<std::size_t> read =
           fs.readAt(handle, start + got, buffer + got, static_cast<std::size_t>(at - start - got));
-      if (!read.ok()) raiseError(readErrorNumber(read.error));
+      if (!read.ok()) raiseError(readErrorNumber(read.errnoValue), context(read.errnoValue));
       if (read.value == 0) break;
-      got += read.value;
+      got += static_cast<std::int64_t>(read.value);
     }
     while (got > 0 && buffer[got - 1] == endOfFileMark) --got;
     at = start + got;
@@ -85,29 +88,30 @@ void Channels::openForAppend(const Text& name, int channel, LineEnd lineEnd) {
 
 void Channels::open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd) {
   const auto checkChannel = [&] {
-    if (channel < 1 || channel > count) raiseError(err::badFileNameOrNumber);
-    if (table_[static_cast<std::size_t>(channel)]) raiseError(err::fileAlreadyOpen);
+    if (channel < 1 || channel > count) raiseError(ErrorNumber::badFileNameOrNumber);
+    if (table_[static_cast<std::size_t>(channel)]) raiseError(ErrorNumber::fileAlreadyOpen);
   };
   try {
-    if (name.empty()) raiseError(err::badFileNameOrNumber);
+    if (name.empty()) raiseError(ErrorNumber::badFileNameOrNumber);
     // Device names are known but no device is offered; the channel is
     // still checked first, as for any open.
     if (isDeviceName(name.bytes())) {
       checkChannel();
-      raiseError(err::deviceUnavailable);
+      raiseError(ErrorNumber::deviceUnavailable);
     }
     ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-    if (resolved.isPattern) raiseError(err::badFileName);
+    if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
     checkChannel();
     // Reading one file on several channels is fine; writing one that is
     // open anywhere else is not.
     if (mode != ChannelMode::input) refuseIfOpen(resolved.fullName);
     const HostLocation where = paths_.locate(resolved.fullName);
-    if (where.error != 0) raiseError(where.error);
-    const int handle = openOnHost(fs_, where, mode);
+    if (where.failure) raiseLocateFailure(resolved.fullName, where);
+    const HostHandle handle = openOnHost(fs_, resolved.fullName, where, mode);
     std::unique_ptr<TextFile> file;
     try {
-      file = std::make_unique<TextFile>(fs_, handle, std::move(resolved.fullName), mode, lineEnd);
+      file = std::make_unique<TextFile>(fs_, handle, std::move(resolved.fullName), where.path, mode,
+                                        lineEnd);
     } catch (const std::bad_alloc&) {
       (void)fs_.close(handle);
       throw;
@@ -115,7 +119,7 @@ void Channels::open(const Text& name, int channel, ChannelMode mode, LineEnd lin
     if (mode == ChannelMode::append) file->positionForAppend();
     table_[static_cast<std::size_t>(channel)] = std::move(file);
   } catch (const std::bad_alloc&) {
-    raiseError(err::outOfMemory);
+    raiseError(ErrorNumber::outOfMemory);
   }
 }
 

@@ -35,20 +35,20 @@ TEST_F(ChannelsOpenTest, ChecksRunInTheirFixedOrder) {
   const struct {
     const char* name;
     int channel;
-    int number;
+    std::optional<ErrorNumber> number;
   } cases[] = {
-      {"", 0, err::badFileNameOrNumber},
-      {"KYBD:", 1, err::deviceUnavailable},
-      {"lpt1:report", 0, err::badFileNameOrNumber},
-      {"COM2:", 9, err::fileAlreadyOpen},
-      {"a+b", 0, err::badFileName},
-      {"*.log", 9, err::badFileName},
-      {"..\\..\\x", 1, err::badFileName},
-      {"nodir\\ul.log", 0, err::badFileNameOrNumber},
-      {"nodir\\ul.log", 256, err::badFileNameOrNumber},
-      {"nodir\\ul.log", 9, err::fileAlreadyOpen},
-      {"nodir\\ul.log", 1, err::pathNotFound},
-      {"q:\\ul.log", 1, err::deviceUnavailable},
+      {"", 0, ErrorNumber::badFileNameOrNumber},
+      {"KYBD:", 1, ErrorNumber::deviceUnavailable},
+      {"lpt1:report", 0, ErrorNumber::badFileNameOrNumber},
+      {"COM2:", 9, ErrorNumber::fileAlreadyOpen},
+      {"a+b", 0, ErrorNumber::badFileName},
+      {"*.log", 9, ErrorNumber::badFileName},
+      {"..\\..\\x", 1, ErrorNumber::badFileName},
+      {"nodir\\ul.log", 0, ErrorNumber::badFileNameOrNumber},
+      {"nodir\\ul.log", 256, ErrorNumber::badFileNameOrNumber},
+      {"nodir\\ul.log", 9, ErrorNumber::fileAlreadyOpen},
+      {"nodir\\ul.log", 1, ErrorNumber::pathNotFound},
+      {"q:\\ul.log", 1, ErrorNumber::deviceUnavailable},
   };
   for (const Mode mode : {Mode::input, Mode::output, Mode::append}) {
     for (const auto& c : cases) {
@@ -63,21 +63,25 @@ TEST_F(ChannelsOpenTest, TheHostsAnswerDecidesTheNumber) {
   const struct {
     const char* what;
     const char* name;
-    int input, output, append;
+    std::optional<ErrorNumber> input, output, append;
   } cases[] = {
-      {"missing file", "new.txt", err::fileNotFound, 0, 0},
-      {"read-only file", "ro.txt", 0, err::pathFileAccessError, err::pathFileAccessError},
-      {"a directory", "sub", err::pathFileAccessError, err::pathFileAccessError,
-       err::pathFileAccessError},
-      {"locked by another process", "locked.txt", err::permissionDenied, err::permissionDenied,
-       err::permissionDenied},
+      {"missing file", "new.txt", ErrorNumber::fileNotFound, {}, {}},
+      {"read-only file",
+       "ro.txt",
+       {},
+       ErrorNumber::pathFileAccessError,
+       ErrorNumber::pathFileAccessError},
+      {"a directory", "sub", ErrorNumber::pathFileAccessError, ErrorNumber::pathFileAccessError,
+       ErrorNumber::pathFileAccessError},
+      {"locked by another process", "locked.txt", ErrorNumber::permissionDenied,
+       ErrorNumber::permissionDenied, ErrorNumber::permissionDenied},
   };
   for (const auto& c : cases) {
-    const int expected[] = {c.input, c.output, c.append};
+    const std::optional<ErrorNumber> expected[] = {c.input, c.output, c.append};
     for (const Mode mode : {Mode::input, Mode::output, Mode::append}) {
       EXPECT_EQ(errorOf([&] { open(mode, c.name, 1); }), expected[static_cast<int>(mode)])
           << c.what << " mode " << static_cast<int>(mode);
-      EXPECT_EQ(channels.isOpen(1), expected[static_cast<int>(mode)] == 0) << c.what;
+      EXPECT_EQ(channels.isOpen(1), !expected[static_cast<int>(mode)]) << c.what;
       channels.closeChannel(1);
     }
   }
@@ -89,26 +93,26 @@ TEST_F(ChannelsOpenTest, RefusedOpensOnTheHostFollowTheTable) {
   const struct {
     const char* what;
     const char* name;
-    int error;
-    int input, output, append;
+    int errnoValue;
+    std::optional<ErrorNumber> input, output, append;
   } cases[] = {
-      {"no room for a new entry", "new.txt", ENOSPC, err::fileNotFound, err::tooManyFiles,
-       err::tooManyFiles},
-      {"creation refused", "new.txt", EACCES, err::fileNotFound, err::pathFileAccessError,
-       err::pathFileAccessError},
-      {"creation fails otherwise", "new.txt", EIO, err::fileNotFound, err::pathFileAccessError,
-       err::pathFileAccessError},
-      {"no handle left", "ul.log", EMFILE, err::fileNotFound, err::tooManyFiles,
-       err::pathFileAccessError},
-      {"access refused", "ul.log", EACCES, err::pathFileAccessError, err::pathFileAccessError,
-       err::pathFileAccessError},
-      {"lock conflict", "ul.log", EAGAIN, err::permissionDenied, err::permissionDenied,
-       err::permissionDenied},
+      {"no room for a new entry", "new.txt", ENOSPC, ErrorNumber::fileNotFound,
+       ErrorNumber::tooManyFiles, ErrorNumber::tooManyFiles},
+      {"creation refused", "new.txt", EACCES, ErrorNumber::fileNotFound,
+       ErrorNumber::pathFileAccessError, ErrorNumber::pathFileAccessError},
+      {"creation fails otherwise", "new.txt", EIO, ErrorNumber::fileNotFound,
+       ErrorNumber::pathFileAccessError, ErrorNumber::pathFileAccessError},
+      {"no handle left", "ul.log", EMFILE, ErrorNumber::fileNotFound, ErrorNumber::tooManyFiles,
+       ErrorNumber::pathFileAccessError},
+      {"access refused", "ul.log", EACCES, ErrorNumber::pathFileAccessError,
+       ErrorNumber::pathFileAccessError, ErrorNumber::pathFileAccessError},
+      {"lock conflict", "ul.log", EAGAIN, ErrorNumber::permissionDenied,
+       ErrorNumber::permissionDenied, ErrorNumber::permissionDenied},
   };
   for (const auto& c : cases) {
-    const int expected[] = {c.input, c.output, c.append};
+    const std::optional<ErrorNumber> expected[] = {c.input, c.output, c.append};
     for (const Mode mode : {Mode::input, Mode::output, Mode::append}) {
-      fs.failCall(FsOp::open, 1, c.error);
+      fs.failCall(FsOp::open, 1, c.errnoValue);
       EXPECT_EQ(errorOf([&] { open(mode, c.name, 1); }), expected[static_cast<int>(mode)])
           << c.what << " mode " << static_cast<int>(mode);
       EXPECT_FALSE(channels.isOpen(1));
@@ -121,13 +125,13 @@ TEST_F(ChannelsOpenTest, RefusedOpensOnTheHostFollowTheTable) {
 TEST_F(ChannelsOpenTest, AnAppendWhosePositioningCannotReadLeavesTheFileAsItWas) {
   const struct {
     FsOp op;
-    int error;
-    int number;
-  } cases[] = {{FsOp::readAt, EIO, err::pathFileAccessError},
-               {FsOp::readAt, EAGAIN, err::permissionDenied},
-               {FsOp::size, EIO, err::pathFileAccessError}};
+    int errnoValue;
+    std::optional<ErrorNumber> number;
+  } cases[] = {{FsOp::readAt, EIO, ErrorNumber::pathFileAccessError},
+               {FsOp::readAt, EAGAIN, ErrorNumber::permissionDenied},
+               {FsOp::size, EIO, ErrorNumber::pathFileAccessError}};
   for (const auto& c : cases) {
-    fs.failCall(c.op, 1, c.error);
+    fs.failCall(c.op, 1, c.errnoValue);
     EXPECT_EQ(errorOf([&] { channels.openForAppend("ul.log", 2); }), c.number);
     EXPECT_FALSE(channels.isOpen(2));
     EXPECT_EQ(fs.openHandles(), 0);
@@ -138,11 +142,12 @@ TEST_F(ChannelsOpenTest, AnAppendWhosePositioningCannotReadLeavesTheFileAsItWas)
 TEST_F(ChannelsOpenTest, AFileOpenElsewhereMayBeReadAgainButNotWritten) {
   channels.openForInput("ul.log", 1);
   channels.openForInput("C:\\BBS\\UL.LOG", 2);
-  EXPECT_EQ(errorOf([&] { channels.openForOutput("UL.LOG", 3); }), err::fileAlreadyOpen);
-  EXPECT_EQ(errorOf([&] { channels.openForAppend("\\bbs\\ul.log", 3); }), err::fileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { channels.openForOutput("UL.LOG", 3); }), ErrorNumber::fileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { channels.openForAppend("\\bbs\\ul.log", 3); }),
+            ErrorNumber::fileAlreadyOpen);
   channels.openForOutput("tgs.log", 3);
-  EXPECT_EQ(errorOf([&] { channels.openForInput("TGS.LOG", 4); }), 0);
-  EXPECT_EQ(errorOf([&] { channels.openForOutput("tgs.log", 5); }), err::fileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { channels.openForInput("TGS.LOG", 4); }), std::nullopt);
+  EXPECT_EQ(errorOf([&] { channels.openForOutput("tgs.log", 5); }), ErrorNumber::fileAlreadyOpen);
   EXPECT_FALSE(channels.isOpen(5));
 }
 

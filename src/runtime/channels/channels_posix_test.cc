@@ -36,11 +36,11 @@ TEST_F(ChannelsOnDiskTest, MissingDirectoryAndMissingFileAreTold) {
   for (const auto& open : {std::function<void()>([&] { channels.openForInput("no\\ul.log", 1); }),
                            std::function<void()>([&] { channels.openForOutput("no\\x", 1); }),
                            std::function<void()>([&] { channels.openForAppend("no\\x", 1); })}) {
-    EXPECT_EQ(errorOf(open), err::pathNotFound);
+    EXPECT_EQ(errorOf(open), ErrorNumber::pathNotFound);
   }
-  EXPECT_EQ(errorOf([&] { channels.openForInput("tgs.old", 1); }), err::fileNotFound);
-  EXPECT_EQ(errorOf([&] { channels.deleteFile("tgs.old"); }), err::fileNotFound);
-  EXPECT_EQ(errorOf([&] { channels.renameFile("tgs.old", "x"); }), err::fileNotFound);
+  EXPECT_EQ(errorOf([&] { channels.openForInput("tgs.old", 1); }), ErrorNumber::fileNotFound);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("tgs.old"); }), ErrorNumber::fileNotFound);
+  EXPECT_EQ(errorOf([&] { channels.renameFile("tgs.old", "x"); }), ErrorNumber::fileNotFound);
   EXPECT_FALSE(channels.isOpen(1));
 }
 
@@ -48,9 +48,11 @@ TEST_F(ChannelsOnDiskTest, MissingDirectoryAndMissingFileAreTold) {
 // file: the write bits are what makes a file read-only here.
 TEST_F(ChannelsOnDiskTest, AReadOnlyFileIsRefusedWith75EvenToRoot) {
   ASSERT_EQ(::chmod((dir / "files.bbs").c_str(), 0444), 0);
-  EXPECT_EQ(errorOf([&] { channels.openForOutput("FILES.BBS", 1); }), err::pathFileAccessError);
-  EXPECT_EQ(errorOf([&] { channels.openForAppend("files.bbs", 1); }), err::pathFileAccessError);
-  EXPECT_EQ(errorOf([&] { channels.deleteFile("files.bbs"); }), err::pathFileAccessError);
+  EXPECT_EQ(errorOf([&] { channels.openForOutput("FILES.BBS", 1); }),
+            ErrorNumber::pathFileAccessError);
+  EXPECT_EQ(errorOf([&] { channels.openForAppend("files.bbs", 1); }),
+            ErrorNumber::pathFileAccessError);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("files.bbs"); }), ErrorNumber::pathFileAccessError);
   EXPECT_EQ(dir.readFile("files.bbs"), "OLD.ZIP  old\r\n");
   channels.openForInput("files.bbs", 1);
   EXPECT_FALSE(channels.atEndOfFile(1));
@@ -58,7 +60,7 @@ TEST_F(ChannelsOnDiskTest, AReadOnlyFileIsRefusedWith75EvenToRoot) {
 
 TEST_F(ChannelsOnDiskTest, RenameOntoAnExistingNameIs58AndTouchesNeither) {
   EXPECT_EQ(errorOf([&] { channels.renameFile("FILESA.BBS", "FILES.BBS"); }),
-            err::fileAlreadyExists);
+            ErrorNumber::fileAlreadyExists);
   EXPECT_EQ(dir.readFile("files.bbs"), "OLD.ZIP  old\r\n");
   EXPECT_EQ(dir.readFile("filesa.bbs"), "NEW.ZIP  new\r\n");
   channels.deleteFile("files.bbs");
@@ -70,9 +72,10 @@ TEST_F(ChannelsOnDiskTest, RenameOntoAnExistingNameIs58AndTouchesNeither) {
 
 TEST_F(ChannelsOnDiskTest, NamesDifferingInCaseAreOneFileOpenOrNot) {
   channels.openForInput("ul.log", 1);
-  EXPECT_EQ(errorOf([&] { channels.openForOutput("UL.LOG", 2); }), err::fileAlreadyOpen);
-  EXPECT_EQ(errorOf([&] { channels.deleteFile("Ul.Log"); }), err::fileAlreadyOpen);
-  EXPECT_EQ(errorOf([&] { channels.renameFile("UL.LOG", "tgs.old"); }), err::fileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { channels.openForOutput("UL.LOG", 2); }), ErrorNumber::fileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { channels.deleteFile("Ul.Log"); }), ErrorNumber::fileAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { channels.renameFile("UL.LOG", "tgs.old"); }),
+            ErrorNumber::fileAlreadyOpen);
   EXPECT_TRUE(dir.exists("ul.log"));
   channels.closeChannel(1);
   channels.renameFile("UL.LOG", "tgs.old");
@@ -128,8 +131,8 @@ TEST_F(ChannelsOnDiskTest, AFileLockedByAnotherProcessIs70) {
   char ok = 'n';
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
   EXPECT_EQ(ok, 'y');
-  EXPECT_EQ(errorOf([&] { channels.openForInput("ul.log", 1); }), err::permissionDenied);
-  EXPECT_EQ(errorOf([&] { channels.openForAppend("ul.log", 1); }), err::permissionDenied);
+  EXPECT_EQ(errorOf([&] { channels.openForInput("ul.log", 1); }), ErrorNumber::permissionDenied);
+  EXPECT_EQ(errorOf([&] { channels.openForAppend("ul.log", 1); }), ErrorNumber::permissionDenied);
   ::close(release[1]);
   int status = 0;
   ::waitpid(child, &status, 0);

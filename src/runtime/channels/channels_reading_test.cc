@@ -93,7 +93,7 @@ TEST_F(ChannelsTest, ReadingPastTheLastLineRaises62AndKeepsTheVariable) {
   channels.readLine(1, line);
   EXPECT_EQ(line, Text("B"));
   EXPECT_TRUE(channels.atEndOfFile(1));
-  EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), err::inputPastEndOfFile);
+  EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), ErrorNumber::inputPastEndOfFile);
   EXPECT_EQ(line, Text("B"));
   EXPECT_TRUE(channels.isOpen(1));
 }
@@ -105,7 +105,7 @@ TEST_F(ChannelsTest, ALineMayHold32766BytesAndNoMore) {
   Text line;
   channels.readLine(1, line);
   EXPECT_EQ(line.bytes().size(), 32766U);
-  EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), err::illegalFunctionCall);
+  EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), ErrorNumber::illegalFunctionCall);
   EXPECT_EQ(line.bytes(), std::string(32766, 'a'));
   EXPECT_TRUE(channels.isOpen(1));
   // The bytes up to the one too many are gone; reading goes on behind them.
@@ -160,7 +160,7 @@ TEST_F(ChannelsTest, AnInputChannelRemembersTheLineEndOfItsFirstLine) {
   }
   channels.openForOutput("out.txt", 2, LineEnd::lf);
   EXPECT_EQ(channels.lineEndOf(2), LineEnd::lf);
-  EXPECT_EQ(errorOf([&] { (void)channels.lineEndOf(3); }), err::badFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { (void)channels.lineEndOf(3); }), ErrorNumber::badFileNameOrNumber);
 }
 
 TEST_F(ChannelsTest, InputIsReadInBlocksOf512AndTheEndTestReadsNothingExtra) {
@@ -181,7 +181,7 @@ TEST_F(ChannelsTest, AnExhaustedChannelNeverReadsAgainEvenWhenTheFileGrows) {
     EXPECT_TRUE(channels.atEndOfFile(1));
     fs.putFile("/c/bbs/grow.txt", start + "more\r\n");
     EXPECT_TRUE(channels.atEndOfFile(1));
-    EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), err::inputPastEndOfFile);
+    EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), ErrorNumber::inputPastEndOfFile);
     channels.closeChannel(1);
   }
 }
@@ -189,14 +189,14 @@ TEST_F(ChannelsTest, AnExhaustedChannelNeverReadsAgainEvenWhenTheFileGrows) {
 TEST_F(ChannelsTest, ReadFailuresAre70ForALockAnd75OtherwiseAndLeaveTheChannelOpen) {
   fs.putFile("/c/bbs/in.txt", "line\r\n");
   const struct {
-    int error;
-    int number;
-  } cases[] = {{EAGAIN, err::permissionDenied}, {EIO, err::pathFileAccessError}};
+    int errnoValue;
+    std::optional<ErrorNumber> number;
+  } cases[] = {{EAGAIN, ErrorNumber::permissionDenied}, {EIO, ErrorNumber::pathFileAccessError}};
   for (const auto& c : cases) {
     channels.openForInput("in.txt", 1);
-    fs.failCall(FsOp::readAt, 1, c.error);
+    fs.failCall(FsOp::readAt, 1, c.errnoValue);
     EXPECT_EQ(errorOf([&] { (void)channels.atEndOfFile(1); }), c.number);
-    fs.failCall(FsOp::readAt, 1, c.error);
+    fs.failCall(FsOp::readAt, 1, c.errnoValue);
     Text line;
     EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), c.number);
     channels.readLine(1, line);
@@ -214,18 +214,21 @@ TEST_F(ChannelsTest, ReadingOnTheWrongChannelRaisesItsOwnNumber) {
   const struct {
     const char* what;
     std::function<void()> call;
-    int number;
+    std::optional<ErrorNumber> number;
   } cases[] = {
-      {"end test, free channel", [&] { (void)channels.atEndOfFile(4); }, err::badFileNameOrNumber},
-      {"end test, output", [&] { (void)channels.atEndOfFile(2); }, err::badFileMode},
-      {"end test, append", [&] { (void)channels.atEndOfFile(3); }, err::badFileMode},
-      {"read, free channel", [&] { channels.readLine(4, line); }, err::badFileNameOrNumber},
-      {"read, channel 0", [&] { channels.readLine(0, line); }, err::badFileNameOrNumber},
-      {"read, channel 256", [&] { channels.readLine(256, line); }, err::badFileNameOrNumber},
-      {"read, output", [&] { channels.readLine(2, line); }, err::inputPastEndOfFile},
-      {"read, append", [&] { channels.readLine(3, line); }, err::inputPastEndOfFile},
-      {"write, input", [&] { channels.writeLine(1, "x"); }, err::badFileMode},
-      {"write, free channel", [&] { channels.writeLine(4, "x"); }, err::badFileNameOrNumber},
+      {"end test, free channel", [&] { (void)channels.atEndOfFile(4); },
+       ErrorNumber::badFileNameOrNumber},
+      {"end test, output", [&] { (void)channels.atEndOfFile(2); }, ErrorNumber::badFileMode},
+      {"end test, append", [&] { (void)channels.atEndOfFile(3); }, ErrorNumber::badFileMode},
+      {"read, free channel", [&] { channels.readLine(4, line); }, ErrorNumber::badFileNameOrNumber},
+      {"read, channel 0", [&] { channels.readLine(0, line); }, ErrorNumber::badFileNameOrNumber},
+      {"read, channel 256", [&] { channels.readLine(256, line); },
+       ErrorNumber::badFileNameOrNumber},
+      {"read, output", [&] { channels.readLine(2, line); }, ErrorNumber::inputPastEndOfFile},
+      {"read, append", [&] { channels.readLine(3, line); }, ErrorNumber::inputPastEndOfFile},
+      {"write, input", [&] { channels.writeLine(1, "x"); }, ErrorNumber::badFileMode},
+      {"write, free channel", [&] { channels.writeLine(4, "x"); },
+       ErrorNumber::badFileNameOrNumber},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.call), c.number) << c.what;
   EXPECT_EQ(line, Text("kept"));

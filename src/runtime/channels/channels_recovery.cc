@@ -10,111 +10,132 @@
 namespace tagsmith {
 namespace {
 
-// The host handle of a file opened outside any channel, closed on every
-// way out.
-class HostHandle {
+// A file opened outside any channel, closed on every way out.
+class OpenedFile {
  public:
-  HostHandle(HostFileSystem& fs, int handle) : fs_(fs), handle_(handle) {}
-  ~HostHandle() {
-    if (handle_ >= 0) (void)fs_.close(handle_);
+  OpenedFile(HostFileSystem& fs, HostHandle handle) : fs_(fs), handle_(handle) {}
+  ~OpenedFile() {
+    if (handle_.valid()) (void)fs_.close(handle_);
   }
-  HostHandle(const HostHandle&) = delete;
-  HostHandle& operator=(const HostHandle&) = delete;
-  int get() const { return handle_; }
-  [[nodiscard]] bool close() { return fs_.close(std::exchange(handle_, -1)).ok(); }
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+  HostHandle get() const { return handle_; }
+  [[nodiscard]] HostResult<void> close() { return fs_.close(std::exchange(handle_, HostHandle())); }
 
  private:
   HostFileSystem& fs_;
-  int handle_;
+  HostHandle handle_;
 };
 
 }  // namespace
 
-HostLocation Channels::locateClosedFile(const Text& name) {
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  if (resolved.isPattern) raiseError(err::badFileName);
+Channels::ClosedFile Channels::locateClosedFile(const Text& name) {
+  ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
   HostLocation where = paths_.locate(resolved.fullName);
-  if (where.error != 0) raiseError(where.error);
-  if (!where.exists || where.kind != HostKind::regular) raiseError(err::fileNotFound);
-  return where;
+  if (where.failure) raiseLocateFailure(resolved.fullName, where);
+  if (!where.exists || where.kind != HostKind::regular) {
+    raiseError(ErrorNumber::fileNotFound, {resolved.fullName, where.path, 0});
+  }
+  return {std::move(resolved.fullName), std::move(where)};
 }
 
 bool Channels::exists(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const HostLocation where = paths_.locate(resolved.fullName);
-  if (where.error == err::deviceUnavailable) raiseError(where.error);
-  if (where.unreadable) raiseError(err::pathFileAccessError);
-  return where.error == 0 && where.exists && where.kind == HostKind::regular;
+  if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
+  if (where.unreadable()) {
+    raiseError(ErrorNumber::pathFileAccessError,
+               {resolved.fullName, where.directory, where.errnoValue});
+  }
+  return !where.failure && where.exists && where.kind == HostKind::regular;
 }
 
 void Channels::dropFile(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  if (resolved.isPattern) raiseError(err::badFileName);
+  if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
   const HostLocation where = paths_.locate(resolved.fullName);
-  if (where.error == err::deviceUnavailable) raiseError(where.error);
-  if (where.unreadable) raiseError(err::pathFileAccessError);
-  if (where.error != 0 || !where.exists) return;
-  if (where.kind != HostKind::regular) raiseError(err::pathFileAccessError);
-  const HostStatus status = fs_.status(where.path);
-  if (status.error == 0 && !status.writable) raiseError(err::pathFileAccessError);
-  const HostResult removed = fs_.remove(where.path);
-  if (!removed.ok() && removed.error != ENOENT) raiseError(err::pathFileAccessError);
+  if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
+  const auto refuse = [&](int errnoValue) {
+    raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, where.path, errnoValue});
+  };
+  if (where.unreadable()) refuse(where.errnoValue);
+  if (where.failure || !where.exists) return;
+  if (where.kind != HostKind::regular) refuse(0);
+  const HostResult<HostStatus> status = fs_.status(where.path);
+  if (status.ok() && !status.value.writable) refuse(0);
+  const HostResult<void> removed = fs_.remove(where.path);
+  if (!removed.ok() && removed.errnoValue != ENOENT) refuse(removed.errnoValue);
 }
 
 void Channels::resyncFile(const Text& name) {
-  const HostLocation where = locateClosedFile(name);
+  const ClosedFile located = locateClosedFile(name);
+  const std::string& fullName = located.fullName;
+  const HostLocation& where = located.where;
+  const auto fail = [&](ErrorNumber number, int errnoValue) {
+    raiseError(number, {fullName, where.path, errnoValue});
+  };
 
-  const HostResult opened = fs_.open(where.path, HostAccess::readWrite, false);
-  if (!opened.ok()) raiseError(openErrorNumber(opened.error, ChannelMode::append, false));
-  HostHandle file(fs_, static_cast<int>(opened.value));
+  const HostResult<HostHandle> opened = fs_.open(where.path, HostAccess::readWrite, false);
+  if (!opened.ok()) {
+    fail(openErrorNumber(opened.errnoValue, ChannelMode::append, false), opened.errnoValue);
+  }
+  OpenedFile file(fs_, opened.value);
   char block[TextFile::blockSize];
   for (std::int64_t at = 0;;) {
-    const HostResult read = fs_.readAt(file.get(), at, block, sizeof block);
-    if (!read.ok()) raiseError(readErrorNumber(read.error));
+    const HostResult<std::size_t> read = fs_.readAt(file.get(), at, block, sizeof block);
+    if (!read.ok()) fail(readErrorNumber(read.errnoValue), read.errnoValue);
     if (read.value == 0) break;
-    const HostResult written =
-        fs_.writeAt(file.get(), at, block, static_cast<std::size_t>(read.value));
-    if (!written.ok()) raiseError(writeErrorNumber(written.error));
-    if (written.value < read.value) raiseError(err::diskFull);
-    at += read.value;
+    const HostResult<std::size_t> written = fs_.writeAt(file.get(), at, block, read.value);
+    if (!written.ok()) fail(writeErrorNumber(written.errnoValue), written.errnoValue);
+    if (written.value < read.value) fail(ErrorNumber::diskFull, 0);
+    at += static_cast<std::int64_t>(read.value);
   }
-  if (!fs_.sync(file.get()).ok()) raiseError(err::deviceIoError);
-  if (!file.close()) raiseError(err::pathFileAccessError);
+  const HostResult<void> synced = fs_.sync(file.get());
+  if (!synced.ok()) fail(ErrorNumber::deviceIoError, synced.errnoValue);
+  const HostResult<void> closed = file.close();
+  if (!closed.ok()) fail(ErrorNumber::pathFileAccessError, closed.errnoValue);
 }
 
 void Channels::dropPartialLastLine(const Text& name) {
-  const HostLocation where = locateClosedFile(name);
+  const ClosedFile located = locateClosedFile(name);
+  const std::string& fullName = located.fullName;
+  const HostLocation& where = located.where;
 
-  const HostResult opened = fs_.open(where.path, HostAccess::readWrite, false);
-  if (!opened.ok()) raiseError(err::pathFileAccessError);
-  HostHandle file(fs_, static_cast<int>(opened.value));
-  const int handle = file.get();
-  const HostResult size = fs_.size(handle);
+  const HostResult<HostHandle> opened = fs_.open(where.path, HostAccess::readWrite, false);
+  if (!opened.ok()) {
+    raiseError(ErrorNumber::pathFileAccessError, {fullName, where.path, opened.errnoValue});
+  }
+  OpenedFile file(fs_, opened.value);
+  const HostHandle handle = file.get();
+  const HostResult<std::int64_t> size = fs_.size(handle);
   std::int64_t keep = size.ok() ? size.value : -1;
   // Walks back block by block to the last CR or LF.
   char block[TextFile::blockSize];
   while (keep > 0) {
     const std::int64_t start =
         keep > std::int64_t{TextFile::blockSize} ? keep - std::int64_t{TextFile::blockSize} : 0;
-    const HostResult read =
-        fs_.readAt(handle, start, block, static_cast<std::size_t>(keep - start));
-    if (!read.ok() || read.value != keep - start) {
+    const auto wanted = static_cast<std::size_t>(keep - start);
+    const HostResult<std::size_t> read = fs_.readAt(handle, start, block, wanted);
+    if (!read.ok() || read.value != wanted) {
       keep = -1;
       break;
     }
-    std::int64_t at = read.value;
+    std::size_t at = read.value;
     while (at > 0 && block[at - 1] != '\r' && block[at - 1] != '\n') --at;
     if (at > 0) {
-      keep = start + at;
+      keep = start + static_cast<std::int64_t>(at);
       break;
     }
     keep = start;
   }
   const bool cut = keep >= 0 && (keep == size.value || fs_.truncate(handle, keep).ok());
-  const bool closed = file.close();
-  if (!cut || !closed) raiseError(err::pathFileAccessError);
+  const HostResult<void> closed = file.close();
+  if (!cut || !closed.ok()) {
+    raiseError(ErrorNumber::pathFileAccessError, {fullName, where.path, closed.errnoValue});
+  }
 }
 
 }  // namespace tagsmith

@@ -15,25 +15,25 @@ TEST_F(ChannelsTest, ExistsTellsAMissingNameFromADirectoryThatCannotBeListed) {
   const struct {
     const char* name;
     bool listingFails;
-    int error;  // 0: the answer below
+    std::optional<ErrorNumber> number;  // none: the answer below
     bool exists;
   } cases[] = {
-      {"tgs.log", false, 0, true},
-      {"TGS.LOG", false, 0, true},
-      {"tgs.new", false, 0, false},
-      {"dir.new", false, 0, false},
-      {"nodir\\tgs.log", false, 0, false},
-      {"sub\\x.txt", false, 0, true},
+      {"tgs.log", false, {}, true},
+      {"TGS.LOG", false, {}, true},
+      {"tgs.new", false, {}, false},
+      {"dir.new", false, {}, false},
+      {"nodir\\tgs.log", false, {}, false},
+      {"sub\\x.txt", false, {}, true},
       // The host name is lower case, so only a listing can find it.
-      {"tgs.log", true, err::pathFileAccessError, false},
-      {"tgs.new", true, err::pathFileAccessError, false},
-      {"sub\\x.txt", true, err::pathFileAccessError, false},
+      {"tgs.log", true, ErrorNumber::pathFileAccessError, false},
+      {"tgs.new", true, ErrorNumber::pathFileAccessError, false},
+      {"sub\\x.txt", true, ErrorNumber::pathFileAccessError, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.listingFails ? ", listing fails" : ""));
     if (c.listingFails) fs.failCall(FsOp::list, 1, EIO);
     bool found = false;
-    EXPECT_EQ(errorOf([&] { found = channels.exists(c.name); }), c.error);
+    EXPECT_EQ(errorOf([&] { found = channels.exists(c.name); }), c.number);
     EXPECT_EQ(found, c.exists);
   }
 }
@@ -42,34 +42,38 @@ TEST_F(ChannelsTest, DropFileNeverReportsAFailureAsAMissingFile) {
   const struct {
     const char* what;
     std::function<void()> arrange;
-    int error;
+    std::optional<ErrorNumber> number;
     bool stays;
   } cases[] = {
-      {"a plain file", [] {}, 0, false},
-      {"an I/O error", [&] { fs.failCall(FsOp::remove, 1, EIO); }, err::pathFileAccessError, true},
-      {"no space", [&] { fs.failCall(FsOp::remove, 1, ENOSPC); }, err::pathFileAccessError, true},
-      {"a refusal", [&] { fs.failCall(FsOp::remove, 1, EACCES); }, err::pathFileAccessError, true},
+      {"a plain file", [] {}, {}, false},
+      {"an I/O error", [&] { fs.failCall(FsOp::remove, 1, EIO); }, ErrorNumber::pathFileAccessError,
+       true},
+      {"no space", [&] { fs.failCall(FsOp::remove, 1, ENOSPC); }, ErrorNumber::pathFileAccessError,
+       true},
+      {"a refusal", [&] { fs.failCall(FsOp::remove, 1, EACCES); }, ErrorNumber::pathFileAccessError,
+       true},
       {"an unlistable directory", [&] { fs.failCall(FsOp::list, 1, EIO); },
-       err::pathFileAccessError, true},
+       ErrorNumber::pathFileAccessError, true},
       {"a read-only file", [&] { fs.setWritable("/c/bbs/tgs.new", false); },
-       err::pathFileAccessError, true},
+       ErrorNumber::pathFileAccessError, true},
       {"a file open on a channel", [&] { channels.openForInput("tgs.new", 1); },
-       err::fileAlreadyOpen, true},
-      {"a file gone meanwhile", [&] { fs.failCall(FsOp::remove, 1, ENOENT); }, 0, true},
+       ErrorNumber::fileAlreadyOpen, true},
+      {"a file gone meanwhile", [&] { fs.failCall(FsOp::remove, 1, ENOENT); }, {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs.putFile("/c/bbs/tgs.new", "a\r\n");
     fs.setWritable("/c/bbs/tgs.new", true);
     c.arrange();
-    EXPECT_EQ(errorOf([&] { channels.dropFile("tgs.new"); }), c.error);
+    EXPECT_EQ(errorOf([&] { channels.dropFile("tgs.new"); }), c.number);
     EXPECT_EQ(fs.fileBytes("/c/bbs/tgs.new").has_value(), c.stays);
     channels.closeAllChannels();
   }
   fs.putFile("/c/bbs/tgs.new", "");
-  ASSERT_EQ(errorOf([&] { channels.dropFile("tgs.new"); }), 0);
-  EXPECT_EQ(errorOf([&] { channels.dropFile("tgs.new"); }), 0) << "a missing file is no failure";
-  EXPECT_EQ(errorOf([&] { channels.dropFile("tgs.*"); }), err::badFileName);
+  ASSERT_EQ(errorOf([&] { channels.dropFile("tgs.new"); }), std::nullopt);
+  EXPECT_EQ(errorOf([&] { channels.dropFile("tgs.new"); }), std::nullopt)
+      << "a missing file is no failure";
+  EXPECT_EQ(errorOf([&] { channels.dropFile("tgs.*"); }), ErrorNumber::badFileName);
 }
 
 // A run that met a failed sync left lines the host counts as written; the
@@ -79,7 +83,7 @@ TEST_F(ChannelsTest, ResyncFileSavesBytesWhoseSyncFailed) {
   const Text line = Text::fromBytes(std::string(700, 'x'));
   channels.writeLine(2, line);
   fs.failCall(FsOp::sync, 1, EIO);
-  ASSERT_EQ(errorOf([&] { channels.syncChannel(2); }), err::deviceIoError);
+  ASSERT_EQ(errorOf([&] { channels.syncChannel(2); }), ErrorNumber::deviceIoError);
   channels.closeChannel(2);
   channels.syncDirectoryOf("tgs.log");
   channels.openForAppend("tgs.log", 2);
@@ -95,27 +99,29 @@ TEST_F(ChannelsTest, ResyncFileRaisesWhatTheDiskSays) {
   const struct {
     const char* what;
     std::function<void()> arrange;
-    int error;
+    std::optional<ErrorNumber> number;
   } cases[] = {
-      {"a read that fails", [&] { fs.failCall(FsOp::readAt, 2, EIO); }, err::pathFileAccessError},
-      {"a full disk", [&] { fs.failCall(FsOp::writeAt, 1, ENOSPC); }, err::diskFull},
-      {"a short write", [&] { fs.shortWrite(2, 10); }, err::diskFull},
-      {"a failed sync", [&] { fs.failCall(FsOp::sync, 1, EIO); }, err::deviceIoError},
-      {"an open that fails", [&] { fs.failCall(FsOp::open, 1, EIO); }, err::pathFileAccessError},
+      {"a read that fails", [&] { fs.failCall(FsOp::readAt, 2, EIO); },
+       ErrorNumber::pathFileAccessError},
+      {"a full disk", [&] { fs.failCall(FsOp::writeAt, 1, ENOSPC); }, ErrorNumber::diskFull},
+      {"a short write", [&] { fs.shortWrite(2, 10); }, ErrorNumber::diskFull},
+      {"a failed sync", [&] { fs.failCall(FsOp::sync, 1, EIO); }, ErrorNumber::deviceIoError},
+      {"an open that fails", [&] { fs.failCall(FsOp::open, 1, EIO); },
+       ErrorNumber::pathFileAccessError},
       {"a file open on a channel", [&] { channels.openForInput("tgs.log", 1); },
-       err::fileAlreadyOpen},
+       ErrorNumber::fileAlreadyOpen},
       {"no file",
        [&] {
          fs.putFile("/c/bbs/tgs.log", "");
          channels.dropFile("tgs.log");
        },
-       err::fileNotFound},
+       ErrorNumber::fileNotFound},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs.putFile("/c/bbs/tgs.log", std::string(1500, 'y'));
     c.arrange();
-    EXPECT_EQ(errorOf([&] { channels.resyncFile("tgs.log"); }), c.error);
+    EXPECT_EQ(errorOf([&] { channels.resyncFile("tgs.log"); }), c.number);
     channels.closeAllChannels();
     EXPECT_EQ(fs.openHandles(), 0);
   }

@@ -109,15 +109,19 @@ TEST_F(ChannelsTest, AFullDiskClosesAndFreesTheChannelAndARefusedWriteDropsTheBu
   const struct {
     const char* what;
     std::function<void()> arm;
-    int number;
+    std::optional<ErrorNumber> number;
     bool stillOpen;
     std::string onDisk;
   } cases[] = {
-      {"short write", [&] { fs.shortWrite(1, 100); }, err::diskFull, false, std::string(100, 'a')},
-      {"no space", [&] { fs.failCall(FsOp::writeAt, 1, ENOSPC); }, err::diskFull, false, ""},
-      {"quota", [&] { fs.failCall(FsOp::writeAt, 1, EDQUOT); }, err::diskFull, false, ""},
-      {"refused", [&] { fs.failCall(FsOp::writeAt, 1, EIO); }, err::pathFileAccessError, true, ""},
-      {"locked", [&] { fs.failCall(FsOp::writeAt, 1, EAGAIN); }, err::permissionDenied, true, ""},
+      {"short write", [&] { fs.shortWrite(1, 100); }, ErrorNumber::diskFull, false,
+       std::string(100, 'a')},
+      {"no space", [&] { fs.failCall(FsOp::writeAt, 1, ENOSPC); }, ErrorNumber::diskFull, false,
+       ""},
+      {"quota", [&] { fs.failCall(FsOp::writeAt, 1, EDQUOT); }, ErrorNumber::diskFull, false, ""},
+      {"refused", [&] { fs.failCall(FsOp::writeAt, 1, EIO); }, ErrorNumber::pathFileAccessError,
+       true, ""},
+      {"locked", [&] { fs.failCall(FsOp::writeAt, 1, EAGAIN); }, ErrorNumber::permissionDenied,
+       true, ""},
   };
   for (const auto& c : cases) {
     fs.putFile(listPath, "old");
@@ -142,24 +146,24 @@ TEST_F(ChannelsTest, AFullDiskClosesAndFreesTheChannelAndARefusedWriteDropsTheBu
 TEST_F(ChannelsTest, CloseFreesTheChannelEvenWhenItsLastWriteFails) {
   const struct {
     FsOp op;
-    int error;
-    int number;
+    int errnoValue;
+    std::optional<ErrorNumber> number;
   } cases[] = {
-      {FsOp::writeAt, ENOSPC, err::diskFull},
-      {FsOp::writeAt, EACCES, err::pathFileAccessError},
-      {FsOp::close, EIO, err::pathFileAccessError},
-      {FsOp::truncate, EIO, err::pathFileAccessError},
+      {FsOp::writeAt, ENOSPC, ErrorNumber::diskFull},
+      {FsOp::writeAt, EACCES, ErrorNumber::pathFileAccessError},
+      {FsOp::close, EIO, ErrorNumber::pathFileAccessError},
+      {FsOp::truncate, EIO, ErrorNumber::pathFileAccessError},
   };
   for (const auto& c : cases) {
     channels.openForOutput("out.txt", 1);
     channels.writeLine(1, "x");
-    fs.failCall(c.op, 1, c.error);
+    fs.failCall(c.op, 1, c.errnoValue);
     EXPECT_EQ(errorOf([&] { channels.closeChannel(1); }), c.number);
     EXPECT_FALSE(channels.isOpen(1));
     EXPECT_EQ(fs.openHandles(), 0);
   }
-  EXPECT_EQ(errorOf([&] { channels.closeChannel(1); }), 0);
-  EXPECT_EQ(errorOf([&] { channels.closeChannel(0); }), 0);
+  EXPECT_EQ(errorOf([&] { channels.closeChannel(1); }), std::nullopt);
+  EXPECT_EQ(errorOf([&] { channels.closeChannel(0); }), std::nullopt);
 }
 
 TEST_F(ChannelsTest, CloseAllStopsAtAFailureAndASecondCallClosesTheRest) {
@@ -168,7 +172,7 @@ TEST_F(ChannelsTest, CloseAllStopsAtAFailureAndASecondCallClosesTheRest) {
   channels.writeLine(1, "1");
   channels.writeLine(2, "2");
   fs.failCall(FsOp::writeAt, 1, ENOSPC);
-  EXPECT_EQ(errorOf([&] { channels.closeAllChannels(); }), err::diskFull);
+  EXPECT_EQ(errorOf([&] { channels.closeAllChannels(); }), ErrorNumber::diskFull);
   EXPECT_FALSE(channels.isOpen(1));
   EXPECT_TRUE(channels.isOpen(2));
   channels.closeAllChannels();
@@ -193,11 +197,11 @@ TEST_F(ChannelsTest, ASyncedChannelAndDirectorySurviveAPowerCut) {
 TEST_F(ChannelsTest, AFailedSyncRaises57) {
   channels.openForOutput("tgs.log", 2);
   fs.failCall(FsOp::sync, 1, EIO);
-  EXPECT_EQ(errorOf([&] { channels.syncChannel(2); }), err::deviceIoError);
+  EXPECT_EQ(errorOf([&] { channels.syncChannel(2); }), ErrorNumber::deviceIoError);
   fs.failCall(FsOp::syncDirectory, 1, EIO);
-  EXPECT_EQ(errorOf([&] { channels.syncDirectoryOf("tgs.log"); }), err::deviceIoError);
-  EXPECT_EQ(errorOf([&] { channels.syncDirectoryOf("nodir\\x"); }), err::pathNotFound);
-  EXPECT_EQ(errorOf([&] { channels.syncChannel(9); }), err::badFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { channels.syncDirectoryOf("tgs.log"); }), ErrorNumber::deviceIoError);
+  EXPECT_EQ(errorOf([&] { channels.syncDirectoryOf("nodir\\x"); }), ErrorNumber::pathNotFound);
+  EXPECT_EQ(errorOf([&] { channels.syncChannel(9); }), ErrorNumber::badFileNameOrNumber);
 }
 
 }  // namespace

@@ -2,21 +2,19 @@
 
 #include <cerrno>
 
-#include "runtime/base/run_error.h"
-
 namespace tagsmith {
 namespace {
 
 // A sharing or lock conflict with another process.  Linux reports one only
 // where locks are enforced (EAGAIN, which is also EWOULDBLOCK); EDEADLK
 // comes from a lock wait.
-bool lockConflict(int error) {
-  return error == EAGAIN || error == EDEADLK;
+bool lockConflict(int errnoValue) {
+  return errnoValue == EAGAIN || errnoValue == EDEADLK;
 }
 
 // The host said no for reasons of rights or of what the name is.
-bool refusal(int error) {
-  switch (error) {
+bool refusal(int errnoValue) {
+  switch (errnoValue) {
     case EACCES:
     case EPERM:
     case EROFS:
@@ -31,54 +29,58 @@ bool refusal(int error) {
   }
 }
 
-bool diskFull(int error) {
-  return error == ENOSPC || error == EDQUOT;
+bool diskFull(int errnoValue) {
+  return errnoValue == ENOSPC || errnoValue == EDQUOT;
 }
 
 }  // namespace
 
-int openErrorNumber(int error, ChannelMode mode, bool creating) {
-  if (error == ENOTDIR) return err::pathNotFound;
-  if (error == ENOENT) return mode == ChannelMode::input ? err::fileNotFound : err::pathNotFound;
-  if (lockConflict(error)) return err::permissionDenied;
-  if (refusal(error)) return err::pathFileAccessError;
-  if (creating && diskFull(error)) return err::tooManyFiles;
+ErrorNumber openErrorNumber(int errnoValue, ChannelMode mode, bool creating) {
+  if (errnoValue == ENOTDIR) return ErrorNumber::pathNotFound;
+  if (errnoValue == ENOENT)
+    return mode == ChannelMode::input ? ErrorNumber::fileNotFound : ErrorNumber::pathNotFound;
+  if (lockConflict(errnoValue)) return ErrorNumber::permissionDenied;
+  if (refusal(errnoValue)) return ErrorNumber::pathFileAccessError;
+  if (creating && diskFull(errnoValue)) return ErrorNumber::tooManyFiles;
   // No handle or memory left is the table's "any other failure"; when
   // creating, everything else is a refused creation.
-  const bool outOfResources = error == EMFILE || error == ENFILE || error == ENOMEM;
-  if (creating && !outOfResources) return err::pathFileAccessError;
+  const bool outOfResources = errnoValue == EMFILE || errnoValue == ENFILE || errnoValue == ENOMEM;
+  if (creating && !outOfResources) return ErrorNumber::pathFileAccessError;
   switch (mode) {
     case ChannelMode::input:
-      return err::fileNotFound;
+      return ErrorNumber::fileNotFound;
     case ChannelMode::output:
-      return err::tooManyFiles;
+      return ErrorNumber::tooManyFiles;
     case ChannelMode::append:
-      return err::pathFileAccessError;
+      return ErrorNumber::pathFileAccessError;
   }
-  return err::pathFileAccessError;
+  return ErrorNumber::pathFileAccessError;
 }
 
-int readErrorNumber(int error) {
-  return lockConflict(error) ? err::permissionDenied : err::pathFileAccessError;
+ErrorNumber readErrorNumber(int errnoValue) {
+  return lockConflict(errnoValue) ? ErrorNumber::permissionDenied
+                                  : ErrorNumber::pathFileAccessError;
 }
 
-int writeErrorNumber(int error) {
-  if (diskFull(error)) return err::diskFull;
-  return readErrorNumber(error);
+ErrorNumber writeErrorNumber(int errnoValue) {
+  if (diskFull(errnoValue)) return ErrorNumber::diskFull;
+  return readErrorNumber(errnoValue);
 }
 
-int deleteErrorNumber(int error) {
-  return refusal(error) || error == EBUSY ? err::pathFileAccessError : err::fileNotFound;
+ErrorNumber deleteErrorNumber(int errnoValue) {
+  return refusal(errnoValue) || errnoValue == EBUSY ? ErrorNumber::pathFileAccessError
+                                                    : ErrorNumber::fileNotFound;
 }
 
-int renameErrorNumber(int error) {
-  if (error == EXDEV) return err::renameAcrossDisks;
-  if (error == ENOTDIR) return err::pathNotFound;
-  if (error == ENOENT) return err::fileNotFound;
-  if (refusal(error) || error == ENOTEMPTY || error == EBUSY || error == EINVAL) {
-    return err::fileAlreadyExists;
+ErrorNumber renameErrorNumber(int errnoValue) {
+  if (errnoValue == EXDEV) return ErrorNumber::renameAcrossDisks;
+  if (errnoValue == ENOTDIR) return ErrorNumber::pathNotFound;
+  if (errnoValue == ENOENT) return ErrorNumber::fileNotFound;
+  if (refusal(errnoValue) || errnoValue == ENOTEMPTY || errnoValue == EBUSY ||
+      errnoValue == EINVAL) {
+    return ErrorNumber::fileAlreadyExists;
   }
-  return err::illegalFunctionCall;
+  return ErrorNumber::illegalFunctionCall;
 }
 
 }  // namespace tagsmith

@@ -4,22 +4,23 @@
 // a file is created but 61 "Disk full" when it is written.
 #pragma once
 
-namespace tagsmith {
+#include "runtime/base/run_error.h"
+#include "runtime/channels/channels.h"
 
-enum class ChannelMode { input, output, append };
+namespace tagsmith {
 
 // A refused open.  `creating`: the file was not there and the open was to
 // create it.
-[[nodiscard]] int openErrorNumber(int error, ChannelMode mode, bool creating);
+[[nodiscard]] ErrorNumber openErrorNumber(int errnoValue, ChannelMode mode, bool creating);
 // A failed block read: 70 for a lock conflict, else 75.
-[[nodiscard]] int readErrorNumber(int error);
+[[nodiscard]] ErrorNumber readErrorNumber(int errnoValue);
 // A failed block write or close: 61 for a full disk, 70 for a lock
 // conflict, else 75.
-[[nodiscard]] int writeErrorNumber(int error);
+[[nodiscard]] ErrorNumber writeErrorNumber(int errnoValue);
 // A refused deletion: 75 for a refusal, else 53.
-[[nodiscard]] int deleteErrorNumber(int error);
+[[nodiscard]] ErrorNumber deleteErrorNumber(int errnoValue);
 // A refused rename: 58 when the target exists or the host refuses, 74
 // across file systems, 76 for a bad path, 53 for a missing source, else 5.
-[[nodiscard]] int renameErrorNumber(int error);
+[[nodiscard]] ErrorNumber renameErrorNumber(int errnoValue);
 
 }  // namespace tagsmith

@@ -96,7 +96,7 @@ TEST(ConsoleStateTest, BadArgumentsRaiseFiveAndChangeNothing) {
       call(state);
       ADD_FAILURE() << "no error";
     } catch (const RunError& error) {
-      EXPECT_EQ(error.number, err::illegalFunctionCall);
+      EXPECT_EQ(error.number, ErrorNumber::illegalFunctionCall);
     }
     EXPECT_EQ(snapshot(state), before);
   }

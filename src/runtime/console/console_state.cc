@@ -12,13 +12,14 @@ namespace tagsmith {
 ConsoleState::ConsoleState(ConsoleOutput output) : output_(output) {}
 
 void ConsoleState::setForeground(ColourNumber colour) {
-  if (colour < 0 || colour > 31) raiseError(err::illegalFunctionCall);
+  if (colour < 0 || colour > 31) raiseError(ErrorNumber::illegalFunctionCall);
   foreground_ = colour;
 }
 
 void ConsoleState::moveCursor(int row, int column) {
   const bool rowAllowed = (row >= top_ && row <= bottom_) || row == screenRows;
-  if (!rowAllowed || column < 1 || column > screenColumns) raiseError(err::illegalFunctionCall);
+  if (!rowAllowed || column < 1 || column > screenColumns)
+    raiseError(ErrorNumber::illegalFunctionCall);
   row_ = row;
   column_ = column;
 }
@@ -26,7 +27,7 @@ void ConsoleState::moveCursor(int row, int column) {
 // Redirected, the window has no meaning for a byte stream; the arguments are
 // still checked, so a bad call fails the same way wherever the output goes.
 void ConsoleState::setTextWindow(int top, int bottom) {
-  if (top < 1 || top > bottom || bottom > screenRows) raiseError(err::illegalFunctionCall);
+  if (top < 1 || top > bottom || bottom > screenRows) raiseError(ErrorNumber::illegalFunctionCall);
   if (output_ == ConsoleOutput::redirected) return;
   top_ = top;
   bottom_ = bottom;

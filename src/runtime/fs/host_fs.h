@@ -5,22 +5,57 @@
 // real one; MemoryFileSystem keeps files in memory for tests and can fail a
 // chosen call or model a power cut.  Paths are host paths ("/srv/bbs/ul.log").
 //
-// Results carry the host's errno in `error` (0 on success); turning an errno
-// into one of the program's error numbers happens in exactly one place, the
-// channels' error mapping.
+// Every call that can fail says so the same way: a HostResult carrying the
+// host's errno.  Turning an errno into one of the program's error numbers
+// happens in exactly one place, the channels' error mapping.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tagsmith {
 
-struct HostResult {
-  std::int64_t value = 0;  // a handle, a byte count or a size
-  int error = 0;           // errno, 0 when the call succeeded
-  bool ok() const { return error == 0; }
+// An open host file, as the file system that opened it knows it.  It owns
+// nothing: whoever opened it closes it through the same file system.
+class HostHandle {
+ public:
+  constexpr HostHandle() = default;
+  constexpr explicit HostHandle(int id) : id_(id) {}
+  [[nodiscard]] constexpr int id() const { return id_; }
+  [[nodiscard]] constexpr bool valid() const { return id_ >= 0; }
+  friend constexpr bool operator==(HostHandle, HostHandle) = default;
+
+ private:
+  int id_ = -1;
+};
+
+// The errno a host call failed with; never 0.
+struct HostFailure {
+  int errnoValue;
+};
+
+// What a host call gives: its value, or the errno it failed with.
+template <typename Value>
+struct [[nodiscard]] HostResult {
+  HostResult(Value given) : value(std::move(given)) {}  // NOLINT(google-explicit-constructor)
+  HostResult(HostFailure failure) : errnoValue(failure.errnoValue) {}  // NOLINT
+  bool ok() const { return errnoValue == 0; }
+
+  Value value{};
+  int errnoValue = 0;  // 0 when the call succeeded
+};
+
+// The result of a call that gives nothing but its success.
+template <>
+struct [[nodiscard]] HostResult<void> {
+  HostResult() = default;
+  HostResult(HostFailure failure) : errnoValue(failure.errnoValue) {}  // NOLINT
+  bool ok() const { return errnoValue == 0; }
+
+  int errnoValue = 0;
 };
 
 enum class HostKind { missing, regular, directory, other };
@@ -29,7 +64,6 @@ struct HostStatus {
   HostKind kind = HostKind::missing;
   bool writable = false;  // a write permission bit is set
   std::int64_t size = 0;
-  int error = 0;  // errno when the status could not be had (ENOENT for missing)
 };
 
 struct HostEntry {
@@ -44,31 +78,33 @@ class HostFileSystem {
   virtual ~HostFileSystem() = default;
 
   // Opens a file; with `create`, a missing file is created empty (mode 0666
-  // less the umask).  value is the handle.
-  virtual HostResult open(const std::string& path, HostAccess access, bool create) = 0;
-  // Positional reads and writes; value is the byte count moved.
-  virtual HostResult readAt(int handle, std::int64_t offset, char* buffer, std::size_t size) = 0;
-  virtual HostResult writeAt(int handle, std::int64_t offset, const char* data,
-                             std::size_t size) = 0;
-  virtual HostResult size(int handle) = 0;
-  virtual HostResult truncate(int handle, std::int64_t length) = 0;
+  // less the umask).
+  virtual HostResult<HostHandle> open(const std::string& path, HostAccess access, bool create) = 0;
+  // Positional reads and writes; the value is the byte count moved.
+  virtual HostResult<std::size_t> readAt(HostHandle file, std::int64_t offset, char* buffer,
+                                         std::size_t size) = 0;
+  virtual HostResult<std::size_t> writeAt(HostHandle file, std::int64_t offset, const char* data,
+                                          std::size_t size) = 0;
+  virtual HostResult<std::int64_t> size(HostHandle file) = 0;
+  virtual HostResult<void> truncate(HostHandle file, std::int64_t length) = 0;
   // Makes the file's data and size durable.
-  virtual HostResult sync(int handle) = 0;
-  virtual HostResult close(int handle) = 0;
+  virtual HostResult<void> sync(HostHandle file) = 0;
+  virtual HostResult<void> close(HostHandle file) = 0;
   // True when another process holds a lock on the file that conflicts with
-  // the access asked for.
-  virtual bool lockedByOther(int handle, HostAccess access) = 0;
+  // the access asked for; false too when the host cannot tell.
+  virtual bool lockedByOther(HostHandle file, HostAccess access) = 0;
 
-  virtual HostResult remove(const std::string& path) = 0;
+  virtual HostResult<void> remove(const std::string& path) = 0;
   // Renames without ever replacing: EEXIST when `to` exists.
-  virtual HostResult renameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual HostResult<void> renameNoReplace(const std::string& from, const std::string& to) = 0;
   // Makes the directory's entries (creations, deletions, renames) durable.
-  virtual HostResult syncDirectory(const std::string& path) = 0;
+  virtual HostResult<void> syncDirectory(const std::string& path) = 0;
 
-  virtual HostStatus status(const std::string& path) = 0;
+  // ENOENT for a missing file.
+  virtual HostResult<HostStatus> status(const std::string& path) = 0;
   // The entries of a directory, "." and ".." left out, in byte order of
-  // their names.  `error` receives errno on failure.
-  virtual std::vector<HostEntry> list(const std::string& directory, int& error) = 0;
+  // their names.
+  virtual HostResult<std::vector<HostEntry>> list(const std::string& directory) = 0;
 };
 
 }  // namespace tagsmith

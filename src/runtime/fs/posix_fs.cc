@@ -23,8 +23,8 @@ auto retryInterrupted(Call call) {
   }
 }
 
-HostResult failed() {
-  return {0, errno};
+HostFailure failed() {
+  return {errno};
 }
 
 class Descriptor {
@@ -76,7 +76,8 @@ HostKind kindOf(int directoryFd, const dirent64& entry) {
 // such a ".."), so no link is needed to stay inside the drives.  A file
 // list that is itself a link becomes a plain file at its next rewrite:
 // deleting the old list removes the link, not what it points to.
-HostResult PosixFileSystem::open(const std::string& path, HostAccess access, bool create) {
+HostResult<HostHandle> PosixFileSystem::open(const std::string& path, HostAccess access,
+                                             bool create) {
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (access) {
     case HostAccess::read:
@@ -96,73 +97,73 @@ HostResult PosixFileSystem::open(const std::string& path, HostAccess access, boo
   // this the answer is the same for every access.
   struct stat opened {};
   if (::fstat(fd.get(), &opened) != 0) return failed();
-  if (S_ISDIR(opened.st_mode)) return {0, EISDIR};
-  return {fd.release(), 0};
+  if (S_ISDIR(opened.st_mode)) return HostFailure{EISDIR};
+  return HostHandle(fd.release());
 }
 
-HostResult PosixFileSystem::readAt(int handle, std::int64_t offset, char* buffer,
-                                   std::size_t size) {
-  const ssize_t count = retryInterrupted([&] { return ::pread(handle, buffer, size, offset); });
+HostResult<std::size_t> PosixFileSystem::readAt(HostHandle file, std::int64_t offset, char* buffer,
+                                                std::size_t size) {
+  const ssize_t count = retryInterrupted([&] { return ::pread(file.id(), buffer, size, offset); });
   if (count < 0) return failed();
-  return {count, 0};
+  return static_cast<std::size_t>(count);
 }
 
-HostResult PosixFileSystem::writeAt(int handle, std::int64_t offset, const char* data,
-                                    std::size_t size) {
+HostResult<std::size_t> PosixFileSystem::writeAt(HostHandle file, std::int64_t offset,
+                                                 const char* data, std::size_t size) {
   // A write that stops part way (the disk filled) answers with what reached
   // the file; the cause shows again at the next write.
   std::size_t done = 0;
   while (done < size) {
     const ssize_t count = retryInterrupted([&] {
-      return ::pwrite(handle, data + done, size - done, offset + static_cast<off_t>(done));
+      return ::pwrite(file.id(), data + done, size - done, offset + static_cast<off_t>(done));
     });
     if (count < 0 && done == 0) return failed();
     if (count <= 0) break;
     done += static_cast<std::size_t>(count);
   }
-  return {static_cast<std::int64_t>(done), 0};
+  return done;
 }
 
-HostResult PosixFileSystem::size(int handle) {
-  struct stat file {};
-  if (::fstat(handle, &file) != 0) return failed();
-  return {file.st_size, 0};
+HostResult<std::int64_t> PosixFileSystem::size(HostHandle file) {
+  struct stat opened {};
+  if (::fstat(file.id(), &opened) != 0) return failed();
+  return std::int64_t{opened.st_size};
 }
 
-HostResult PosixFileSystem::truncate(int handle, std::int64_t length) {
-  if (retryInterrupted([&] { return ::ftruncate(handle, length); }) != 0) return failed();
+HostResult<void> PosixFileSystem::truncate(HostHandle file, std::int64_t length) {
+  if (retryInterrupted([&] { return ::ftruncate(file.id(), length); }) != 0) return failed();
   return {};
 }
 
-HostResult PosixFileSystem::sync(int handle) {
-  if (retryInterrupted([&] { return ::fsync(handle); }) != 0) return failed();
+HostResult<void> PosixFileSystem::sync(HostHandle file) {
+  if (retryInterrupted([&] { return ::fsync(file.id()); }) != 0) return failed();
   return {};
 }
 
-HostResult PosixFileSystem::close(int handle) {
+HostResult<void> PosixFileSystem::close(HostHandle file) {
   // Linux lets go of the descriptor even when close is interrupted, so a
   // second close could hit a descriptor opened meanwhile; EINTR is taken as
   // done.
-  if (::close(handle) != 0 && errno != EINTR) return failed();
+  if (::close(file.id()) != 0 && errno != EINTR) return failed();
   return {};
 }
 
-bool PosixFileSystem::lockedByOther(int handle, HostAccess access) {
+bool PosixFileSystem::lockedByOther(HostHandle file, HostAccess access) {
   struct flock lock {};
   lock.l_type = access == HostAccess::read ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
-  if (retryInterrupted([&] { return ::fcntl(handle, F_GETLK, &lock); }) != 0) return false;
+  if (retryInterrupted([&] { return ::fcntl(file.id(), F_GETLK, &lock); }) != 0) return false;
   return lock.l_type != F_UNLCK;
 }
 
-HostResult PosixFileSystem::remove(const std::string& path) {
+HostResult<void> PosixFileSystem::remove(const std::string& path) {
   if (retryInterrupted([&] { return ::unlink(path.c_str()); }) != 0) return failed();
   return {};
 }
 
-HostResult PosixFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+HostResult<void> PosixFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
   const long renamed = retryInterrupted([&] {
     return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   });
@@ -172,14 +173,14 @@ HostResult PosixFileSystem::renameNoReplace(const std::string& from, const std::
   // and dropping the old name afterwards completes the rename.
   if (retryInterrupted([&] { return ::link(from.c_str(), to.c_str()); }) != 0) return failed();
   if (retryInterrupted([&] { return ::unlink(from.c_str()); }) != 0) {
-    const int error = errno;
+    const int unlinkErrno = errno;
     ::unlink(to.c_str());
-    return {0, error};
+    return HostFailure{unlinkErrno};
   }
   return {};
 }
 
-HostResult PosixFileSystem::syncDirectory(const std::string& path) {
+HostResult<void> PosixFileSystem::syncDirectory(const std::string& path) {
   const Descriptor directory(
       retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   if (directory.get() < 0) return failed();
@@ -187,9 +188,9 @@ HostResult PosixFileSystem::syncDirectory(const std::string& path) {
   return {};
 }
 
-HostStatus PosixFileSystem::status(const std::string& path) {
+HostResult<HostStatus> PosixFileSystem::status(const std::string& path) {
   struct stat file {};
-  if (::stat(path.c_str(), &file) != 0) return {HostKind::missing, false, 0, errno};
+  if (::stat(path.c_str(), &file) != 0) return failed();
   HostStatus status;
   status.kind = kindOf(file.st_mode);
   // The permission bits and not access(2): run as root, access() says yes
@@ -200,14 +201,10 @@ HostStatus PosixFileSystem::status(const std::string& path) {
   return status;
 }
 
-std::vector<HostEntry> PosixFileSystem::list(const std::string& directory, int& error) {
-  error = 0;
+HostResult<std::vector<HostEntry>> PosixFileSystem::list(const std::string& directory) {
   const Descriptor fd(retryInterrupted(
       [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-  if (fd.get() < 0) {
-    error = errno;
-    return {};
-  }
+  if (fd.get() < 0) return failed();
   // The entries straight from the kernel: a directory stream would first
   // look the descriptor over with three calls of its own, and a name not
   // spelled in capitals on disk costs a listing at every open (the
@@ -217,10 +214,7 @@ std::vector<HostEntry> PosixFileSystem::list(const std::string& directory, int& 
   for (;;) {
     const ssize_t got =
         retryInterrupted([&] { return ::getdents64(fd.get(), buffer, sizeof buffer); });
-    if (got < 0) {
-      error = errno;
-      return {};
-    }
+    if (got < 0) return failed();
     if (got == 0) break;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);

@@ -13,21 +13,23 @@ namespace tagsmith {
 
 class PosixFileSystem final : public HostFileSystem {
  public:
-  HostResult open(const std::string& path, HostAccess access, bool create) override;
-  HostResult readAt(int handle, std::int64_t offset, char* buffer, std::size_t size) override;
-  HostResult writeAt(int handle, std::int64_t offset, const char* data, std::size_t size) override;
-  HostResult size(int handle) override;
-  HostResult truncate(int handle, std::int64_t length) override;
-  HostResult sync(int handle) override;
-  HostResult close(int handle) override;
-  bool lockedByOther(int handle, HostAccess access) override;
+  HostResult<HostHandle> open(const std::string& path, HostAccess access, bool create) override;
+  HostResult<std::size_t> readAt(HostHandle file, std::int64_t offset, char* buffer,
+                                 std::size_t size) override;
+  HostResult<std::size_t> writeAt(HostHandle file, std::int64_t offset, const char* data,
+                                  std::size_t size) override;
+  HostResult<std::int64_t> size(HostHandle file) override;
+  HostResult<void> truncate(HostHandle file, std::int64_t length) override;
+  HostResult<void> sync(HostHandle file) override;
+  HostResult<void> close(HostHandle file) override;
+  bool lockedByOther(HostHandle file, HostAccess access) override;
 
-  HostResult remove(const std::string& path) override;
-  HostResult renameNoReplace(const std::string& from, const std::string& to) override;
-  HostResult syncDirectory(const std::string& path) override;
+  HostResult<void> remove(const std::string& path) override;
+  HostResult<void> renameNoReplace(const std::string& from, const std::string& to) override;
+  HostResult<void> syncDirectory(const std::string& path) override;
 
-  HostStatus status(const std::string& path) override;
-  std::vector<HostEntry> list(const std::string& directory, int& error) override;
+  HostResult<HostStatus> status(const std::string& path) override;
+  HostResult<std::vector<HostEntry>> list(const std::string& directory) override;
 };
 
 }  // namespace tagsmith

@@ -25,7 +25,7 @@ class PosixFileSystemTest : public ::testing::Test {
 TEST_F(PosixFileSystemTest, RenameNeverReplacesAnExistingTarget) {
   dir.writeFile("filesa.bbs", "new list");
   dir.writeFile("files.bbs", "old list");
-  EXPECT_EQ(fs.renameNoReplace(dir / "filesa.bbs", dir / "files.bbs").error, EEXIST);
+  EXPECT_EQ(fs.renameNoReplace(dir / "filesa.bbs", dir / "files.bbs").errnoValue, EEXIST);
   EXPECT_EQ(dir.readFile("filesa.bbs"), "new list");
   EXPECT_EQ(dir.readFile("files.bbs"), "old list");
 
@@ -34,60 +34,60 @@ TEST_F(PosixFileSystemTest, RenameNeverReplacesAnExistingTarget) {
   EXPECT_FALSE(dir.exists("filesa.bbs"));
   EXPECT_EQ(dir.readFile("files.bbs"), "new list");
 
-  EXPECT_EQ(fs.renameNoReplace(dir / "gone", dir / "other").error, ENOENT);
-  EXPECT_EQ(fs.remove(dir / "gone").error, ENOENT);
+  EXPECT_EQ(fs.renameNoReplace(dir / "gone", dir / "other").errnoValue, ENOENT);
+  EXPECT_EQ(fs.remove(dir / "gone").errnoValue, ENOENT);
 }
 
 TEST_F(PosixFileSystemTest, OpenCreatesOnlyWhenAskedAndNeverOpensADirectory) {
-  EXPECT_EQ(fs.open(dir / "tgs.log", HostAccess::read, false).error, ENOENT);
+  EXPECT_EQ(fs.open(dir / "tgs.log", HostAccess::read, false).errnoValue, ENOENT);
   EXPECT_FALSE(dir.exists("tgs.log"));
-  const HostResult created = fs.open(dir / "tgs.log", HostAccess::readWrite, true);
+  const HostResult<HostHandle> created = fs.open(dir / "tgs.log", HostAccess::readWrite, true);
   ASSERT_TRUE(created.ok());
-  const int handle = static_cast<int>(created.value);
+  const HostHandle handle = created.value;
   // A descriptor left open across an exec would keep the file busy in
   // whatever program the sysop starts next.
-  EXPECT_NE(::fcntl(handle, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_NE(::fcntl(handle.id(), F_GETFD) & FD_CLOEXEC, 0);
   EXPECT_EQ(fs.size(handle).value, 0);
   EXPECT_TRUE(fs.close(handle).ok());
   EXPECT_TRUE(dir.exists("tgs.log"));
 
   dir.makeDirectory("uploads");
   for (const HostAccess access : {HostAccess::read, HostAccess::write, HostAccess::readWrite}) {
-    EXPECT_EQ(fs.open(dir / "uploads", access, false).error, EISDIR);
+    EXPECT_EQ(fs.open(dir / "uploads", access, false).errnoValue, EISDIR);
   }
-  EXPECT_EQ(fs.open(dir / "missing/tgs.log", HostAccess::write, true).error, ENOENT);
+  EXPECT_EQ(fs.open(dir / "missing/tgs.log", HostAccess::write, true).errnoValue, ENOENT);
 }
 
 TEST_F(PosixFileSystemTest, PositionalReadsWritesAndTruncation) {
   dir.writeFile("ul.log", "0123456789");
-  const int handle = static_cast<int>(fs.open(dir / "ul.log", HostAccess::readWrite, false).value);
+  const HostHandle handle = fs.open(dir / "ul.log", HostAccess::readWrite, false).value;
   char buffer[16] = {};
-  EXPECT_EQ(fs.readAt(handle, 7, buffer, sizeof buffer).value, 3);
+  EXPECT_EQ(fs.readAt(handle, 7, buffer, sizeof buffer).value, 3u);
   EXPECT_EQ(std::string(buffer, 3), "789");
-  EXPECT_EQ(fs.readAt(handle, 10, buffer, sizeof buffer).value, 0);
-  EXPECT_EQ(fs.writeAt(handle, 8, "ABCD", 4).value, 4);
+  EXPECT_EQ(fs.readAt(handle, 10, buffer, sizeof buffer).value, 0u);
+  EXPECT_EQ(fs.writeAt(handle, 8, "ABCD", 4).value, 4u);
   EXPECT_EQ(fs.size(handle).value, 12);
   EXPECT_TRUE(fs.truncate(handle, 3).ok());
   EXPECT_TRUE(fs.sync(handle).ok());
   EXPECT_TRUE(fs.close(handle).ok());
   EXPECT_EQ(dir.readFile("ul.log"), "012");
   EXPECT_TRUE(fs.syncDirectory(dir.path()).ok());
-  EXPECT_EQ(fs.syncDirectory(dir / "missing").error, ENOENT);
+  EXPECT_EQ(fs.syncDirectory(dir / "missing").errnoValue, ENOENT);
 }
 
 TEST_F(PosixFileSystemTest, WriteCutShortAnswersWithTheBytesThatGotThrough) {
   // A file size limit stands in for a full disk: the kernel writes what
   // fits and refuses the rest.
-  const int handle = static_cast<int>(fs.open(dir / "big", HostAccess::write, true).value);
+  const HostHandle handle = fs.open(dir / "big", HostAccess::write, true).value;
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{10, 10};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const HostResult partial = fs.writeAt(handle, 6, "abcdefgh", 8);
-    const HostResult refused = fs.writeAt(handle, 10, "x", 1);
-    ::_exit(partial.value == 4 && partial.ok() && refused.error == EFBIG ? 0 : 1);
+    const HostResult<std::size_t> partial = fs.writeAt(handle, 6, "abcdefgh", 8);
+    const HostResult<std::size_t> refused = fs.writeAt(handle, 10, "x", 1);
+    ::_exit(partial.value == 4u && partial.ok() && refused.errnoValue == EFBIG ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -102,18 +102,18 @@ TEST_F(PosixFileSystemTest, StatusTellsWritableFromThePermissionBits) {
   ::chmod((dir / "locked.bbs").c_str(), 0444);
   dir.makeDirectory("uploads");
 
-  const HostStatus file = fs.status(dir / "files.bbs");
+  const HostStatus file = fs.status(dir / "files.bbs").value;
   EXPECT_EQ(file.kind, HostKind::regular);
   EXPECT_TRUE(file.writable);
   EXPECT_EQ(file.size, 5);
   // Also when the tests run as root, who could write it anyway.
-  EXPECT_FALSE(fs.status(dir / "locked.bbs").writable);
-  EXPECT_EQ(fs.status(dir / "locked.bbs").kind, HostKind::regular);
-  EXPECT_EQ(fs.status(dir / "uploads").kind, HostKind::directory);
-  EXPECT_FALSE(fs.status(dir / "uploads").writable);
-  const HostStatus missing = fs.status(dir / "missing");
-  EXPECT_EQ(missing.kind, HostKind::missing);
-  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_FALSE(fs.status(dir / "locked.bbs").value.writable);
+  EXPECT_EQ(fs.status(dir / "locked.bbs").value.kind, HostKind::regular);
+  EXPECT_EQ(fs.status(dir / "uploads").value.kind, HostKind::directory);
+  EXPECT_FALSE(fs.status(dir / "uploads").value.writable);
+  const HostResult<HostStatus> missing = fs.status(dir / "missing");
+  EXPECT_EQ(missing.value.kind, HostKind::missing);
+  EXPECT_EQ(missing.errnoValue, ENOENT);
 }
 
 TEST_F(PosixFileSystemTest, ListingIsInByteOrderAndFollowsLinks) {
@@ -127,11 +127,10 @@ TEST_F(PosixFileSystemTest, ListingIsInByteOrderAndFollowsLinks) {
   ::symlink("b", (dir / "note").c_str());
   ::symlink("nowhere", (dir / "dangling").c_str());
 
-  int error = -1;
-  const std::vector<HostEntry> entries = fs.list(dir.path(), error);
-  EXPECT_EQ(error, 0);
+  const HostResult<std::vector<HostEntry>> listed = fs.list(dir.path());
+  EXPECT_TRUE(listed.ok());
   std::vector<std::pair<std::string, HostKind>> got;
-  for (const HostEntry& entry : entries) got.emplace_back(entry.name, entry.kind);
+  for (const HostEntry& entry : listed.value) got.emplace_back(entry.name, entry.kind);
   const std::vector<std::pair<std::string, HostKind>> expected = {
       {".hidden", HostKind::regular},  {"B", HostKind::regular},
       {"a", HostKind::regular},        {"b", HostKind::regular},
@@ -140,10 +139,8 @@ TEST_F(PosixFileSystemTest, ListingIsInByteOrderAndFollowsLinks) {
       {"uploads", HostKind::directory}};
   EXPECT_EQ(got, expected);
 
-  EXPECT_TRUE(fs.list(dir / "missing", error).empty());
-  EXPECT_EQ(error, ENOENT);
-  EXPECT_TRUE(fs.list(dir / "a", error).empty());
-  EXPECT_EQ(error, ENOTDIR);
+  EXPECT_EQ(fs.list(dir / "missing").errnoValue, ENOENT);
+  EXPECT_EQ(fs.list(dir / "a").errnoValue, ENOTDIR);
 }
 
 // Holds a lock of the given type on the whole file in a child process until
@@ -192,7 +189,7 @@ class LockingChild {
 
 TEST_F(PosixFileSystemTest, LocksOfOtherProcessesConflictByAccess) {
   dir.writeFile("ul.log", "line");
-  const int handle = static_cast<int>(fs.open(dir / "ul.log", HostAccess::read, false).value);
+  const HostHandle handle = fs.open(dir / "ul.log", HostAccess::read, false).value;
   EXPECT_FALSE(fs.lockedByOther(handle, HostAccess::read));
   EXPECT_FALSE(fs.lockedByOther(handle, HostAccess::write));
   {
@@ -209,11 +206,11 @@ TEST_F(PosixFileSystemTest, LocksOfOtherProcessesConflictByAccess) {
   }
   EXPECT_FALSE(fs.lockedByOther(handle, HostAccess::write));
   // A lock this process holds itself is no conflict.
-  const int own = static_cast<int>(fs.open(dir / "ul.log", HostAccess::readWrite, false).value);
+  const HostHandle own = fs.open(dir / "ul.log", HostAccess::readWrite, false).value;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(own, F_SETLK, &lock), 0);
+  ASSERT_EQ(::fcntl(own.id(), F_SETLK, &lock), 0);
   EXPECT_FALSE(fs.lockedByOther(handle, HostAccess::write));
   EXPECT_TRUE(fs.close(own).ok());
   EXPECT_TRUE(fs.close(handle).ok());

@@ -74,6 +74,8 @@ ResolvedName resolveFileName(std::string_view name, const DriveTable& drives) {
     drive = upperAscii(name[0]);
     at = 2;
   }
+  // The name as given: it has no full name yet.
+  const auto refuse = [&](ErrorNumber number) { raiseError(number, {std::string(name), {}, 0}); };
   std::string full{drive, ':'};
   // Where each component of the full name begins, so that ".." can take
   // back the last one together with its separator.
@@ -82,7 +84,7 @@ ResolvedName resolveFileName(std::string_view name, const DriveTable& drives) {
     full += name[at++];
   } else {
     const std::string* directory = currentDirectoryOf(drive, drives);
-    if (directory == nullptr) raiseError(err::deviceUnavailable);
+    if (directory == nullptr) refuse(ErrorNumber::deviceUnavailable);
     full += '\\';
     std::size_t from = 0;
     while (from < directory->size()) {
@@ -102,24 +104,24 @@ ResolvedName resolveFileName(std::string_view name, const DriveTable& drives) {
     const bool separated = end < name.size();
     at = separated ? end + 1 : end;
     for (const char c : component) {
-      if (isRefused(c)) raiseError(err::badFileName);
+      if (isRefused(c)) refuse(ErrorNumber::badFileName);
     }
     // "." and ".." at the very end count as if a separator followed them:
     // both simply vanish from the full name with whatever they undo.
     if (component == ".") continue;
     if (component == "..") {
-      if (starts.empty()) raiseError(err::badFileName);
+      if (starts.empty()) refuse(ErrorNumber::badFileName);
       full.resize(starts.back());
       starts.pop_back();
       continue;
     }
-    if (!component.empty() && component.front() == '.') raiseError(err::badFileName);
+    if (!component.empty() && component.front() == '.') refuse(ErrorNumber::badFileName);
     starts.push_back(full.size());
-    if (!appendShortened(component, full)) raiseError(err::badFileName);
+    if (!appendShortened(component, full)) refuse(ErrorNumber::badFileName);
     if (separated) full += name[end];
   }
 
-  if (full.size() > maxFullName) raiseError(err::badFileName);
+  if (full.size() > maxFullName) refuse(ErrorNumber::badFileName);
   ResolvedName resolved;
   const std::size_t lastStart = full.find_last_of("\\/") + 1;
   for (std::size_t i = lastStart; i < full.size(); ++i) {

@@ -32,7 +32,7 @@ Resolution resolve(std::string_view name, const DriveTable& drives) {
     const ResolvedName resolved = resolveFileName(name, drives);
     return {resolved.fullName, resolved.isPattern, 0};
   } catch (const RunError& error) {
-    return {"", false, error.number};
+    return {"", false, numberValue(error.number)};
   }
 }
 

@@ -16,7 +16,7 @@ int resolveError(std::string_view name, const DriveTable& drives) {
   try {
     (void)resolveFileName(name, drives);
   } catch (const RunError& error) {
-    return error.number;
+    return numberValue(error.number);
   }
   return 0;
 }

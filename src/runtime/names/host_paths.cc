@@ -38,7 +38,7 @@ std::string joinHost(const std::string& directory, std::string_view name) {
 }
 
 struct Found {
-  int error = 0;  // errno of a directory that could not be listed
+  int errnoValue = 0;  // of a directory that could not be listed
   std::optional<HostEntry> entry;
 };
 
@@ -52,13 +52,14 @@ Found findEntry(HostFileSystem& fs, const std::string& directory, std::string_vi
   // coming before small letters.  The lower-case spelling proves nothing on
   // its own: a "Files.bbs" beside "files.bbs" sorts first and must win, and
   // only the listing can show whether one is there.
-  const HostStatus status = fs.status(joinHost(directory, component));
-  if (status.kind != HostKind::missing) return {0, HostEntry{std::string(component), status.kind}};
-  int error = 0;
-  const std::vector<HostEntry> entries = fs.list(directory, error);
-  if (error != 0) return {error, {}};
+  const HostResult<HostStatus> status = fs.status(joinHost(directory, component));
+  if (status.ok() && status.value.kind != HostKind::missing) {
+    return {0, HostEntry{std::string(component), status.value.kind}};
+  }
+  const HostResult<std::vector<HostEntry>> listed = fs.list(directory);
+  if (!listed.ok()) return {listed.errnoValue, {}};
   const HostEntry* shortened = nullptr;
-  for (const HostEntry& entry : entries) {
+  for (const HostEntry& entry : listed.value) {
     if (upperAscii(entry.name) == component) return {0, entry};
     if (shortened == nullptr && dosComponent(entry.name) == component) shortened = &entry;
   }
@@ -67,9 +68,9 @@ Found findEntry(HostFileSystem& fs, const std::string& directory, std::string_vi
 }
 
 struct Walked {
-  int error = 0;
-  bool unreadable = false;  // a directory on the way could not be listed
-  std::string directory;    // host path of the directory holding the last component
+  std::optional<ErrorNumber> failure;
+  int errnoValue = 0;     // of a directory on the way that could not be listed
+  std::string directory;  // host path of the directory holding the last component
   std::string_view last;
 };
 
@@ -78,7 +79,7 @@ Walked walkDirectories(HostFileSystem& fs, const DriveTable& drives, std::string
   Walked walked;
   const std::string* root = fullName.empty() ? nullptr : drives.rootOf(fullName.front());
   if (root == nullptr) {
-    walked.error = err::deviceUnavailable;
+    walked.failure = ErrorNumber::deviceUnavailable;
     return walked;
   }
   walked.directory = *root;
@@ -89,9 +90,9 @@ Walked walkDirectories(HostFileSystem& fs, const DriveTable& drives, std::string
     while (end < rest.size() && !isSeparator(rest[end])) ++end;
     if (end == rest.size()) break;
     const Found found = findEntry(fs, walked.directory, rest.substr(0, end));
-    if (found.error != 0 || !found.entry || found.entry->kind != HostKind::directory) {
-      walked.error = err::pathNotFound;
-      walked.unreadable = found.error != 0;
+    if (found.errnoValue != 0 || !found.entry || found.entry->kind != HostKind::directory) {
+      walked.failure = ErrorNumber::pathNotFound;
+      walked.errnoValue = found.errnoValue;
       return walked;
     }
     walked.directory = joinHost(walked.directory, found.entry->name);
@@ -99,7 +100,7 @@ Walked walkDirectories(HostFileSystem& fs, const DriveTable& drives, std::string
   }
   // A name that ends in a separator names a directory and no file in it;
   // DOS tells the caller the path was not found.
-  if (rest.empty()) walked.error = err::pathNotFound;
+  if (rest.empty()) walked.failure = ErrorNumber::pathNotFound;
   walked.last = rest;
   return walked;
 }
@@ -140,14 +141,14 @@ bool matchesPattern(const std::string& patternFields, std::string_view dosName) 
 HostLocation HostPaths::locate(const std::string& fullName) {
   HostLocation location;
   const Walked walked = walkDirectories(fs_, drives_, fullName);
-  location.error = walked.error;
-  location.unreadable = walked.unreadable;
+  location.failure = walked.failure;
+  location.errnoValue = walked.errnoValue;
   location.directory = walked.directory;
-  if (location.error != 0) return location;
+  if (location.failure) return location;
   const Found found = findEntry(fs_, walked.directory, walked.last);
-  if (found.error != 0) {
-    location.error = err::pathNotFound;
-    location.unreadable = true;
+  if (found.errnoValue != 0) {
+    location.failure = ErrorNumber::pathNotFound;
+    location.errnoValue = found.errnoValue;
   } else if (found.entry) {
     location.path = joinHost(walked.directory, found.entry->name);
     location.exists = true;
@@ -158,36 +159,35 @@ HostLocation HostPaths::locate(const std::string& fullName) {
   return location;
 }
 
-std::vector<std::string> HostPaths::matchPlainFiles(const std::string& fullName, int& error) {
+MatchedFiles HostPaths::matchPlainFiles(const std::string& fullName) {
   const Walked walked = walkDirectories(fs_, drives_, fullName);
-  error = walked.error;
-  if (error != 0) return {};
-  std::vector<std::string> paths;
+  MatchedFiles matched;
+  matched.failure = walked.failure;
+  if (matched.failure) return matched;
   if (std::none_of(walked.last.begin(), walked.last.end(), isWildcard)) {
     // A name without wildcards stands for the one file the lookup picks,
     // never for every host spelling of it.
     const Found found = findEntry(fs_, walked.directory, walked.last);
-    if (found.error != 0) error = err::pathNotFound;
+    if (found.errnoValue != 0) matched.failure = ErrorNumber::pathNotFound;
     if (found.entry && found.entry->kind == HostKind::regular) {
-      paths.push_back(joinHost(walked.directory, found.entry->name));
+      matched.paths.push_back(joinHost(walked.directory, found.entry->name));
     }
-    return paths;
+    return matched;
   }
-  int listError = 0;
-  const std::vector<HostEntry> entries = fs_.list(walked.directory, listError);
-  if (listError != 0) {
-    error = err::pathNotFound;
-    return {};
+  const HostResult<std::vector<HostEntry>> listed = fs_.list(walked.directory);
+  if (!listed.ok()) {
+    matched.failure = ErrorNumber::pathNotFound;
+    return matched;
   }
   const std::string patternFields = fieldForm(walked.last);
-  for (const HostEntry& entry : entries) {
+  for (const HostEntry& entry : listed.value) {
     if (entry.kind != HostKind::regular) continue;
     const std::string dos = dosComponent(entry.name);
     if (!dos.empty() && matchesPattern(patternFields, dos)) {
-      paths.push_back(joinHost(walked.directory, entry.name));
+      matched.paths.push_back(joinHost(walked.directory, entry.name));
     }
   }
-  return paths;
+  return matched;
 }
 
 }  // namespace tagsmith

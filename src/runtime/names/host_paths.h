@@ -13,25 +13,34 @@
 // component's own upper-case spelling.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/base/run_error.h"
 #include "runtime/fs/host_fs.h"
 #include "runtime/names/dos_names.h"
 
 namespace tagsmith {
 
 struct HostLocation {
-  // 0, or the error number: 76 when a directory on the way is missing or is
-  // not a directory, 68 when the drive is not mapped.
-  int error = 0;
+  // Why the name cannot be located: 76 when a directory on the way is
+  // missing or is not a directory, 68 when the drive is not mapped.
+  std::optional<ErrorNumber> failure;
   std::string path;       // host path of the file, or of the name to create
   std::string directory;  // host path of the directory that holds it
   bool exists = false;    // an entry of that name (any kind) is there
   HostKind kind = HostKind::missing;
-  // The error came from a directory on the way that is there but could not
-  // be listed: the host could not tell whether the name exists.
-  bool unreadable = false;
+  // The host's errno when the failure came from a directory on the way
+  // that is there but could not be listed.
+  int errnoValue = 0;
+  // The host could not tell whether the name exists.
+  bool unreadable() const { return errnoValue != 0; }
+};
+
+struct MatchedFiles {
+  std::vector<std::string> paths;
+  std::optional<ErrorNumber> failure;  // as in HostLocation
 };
 
 class HostPaths {
@@ -45,9 +54,9 @@ class HostPaths {
 
   // The host paths of the plain files matching the last component of a
   // pattern full name ("*" and "?", name and extension matched apart as DOS
-  // does), in byte order.  error as in HostLocation.  A name without
-  // wildcards gives at most the one file locate finds.
-  std::vector<std::string> matchPlainFiles(const std::string& fullName, int& error);
+  // does), in byte order.  A name without wildcards gives at most the one
+  // file locate finds.
+  MatchedFiles matchPlainFiles(const std::string& fullName);
 
  private:
   HostFileSystem& fs_;

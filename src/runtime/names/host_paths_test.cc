@@ -22,8 +22,8 @@ class HostPathsTest : public ::testing::Test {
   HostLocation locate(const std::string& name) {
     return paths.locate(resolveFileName(name, drives).fullName);
   }
-  std::vector<std::string> match(const std::string& name, int& error) {
-    return paths.matchPlainFiles(resolveFileName(name, drives).fullName, error);
+  MatchedFiles match(const std::string& name) {
+    return paths.matchPlainFiles(resolveFileName(name, drives).fullName);
   }
 
   TestDir dir;
@@ -36,7 +36,7 @@ TEST_F(HostPathsTest, LowerCaseTreeIsFoundByUpperCaseNames) {
   dir.makeDirectory("bbs/uploads");
   dir.writeFile("bbs/uploads/files.bbs", "list");
   const HostLocation found = locate(R"(C:\BBS\UPLOADS\FILES.BBS)");
-  EXPECT_EQ(found.error, 0);
+  EXPECT_EQ(found.failure, std::nullopt);
   EXPECT_TRUE(found.exists);
   EXPECT_EQ(found.kind, HostKind::regular);
   EXPECT_EQ(found.path, dir / "bbs/uploads/files.bbs");
@@ -75,7 +75,7 @@ TEST_F(HostPathsTest, MissingPathsAndDrives) {
        {Case{R"(\NOPE\FILES.BBS)", 76}, Case{R"(\BBS\FILES.BBS\X)", 76},
         Case{R"(\NOPE\DEEPER\X)", 76}, Case{R"(\BBS\)", 76}, Case{R"(\)", 76},
         Case{R"(D:\UL.LOG)", 76}, Case{R"(E:\UL.LOG)", 68}, Case{R"(\B*\FILES.BBS)", 76}}) {
-    EXPECT_EQ(locate(c.name).error, c.error) << c.name;
+    EXPECT_EQ(numberValue(locate(c.name).failure.value_or(ErrorNumber{})), c.error) << c.name;
     EXPECT_FALSE(locate(c.name).exists) << c.name;
   }
 }
@@ -83,7 +83,7 @@ TEST_F(HostPathsTest, MissingPathsAndDrives) {
 TEST_F(HostPathsTest, MissingFileGetsItsLowerCaseName) {
   dir.makeDirectory("Max");
   const HostLocation created = locate(R"(\MAX\TGS.LOG)");
-  EXPECT_EQ(created.error, 0);
+  EXPECT_EQ(created.failure, std::nullopt);
   EXPECT_FALSE(created.exists);
   EXPECT_EQ(created.kind, HostKind::missing);
   EXPECT_EQ(created.path, dir / "Max/tgs.log");
@@ -136,11 +136,11 @@ TEST_F(HostPathsTest, WildcardsMatchPlainFilesOnly) {
       {"f*x.bbs", {"files.bbs"}},
       {"*.zip", {}}};
   for (const Case& c : cases) {
-    int error = -1;
     std::vector<std::string> expected;
     for (const std::string& name : c.names) expected.push_back(dir / name);
-    EXPECT_EQ(match(c.pattern, error), expected) << c.pattern;
-    EXPECT_EQ(error, 0) << c.pattern;
+    const MatchedFiles matched = match(c.pattern);
+    EXPECT_EQ(matched.paths, expected) << c.pattern;
+    EXPECT_EQ(matched.failure, std::nullopt) << c.pattern;
   }
 }
 
@@ -148,17 +148,22 @@ TEST_F(HostPathsTest, PlainNameMatchesTheOneFileTheLookupPicks) {
   dir.writeFile("files.bbs");
   dir.writeFile("Files.bbs");
   dir.makeDirectory("uploads");
-  int error = -1;
-  EXPECT_EQ(match("FILES.BBS", error), std::vector<std::string>{dir / "Files.bbs"});
-  EXPECT_EQ(error, 0);
-  EXPECT_TRUE(match("UPLOADS", error).empty());
-  EXPECT_EQ(error, 0);
-  EXPECT_TRUE(match("missing.bbs", error).empty());
-  EXPECT_EQ(error, 0);
-  EXPECT_TRUE(match(R"(\NOPE\*.*)", error).empty());
-  EXPECT_EQ(error, 76);
-  EXPECT_TRUE(match(R"(E:\*.*)", error).empty());
-  EXPECT_EQ(error, 68);
+  const struct {
+    const char* name;
+    std::vector<std::string> paths;
+    std::optional<ErrorNumber> failure;
+  } cases[] = {
+      {"FILES.BBS", {dir / "Files.bbs"}, std::nullopt},
+      {"UPLOADS", {}, std::nullopt},
+      {"missing.bbs", {}, std::nullopt},
+      {R"(\NOPE\*.*)", {}, ErrorNumber::pathNotFound},
+      {R"(E:\*.*)", {}, ErrorNumber::deviceUnavailable},
+  };
+  for (const auto& c : cases) {
+    const MatchedFiles matched = match(c.name);
+    EXPECT_EQ(matched.paths, c.paths) << c.name;
+    EXPECT_EQ(matched.failure, c.failure) << c.name;
+  }
 }
 
 }  // namespace

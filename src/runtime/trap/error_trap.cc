@@ -17,8 +17,8 @@ struct ResumeFailingSignal {};
 struct ResumeNextSignal {};
 struct GiveUpSignal {};
 
-bool isOrdinary(int number) {
-  return number >= 1 && number <= 255;
+bool isOrdinary(ErrorNumber number) {
+  return numberValue(number) >= 1 && numberValue(number) <= 255;
 }
 
 // The report names a place in the job's code: the job has no addresses of
@@ -39,7 +39,7 @@ FailingPoint pointOf(const SourcePlace& where) {
 // memory", so the run still ends through its report and every channel is
 // closed with its pending output written.
 RunError outOfMemoryAt(const SourcePlace& where) {
-  return RunError{static_cast<std::uint16_t>(err::outOfMemory), pointOf(where)};
+  return RunError{ErrorNumber::outOfMemory, pointOf(where), {}};
 }
 
 std::string reportLine(const RunError& error) {
@@ -70,12 +70,12 @@ void ErrorTrap::removeTrap() {
 }
 
 void ErrorTrap::resumeFailing() {
-  if (state_ != TrapState::handling) raiseError(err::resumeWithoutError);
+  if (state_ != TrapState::handling) raiseError(ErrorNumber::resumeWithoutError);
   throw ResumeFailingSignal{};
 }
 
 void ErrorTrap::resumeNext() {
-  if (state_ != TrapState::handling) raiseError(err::resumeWithoutError);
+  if (state_ != TrapState::handling) raiseError(ErrorNumber::resumeWithoutError);
   throw ResumeNextSignal{};
 }
 
@@ -130,16 +130,16 @@ bool ErrorTrap::handle(const RunError& error) {
     inner.point = handled_.point;
     fatalReport(inner);
   }
-  fatalReport(RunError{static_cast<std::uint16_t>(err::noResume), handled_.point});
+  fatalReport(RunError{ErrorNumber::noResume, handled_.point, {}});
 }
 
 void ErrorTrap::resumed() {
-  currentNumber_ = 0;
+  currentNumber_.reset();
   state_ = TrapState::armed;
 }
 
 void ErrorTrap::endRun() {
-  currentNumber_ = 0;
+  currentNumber_.reset();
   endProgram(false);
 }
 
@@ -166,9 +166,9 @@ void ErrorTrap::endProgram(bool startup) {
   } catch (const RunError& error) {
     // The channel that failed is free already; the report's own end closes
     // the ones still open.
-    fatalReport(RunError{error.number, {}});
+    fatalReport(RunError{error.number, {}, error.context});
   }
-  if (!startup && currentNumber_ != 0 && console_.keyWaitPossible()) {
+  if (!startup && currentNumber_ && console_.keyWaitPossible()) {
     console_.writeSystemText("\r\nHit any key to return to system");
     console_.waitForFreshKey();
     console_.writeSystemText("\r\n");

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "runtime/base/run_error.h"
@@ -41,7 +42,8 @@ class ErrorTrap final : public Statements {
   // Inside the handler: gives the handled error up (does not return).
   // Outside it: switches the trap off.
   void removeTrap();
-  int errorNumber() const { return currentNumber_; }
+  // The number of the error being handled; none outside the handler.
+  std::optional<ErrorNumber> errorNumber() const { return currentNumber_; }
   [[noreturn]] void resumeFailing();
   [[noreturn]] void resumeNext();
 
@@ -68,7 +70,7 @@ class ErrorTrap final : public Statements {
   Console& console_;
   Handler handler_;
   TrapState state_ = TrapState::off;
-  int currentNumber_ = 0;
+  std::optional<ErrorNumber> currentNumber_;
   RunError handled_{};
 };
 

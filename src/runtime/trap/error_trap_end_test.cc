@@ -21,7 +21,7 @@ void end(TrapHost& host, End how) {
   host.runToEnd([&] {
     switch (how) {
       case End::fatalReport:
-        host.trap.fatalReport(RunError{52, {0x1234, 0x0021}});
+        host.trap.fatalReport(RunError{ErrorNumber::badFileNameOrNumber, {0x1234, 0x0021}, {}});
       case End::endRun:
         host.trap.endRun();
       case End::startupFailure:
@@ -94,7 +94,7 @@ TEST(ErrorTrapKeyWait, PendingOutputIsInItsFileBeforeAFreshKeyIsAwaited) {
     writtenAtWait = host.written();
   };
 
-  host.runToEnd([&] { host.trap.statement([] { raiseError(61); }); });
+  host.runToEnd([&] { host.trap.statement([] { raiseError(ErrorNumber::diskFull); }); });
 
   EXPECT_EQ(fileAtWait, "pending\r\n");
   EXPECT_EQ(maskAddresses(writtenAtWait),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -31,20 +32,22 @@ std::string lineGroup(const std::string& written) {
   return addressIn(written).substr(5);
 }
 
-TEST(ErrorTrapResume, ErrorNumberIsZeroOutsideTheHandlerAndTheNumberInsideIt) {
+TEST(ErrorTrapResume, ErrorNumberIsNoneOutsideTheHandlerAndTheNumberInsideIt) {
   TrapHost host;
-  std::vector<int> seen;
+  std::vector<std::optional<ErrorNumber>> seen;
   host.trap.installTrap([&] {
     seen.push_back(host.trap.errorNumber());
     host.trap.resumeNext();
   });
-  EXPECT_EQ(host.trap.errorNumber(), 0);
-  host.trap.statement([] { raiseError(53); });
-  EXPECT_EQ(host.trap.errorNumber(), 0);
-  host.trap.statement([] { raiseError(58); });
-  host.trap.statement([] { raiseError(53); });
-  EXPECT_EQ(host.trap.errorNumber(), 0);
-  EXPECT_EQ(seen, (std::vector<int>{53, 58, 53})) << "handled again after every resume";
+  EXPECT_EQ(host.trap.errorNumber(), std::nullopt);
+  host.trap.statement([] { raiseError(ErrorNumber::fileNotFound); });
+  EXPECT_EQ(host.trap.errorNumber(), std::nullopt);
+  host.trap.statement([] { raiseError(ErrorNumber::fileAlreadyExists); });
+  host.trap.statement([] { raiseError(ErrorNumber::fileNotFound); });
+  EXPECT_EQ(host.trap.errorNumber(), std::nullopt);
+  const std::vector<std::optional<ErrorNumber>> expected = {
+      ErrorNumber::fileNotFound, ErrorNumber::fileAlreadyExists, ErrorNumber::fileNotFound};
+  EXPECT_EQ(seen, expected) << "handled again after every resume";
   EXPECT_EQ(host.trap.state(), TrapState::armed);
 }
 
@@ -55,13 +58,14 @@ TEST(ErrorTrapResume, ResumeNextGoesOnAfterTheFailingStatement) {
   host.trap.statement([&] { done += "a "; });
   host.trap.statement([&] {
     done += "b ";
-    raiseError(53);
+    raiseError(ErrorNumber::fileNotFound);
     done += "rest-of-b ";
   });
   host.trap.statement([&] { done += "c "; });
   // After a failed test the statement after it is the first of the branch
   // the test guards.
-  if (host.trap.condition([]() -> bool { raiseError(53); })) done += "branch";
+  if (host.trap.condition([]() -> bool { raiseError(ErrorNumber::fileNotFound); }))
+    done += "branch";
   EXPECT_EQ(done, "a b c branch");
   EXPECT_EQ(host.written(), "");
 }
@@ -106,7 +110,7 @@ TEST_P(ErrorTrapGiveUp, ReportsTheRightErrorAtTheRightStatementAndRunsNothingAft
   });
   bool after = false;
   host.runToEnd([&] {
-    host.trap.statement([] { raiseError(61); }, failing);
+    host.trap.statement([] { raiseError(ErrorNumber::diskFull); }, failing);
     host.trap.statement([&] { after = true; }, later);
   });
   EXPECT_EQ(handled, 1) << "an error inside the handler is never trapped";
@@ -122,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
     Handlers, ErrorTrapGiveUp,
     ::testing::Values(GiveUpCase{"FailsInItsOwnStatement",
                                  [](ErrorTrap& trap) {
-                                   trap.statement([] { raiseError(53); }, inHandler);
+                                   trap.statement([] { raiseError(ErrorNumber::fileNotFound); },
+                                                  inHandler);
                                    trap.resumeNext();
                                  },
                                  "File not found", "002A"},
@@ -140,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GiveUpCase{"EndsWithoutResume", [](ErrorTrap&) {}, "No RESUME", ""},
                       GiveUpCase{"RaisesOutsideAStatementOfItsOwn",
                                  [](ErrorTrap& trap) {
-                                   raiseError(52);
+                                   raiseError(ErrorNumber::badFileNameOrNumber);
                                    trap.resumeNext();
                                  },
                                  "Bad file name or number", ""}),
@@ -159,7 +164,7 @@ TEST(ErrorTrapResume, ResumeWithoutAnErrorIsAnOrdinaryErrorOfItsStatement) {
     EXPECT_EQ(lineGroup(off.written()), "0030");
 
     TrapHost armed;
-    int seen = 0;
+    std::optional<ErrorNumber> seen;
     armed.trap.installTrap([&] {
       seen = armed.trap.errorNumber();
       armed.trap.resumeNext();
@@ -167,14 +172,15 @@ TEST(ErrorTrapResume, ResumeWithoutAnErrorIsAnOrdinaryErrorOfItsStatement) {
     bool after = false;
     armed.trap.statement([&] { resume(armed.trap); });
     armed.trap.statement([&] { after = true; });
-    EXPECT_EQ(seen, 20);
+    EXPECT_EQ(seen, ErrorNumber::resumeWithoutError);
     EXPECT_TRUE(after);
   }
 }
 
 TEST(ErrorTrapGiveUpWithoutHandler, AnErrorGoesStraightToTheReportWhenNoHandlerIsInstalled) {
   TrapHost never;
-  never.runToEnd([&] { never.trap.statement([] { raiseError(53); }, failing); });
+  never.runToEnd(
+      [&] { never.trap.statement([] { raiseError(ErrorNumber::fileNotFound); }, failing); });
   EXPECT_EQ(never.written(), reportLine("File not found", addressIn(never.written())));
 
   TrapHost removed;
@@ -182,7 +188,8 @@ TEST(ErrorTrapGiveUpWithoutHandler, AnErrorGoesStraightToTheReportWhenNoHandlerI
   removed.trap.installTrap([&] { handled = true; });
   removed.trap.removeTrap();
   EXPECT_EQ(removed.trap.state(), TrapState::off);
-  removed.runToEnd([&] { removed.trap.statement([] { raiseError(53); }, failing); });
+  removed.runToEnd(
+      [&] { removed.trap.statement([] { raiseError(ErrorNumber::fileNotFound); }, failing); });
   EXPECT_FALSE(handled);
   EXPECT_EQ(removed.written(), reportLine("File not found", addressIn(removed.written())));
 }
@@ -208,7 +215,9 @@ TEST(ErrorTrapReport, NamesTheErrorByItsTextAndNumbersWithoutOneAsUnprintable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     TrapHost host;
-    host.runToEnd([&] { host.trap.statement([&] { raiseError(c.number); }, later); });
+    host.runToEnd([&] {
+      host.trap.statement([&] { raiseError(static_cast<ErrorNumber>(c.number)); }, later);
+    });
     EXPECT_EQ(host.written(), reportLine(c.text, addressIn(host.written())));
     EXPECT_EQ(lineGroup(host.written()), "0030");
   }
@@ -216,7 +225,9 @@ TEST(ErrorTrapReport, NamesTheErrorByItsTextAndNumbersWithoutOneAsUnprintable) {
 
 TEST(ErrorTrapReport, HasItsExactFormWithUpperCaseHexadecimalDigits) {
   TrapHost host;
-  host.runToEnd([&] { host.trap.fatalReport(RunError{58, {0xABCD, 0x00EF}}); });
+  host.runToEnd([&] {
+    host.trap.fatalReport(RunError{ErrorNumber::fileAlreadyExists, {0xABCD, 0x00EF}, {}});
+  });
   EXPECT_EQ(host.written(),
             "\r\nFile already exists in line 0 of module TAGSMITH at address ABCD:00EF\r\n");
 }
@@ -225,7 +236,8 @@ TEST(ErrorTrapReport, DistinctStatementsHaveDistinctAddresses) {
   std::vector<std::string> addresses;
   for (const SourcePlace& place : {failing, inHandler, SourcePlace{"other.cc", 0x10}}) {
     TrapHost host;
-    host.runToEnd([&] { host.trap.statement([] { raiseError(5); }, place); });
+    host.runToEnd(
+        [&] { host.trap.statement([] { raiseError(ErrorNumber::illegalFunctionCall); }, place); });
     addresses.push_back(addressIn(host.written()));
   }
   EXPECT_NE(addresses[0], addresses[1]);

@@ -1,0 +1,51 @@
+// HostFileSystemWrapper: a host file system that hands every call to
+// another one.  A test layer derives from it and overrides only the calls
+// it watches or changes; a call added to the interface is forwarded here
+// once, not in every layer.
+#pragma once
+
+#include "runtime/fs/host_fs.h"
+
+namespace tagsmith {
+
+class HostFileSystemWrapper : public HostFileSystem {
+ public:
+  explicit HostFileSystemWrapper(HostFileSystem& target) : target_(target) {}
+
+  HostResult<HostHandle> open(const std::string& path, HostAccess access, bool create) override {
+    return target_.open(path, access, create);
+  }
+  HostResult<std::size_t> readAt(HostHandle file, std::int64_t offset, char* buffer,
+                                 std::size_t size) override {
+    return target_.readAt(file, offset, buffer, size);
+  }
+  HostResult<std::size_t> writeAt(HostHandle file, std::int64_t offset, const char* data,
+                                  std::size_t size) override {
+    return target_.writeAt(file, offset, data, size);
+  }
+  HostResult<std::int64_t> size(HostHandle file) override { return target_.size(file); }
+  HostResult<void> truncate(HostHandle file, std::int64_t length) override {
+    return target_.truncate(file, length);
+  }
+  HostResult<void> sync(HostHandle file) override { return target_.sync(file); }
+  HostResult<void> close(HostHandle file) override { return target_.close(file); }
+  bool lockedByOther(HostHandle file, HostAccess access) override {
+    return target_.lockedByOther(file, access);
+  }
+  HostResult<void> remove(const std::string& path) override { return target_.remove(path); }
+  HostResult<void> renameNoReplace(const std::string& from, const std::string& to) override {
+    return target_.renameNoReplace(from, to);
+  }
+  HostResult<void> syncDirectory(const std::string& path) override {
+    return target_.syncDirectory(path);
+  }
+  HostResult<HostStatus> status(const std::string& path) override { return target_.status(path); }
+  HostResult<std::vector<HostEntry>> list(const std::string& directory) override {
+    return target_.list(directory);
+  }
+
+ private:
+  HostFileSystem& target_;
+};
+
+}  // namespace tagsmith
