@@ -1,5 +1,5 @@
 // channels_bench: what readLine and writeLine cost per byte, against a
-// plain loop that moves the same bytes through the same 512-byte blocks.
+// plain loop that moves the same bytes through blocks of the channels' size.
 //
 //   build/bench/channels_bench
 //
@@ -7,7 +7,7 @@
 // system (the page cache, as the job sees a board it just read) and on the
 // memory file system, where no system call is made and only the channels'
 // own work per line is left.  The plain loops are the floor: a program
-// that keeps the 512-byte blocks can move its bytes no faster.
+// that moves blocks of that size can move its bytes no faster.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t blockSize = 512;
+constexpr std::size_t blockSize = Channels::defaultBlockSize;
 
 std::vector<std::string> fileListLines() {
   std::vector<std::string> lines;
@@ -119,17 +119,17 @@ void readLineMemory(benchmark::State& state) {
   readAll(channels, state);
 }
 
-void plainRead512(benchmark::State& state) {
+void plainReadBlocks(benchmark::State& state) {
   Disk disk;
   const std::string path = (disk.root / "files.bbs").string();
   std::ofstream(path, std::ios::binary) << bytes();
-  char block[blockSize];
+  const auto block = std::make_unique<char[]>(blockSize);
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (::read(fd, block, sizeof block) > 0) {
+    while (::read(fd, block.get(), blockSize) > 0) {
     }
     ::close(fd);
-    benchmark::DoNotOptimize(block);
+    benchmark::DoNotOptimize(block.get());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes().size()));
 }
@@ -151,7 +151,7 @@ void writeLineMemory(benchmark::State& state) {
   writeAll(channels, state);
 }
 
-void plainWrite512(benchmark::State& state) {
+void plainWriteBlocks(benchmark::State& state) {
   Disk disk;
   const std::string path = (disk.root / "filesa.bbs").string();
   const std::string& data = bytes();
@@ -167,10 +167,10 @@ void plainWrite512(benchmark::State& state) {
 }
 
 BENCHMARK(readLinePosix)->Unit(benchmark::kMillisecond);
-BENCHMARK(plainRead512)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainReadBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(readLineMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeLinePosix)->Unit(benchmark::kMillisecond);
-BENCHMARK(plainWrite512)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainWriteBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeLineMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,9 @@
 // data, and a mark anywhere else is an ordinary byte; CR, CR
 // LF and a lone LF each end a line; NUL bytes vanish; a last line needs no
 // line end; a line past 32766 bytes raises 5 and nothing else is raised.
+// The channel's block size, from 16 bytes to the program's own, follows
+// from the input's length, so that block ends fall everywhere in a line.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -47,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tagsmith::DriveTable drives;
   drives.roots['C' - 'A'] = "/c";
   drives.currentDrive = 'C';
-  tagsmith::Channels channels(fs, drives);
+  const std::size_t blockSize =
+      std::min(std::size_t{16} << (size % 13), tagsmith::Channels::defaultBlockSize);
+  tagsmith::Channels channels(fs, drives, blockSize);
   channels.openForInput("ul.log", 1);
   std::size_t at = 0;
   tagsmith::Text line;

@@ -136,7 +136,11 @@ TEST(ProgramKill, KilledDuringThePassAndAgainWhileRecovering) {
       {{"    Found a new upload...", 70}, {"", 0}},
       {{"    Writing a new files.bbs", 120}, {"    Found a new upload...", 5}},
       {{"    Creating a new files.bbs...", 40}, {"    Writing a new files.bbs", 30}},
-      {{"    Creating updated ul.log and backup tgs.old", 1}, {"    Found a new upload...", 1}},
+      // The rotation takes so little time that the kill may come after it,
+      // leaving no new upload for the run after: that one is stopped in its
+      // pass, which every run has.
+      {{"    Creating updated ul.log and backup tgs.old", 1},
+       {"    Examining ul.log for new uploads", 1}},
   };
   for (const auto& c : cases) {
     const auto describe = [](const KillPoint& point) {

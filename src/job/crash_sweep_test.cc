@@ -62,8 +62,8 @@ std::map<std::string, std::string> withoutBackup(const MemoryFileSystem& fs) {
   return files;
 }
 
-std::int64_t mutationsOfACleanRun() {
-  JobHarness harness;
+std::int64_t mutationsOfACleanRun(std::size_t block) {
+  JobHarness harness(block);
   writeBoard(harness.fs);
   const std::int64_t before = harness.fs.mutations();
   harness.run();
@@ -101,15 +101,21 @@ bool crashAt(JobHarness& harness, std::int64_t k, Board board) {
 // A random power cut is tried with several seeds at every point.
 constexpr std::uint32_t seedsPerPoint = 8;
 
-void sweep(const Variant& variant) {
+// Each sweep runs with the program's block size and with a small one.
+class CrashSweep : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  void sweep(const Variant& variant);
+};
+
+void CrashSweep::sweep(const Variant& variant) {
   const auto expected = finished(variant.board == Board::appends);
-  const std::int64_t total = mutationsOfACleanRun();
+  const std::int64_t total = mutationsOfACleanRun(GetParam());
   ASSERT_GT(total, 20);
   const std::uint32_t seeds = variant.cut == Cut::random ? seedsPerPoint : 1;
   for (std::int64_t k = 1; k <= total; ++k) {
     for (std::uint32_t seed = 0; seed < seeds; ++seed) {
       SCOPED_TRACE("crash after change " + std::to_string(k) + ", seed " + std::to_string(seed));
-      JobHarness harness;
+      JobHarness harness(GetParam());
       writeBoard(harness.fs);
       ASSERT_TRUE(crashAt(harness, k, variant.board));
       const auto cutPower = [&](std::uint32_t salt) {
@@ -135,25 +141,25 @@ void sweep(const Variant& variant) {
   }
 }
 
-TEST(CrashSweep, EveryCrashPointRecovers) {
+TEST_P(CrashSweep, EveryCrashPointRecovers) {
   sweep({Board::quiet, Cut::none, false});
 }
 
-TEST(CrashSweep, EveryCrashPointRecoversWhenTheBoardWritesAtThatMoment) {
+TEST_P(CrashSweep, EveryCrashPointRecoversWhenTheBoardWritesAtThatMoment) {
   sweep({Board::appends, Cut::none, false});
 }
 
-TEST(CrashSweep, EveryPowerCutLosingAllUnsyncedChangesRecovers) {
+TEST_P(CrashSweep, EveryPowerCutLosingAllUnsyncedChangesRecovers) {
   sweep({Board::quiet, Cut::dropUnsynced, false});
   sweep({Board::appends, Cut::dropUnsynced, false});
 }
 
-TEST(CrashSweep, EveryPowerCutLosingSomeUnsyncedChangesRecovers) {
+TEST_P(CrashSweep, EveryPowerCutLosingSomeUnsyncedChangesRecovers) {
   sweep({Board::quiet, Cut::random, false});
   sweep({Board::appends, Cut::random, false});
 }
 
-TEST(CrashSweep, ASecondCrashDuringTheRecoveryRunAlsoRecovers) {
+TEST_P(CrashSweep, ASecondCrashDuringTheRecoveryRunAlsoRecovers) {
   sweep({Board::quiet, Cut::none, true});
   sweep({Board::appends, Cut::random, true});
 }
@@ -161,12 +167,12 @@ TEST(CrashSweep, ASecondCrashDuringTheRecoveryRunAlsoRecovers) {
 // The board keeps writing while the run goes on: at every point of a run
 // it appends a line, and the run is not stopped.  The line is handled by
 // the next run at the latest.
-TEST(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
+TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
   const auto expected = finished(true);
-  const std::int64_t total = mutationsOfACleanRun();
+  const std::int64_t total = mutationsOfACleanRun(GetParam());
   for (std::int64_t k = 1; k <= total; ++k) {
     SCOPED_TRACE("board writes after change " + std::to_string(k));
-    JobHarness harness;
+    JobHarness harness(GetParam());
     writeBoard(harness.fs);
     harness.fs.afterMutation(harness.fs.mutations() + k, [&] { boardAppends(harness.fs); });
     harness.run();
@@ -175,6 +181,10 @@ TEST(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
     EXPECT_EQ(withoutBackup(harness.fs), expected);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Blocks, CrashSweep,
+                         ::testing::Values(Channels::defaultBlockSize, smallBlock),
+                         [](const auto& info) { return "block" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace tagsmith

@@ -42,8 +42,9 @@ std::string describe(const Fault& fault) {
 }
 
 // Every call of each kind that a run from `start` makes on a healthy disk.
-std::vector<Fault> faultsFor(const Start& start, const std::vector<int>& errors) {
-  JobHarness harness;
+std::vector<Fault> faultsFor(const Start& start, const std::vector<int>& errors,
+                             std::size_t block) {
+  JobHarness harness(block);
   EXPECT_TRUE(setUpBoard(harness, start));
   std::int64_t before[static_cast<int>(FsOp::list) + 1];
   for (int op = 0; op <= static_cast<int>(FsOp::list); ++op) {
@@ -131,10 +132,10 @@ struct Figures {
 // promise broke (each break is a test failure too).  With
 // nextRunCutByPower, `reached` tells whether the next run came to change k.
 bool promiseKept(const Start& start, const std::map<std::string, std::string>& expected,
-                 const Fault& fault, Afterwards afterwards, std::int64_t k, Figures& figures,
-                 bool& reached) {
+                 const Fault& fault, Afterwards afterwards, std::int64_t k, std::size_t block,
+                 Figures& figures, bool& reached) {
   SCOPED_TRACE(describe(fault) + describe(afterwards, k));
-  JobHarness harness;
+  JobHarness harness(block);
   EXPECT_TRUE(setUpBoard(harness, start));
   SyncWatch watch(harness.fs);
   harness.programFs = &watch;
@@ -210,32 +211,44 @@ std::string camelCase(std::string_view words) {
 
 const auto allStarts = ::testing::Range<std::size_t>(0, faultStarts().size());
 
-class IoFaultSweep : public ::testing::TestWithParam<std::tuple<std::size_t, Afterwards>> {};
+// The program's block size and a small one, with which a block write
+// falls between the lines of the small boards.
+const auto blockSizes = ::testing::Values(Channels::defaultBlockSize, smallBlock);
+
+std::string blockName(std::size_t block) {
+  return block == Channels::defaultBlockSize ? "" : "_Block" + std::to_string(block);
+}
+
+class IoFaultSweep
+    : public ::testing::TestWithParam<std::tuple<std::size_t, Afterwards, std::size_t>> {};
 
 TEST_P(IoFaultSweep, EveryFailingHostCallLosesNothing) {
   const Start& start = faultStarts()[std::get<0>(GetParam())];
   const Afterwards afterwards = std::get<1>(GetParam());
+  const std::size_t block = std::get<2>(GetParam());
   SCOPED_TRACE(start.name);
   JobHarness probe;
   ASSERT_TRUE(setUpBoard(probe, start)) << "no run comes to " << start.name;
   const auto expected = finishedBoard(start);
   Figures figures;
   bool reached = false;
-  for (const Fault& fault : faultsFor(start, {ENOSPC, EIO, EACCES})) {
-    promiseKept(start, expected, fault, afterwards, 0, figures, reached);
+  for (const Fault& fault : faultsFor(start, {ENOSPC, EIO, EACCES}, block)) {
+    promiseKept(start, expected, fault, afterwards, 0, block, figures, reached);
   }
-  report(start, describe(afterwards, 0), figures);
+  report(start, describe(afterwards, 0) + blockName(block), figures);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromEachStart, IoFaultSweep,
                          ::testing::Combine(allStarts,
                                             ::testing::Values(Afterwards::nextRun,
                                                               Afterwards::powerCutThenNextRun,
-                                                              Afterwards::nextRunThenPowerCut)),
+                                                              Afterwards::nextRunThenPowerCut),
+                                            blockSizes),
                          [](const auto& info) {
                            const std::string then = describe(std::get<1>(info.param), 0);
                            return camelCase(faultStarts()[std::get<0>(info.param)].name) +
-                                  (then.empty() ? "" : "_" + camelCase(then));
+                                  (then.empty() ? "" : "_" + camelCase(then)) +
+                                  blockName(std::get<2>(info.param));
                          });
 
 // After a failed sync the kernel counts the data as written though it never
@@ -243,29 +256,34 @@ INSTANTIATE_TEST_SUITE_P(FromEachStart, IoFaultSweep,
 // writing it.  So no run may build on what a failed run wrote as if it were
 // durable: the run after it is cut by a power failure at every one of its
 // changes, and the run after that must still keep the promise.
-class FailedSyncSweep : public ::testing::TestWithParam<std::size_t> {};
+class FailedSyncSweep : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
 TEST_P(FailedSyncSweep, NoLaterRunTrustsWhatAFailedSyncLeft) {
-  const Start& start = faultStarts()[GetParam()];
+  const Start& start = faultStarts()[std::get<0>(GetParam())];
+  const std::size_t block = std::get<1>(GetParam());
   SCOPED_TRACE(start.name);
   const auto expected = finishedBoard(start);
   Figures figures;
-  for (const Fault& fault : faultsFor(start, {EIO})) {
+  for (const Fault& fault : faultsFor(start, {EIO}, block)) {
     if (fault.op != FsOp::sync && fault.op != FsOp::syncDirectory) continue;
     bool reached = true;
     for (std::int64_t k = 1; reached; ++k) {
-      if (!promiseKept(start, expected, fault, Afterwards::nextRunCutByPower, k, figures,
+      if (!promiseKept(start, expected, fault, Afterwards::nextRunCutByPower, k, block, figures,
                        reached)) {
         break;
       }
     }
   }
-  report(start, ", a failed sync, then a run cut by a power failure at each change", figures);
+  report(start,
+         ", a failed sync, then a run cut by a power failure at each change" + blockName(block),
+         figures);
 }
 
-INSTANTIATE_TEST_SUITE_P(FromEachStart, FailedSyncSweep, allStarts, [](const auto& info) {
-  return camelCase(faultStarts()[info.param].name);
-});
+INSTANTIATE_TEST_SUITE_P(FromEachStart, FailedSyncSweep, ::testing::Combine(allStarts, blockSizes),
+                         [](const auto& info) {
+                           return camelCase(faultStarts()[std::get<0>(info.param)].name) +
+                                  blockName(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace tagsmith

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
@@ -23,14 +25,17 @@ class ChannelsTest : public ::testing::Test {
     fs.makeDirectory("/c/bbs");
   }
 
-  // Every line of a file read through channel 1, and its line end.
+  // Every line of a file read through channel 1.
   std::vector<std::string> readLines(const std::string& bytes) {
+    return readLines(bytes, channels);
+  }
+  std::vector<std::string> readLines(const std::string& bytes, Channels& on) {
     fs.putFile("/c/bbs/in.txt", bytes);
-    channels.openForInput("in.txt", 1);
+    on.openForInput("in.txt", 1);
     std::vector<std::string> lines;
     Text line;
-    while (!channels.atEndOfFile(1)) {
-      channels.readLine(1, line);
+    while (!on.atEndOfFile(1)) {
+      on.readLine(1, line);
       lines.emplace_back(line.bytes());
     }
     return lines;
@@ -41,6 +46,33 @@ class ChannelsTest : public ::testing::Test {
   MemoryFileSystem fs;
   DriveTable drives;
   Channels channels{fs, drives};
+};
+
+// The same board for the tests whose outcome turns on where a block ends:
+// `blocked` moves `block` bytes per host call, a few bytes or the
+// program's own size (instantiated once, in channels_reading_test.cc).
+class ChannelBlockTest : public ChannelsTest, public ::testing::WithParamInterface<std::size_t> {
+ protected:
+  // Lines that take exactly `bytes` bytes with a CR LF after each; none is
+  // longer than a text may be, whatever the block size.
+  static std::vector<std::string> linesFilling(std::size_t bytes) {
+    std::vector<std::string> lines;
+    while (bytes > 0) {
+      std::size_t size = std::min<std::size_t>(bytes, 1002);
+      if (bytes - size == 1) --size;
+      lines.emplace_back(size - 2, 'f');
+      bytes -= size;
+    }
+    return lines;
+  }
+  static std::string crLfJoined(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const auto& line : lines) bytes += line + "\r\n";
+    return bytes;
+  }
+
+  const std::size_t block = GetParam();
+  Channels blocked{fs, drives, block};
 };
 
 }  // namespace tagsmith

@@ -6,6 +6,7 @@
 // time.  Each call of run() is a fresh program start over the same disk.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,16 @@ inline DriveTable boardDrives() {
   });
 }
 
+// A channel block small enough that the few lines of a test board take
+// many blocks, so that block reads and writes fall between its lines.
+constexpr std::size_t smallBlock = 64;
+
 class JobHarness {
  public:
-  JobHarness() { fs.makeDirectory("/board/d"); }
+  explicit JobHarness(std::size_t channelBlock = Channels::defaultBlockSize)
+      : blockSize(channelBlock) {
+    fs.makeDirectory("/board/d");
+  }
 
   // Runs the program once; returns what it wrote to standard output.
   std::string run() {
@@ -46,7 +54,7 @@ class JobHarness {
     FakeKeyboard keyboard(clock, false);
     TestDisplay display(ConsoleOutput::redirected);
     Console console(display, keyboard, clock);
-    Channels channels(*programFs, drives);
+    Channels channels(*programFs, drives, blockSize);
     ErrorTrap trap(channels, console);
     Notices notices;
     Job job{trap, channels, console, notices};
@@ -66,6 +74,7 @@ class JobHarness {
   // watches the calls.
   HostFileSystem* programFs = &fs;
   DriveTable drives = boardDrives();
+  std::size_t blockSize;
   // What the last run wrote to standard error after its screen.
   std::string errors;
 };

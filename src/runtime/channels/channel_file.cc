@@ -10,7 +10,7 @@ Channels::TextFile::~TextFile() {
 
 bool Channels::TextFile::readBlock() {
   if (exhausted) return false;
-  const HostResult<std::size_t> read = fs.readAt(handle, position, buffer, blockSize);
+  const HostResult<std::size_t> read = fs.readAt(handle, position, buffer.get(), blockSize);
   if (!read.ok()) raiseError(readErrorNumber(read.errnoValue), context(read.errnoValue));
   begin = 0;
   end = read.value;
@@ -59,7 +59,7 @@ std::optional<Channels::PendingFailure> Channels::TextFile::flush() {
     cutPending = false;
   }
   if (held == 0) return std::nullopt;
-  const HostResult<std::size_t> written = fs.writeAt(handle, position, buffer, held);
+  const HostResult<std::size_t> written = fs.writeAt(handle, position, buffer.get(), held);
   if (!written.ok()) {
     return PendingFailure{writeErrorNumber(written.errnoValue), written.errnoValue};
   }

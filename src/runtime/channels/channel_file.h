@@ -1,9 +1,10 @@
 // The TextFile behind one open channel: the host handle, the mode and the
-// 512-byte buffer with its bookkeeping.  Shared by the channel sources only.
+// block buffer with its bookkeeping.  Shared by the channel sources only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,20 +21,21 @@ struct Channels::PendingFailure {
 };
 
 struct Channels::TextFile {
-  static constexpr std::size_t blockSize = 512;
   static constexpr char endOfFileMark = '\x1A';
   // How much onlyMarksFrom reads at a time, apart from the buffer.
   static constexpr std::size_t scanSize = 512;
 
   TextFile(HostFileSystem& host, HostHandle openHandle, std::string name, std::string path,
-           ChannelMode channelMode, LineEnd writtenLineEnd)
+           ChannelMode channelMode, LineEnd writtenLineEnd, std::size_t size)
       : fs(host),
         handle(openHandle),
         fullName(std::move(name)),
         hostPath(std::move(path)),
         mode(channelMode),
         lineEnd(writtenLineEnd),
-        cutPending(channelMode == ChannelMode::output) {}
+        cutPending(channelMode == ChannelMode::output),
+        blockSize(size),
+        buffer(std::make_unique_for_overwrite<char[]>(size)) {}
   // A file still open here is one whose channel was never closed properly
   // (a failed open, the table going away): the handle is let go unflushed.
   ~TextFile();
@@ -91,7 +93,9 @@ struct Channels::TextFile {
   // Output: the file is cut to `position` before the first write.  Append
   // uses it too, to cut at an end-of-file mark that has bytes behind it.
   bool cutPending;
-  char buffer[blockSize];
+  // Bytes moved per host read or write; the buffer holds one block.
+  const std::size_t blockSize;
+  const std::unique_ptr<char[]> buffer;
 };
 
 }  // namespace tagsmith

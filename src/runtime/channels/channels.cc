@@ -6,7 +6,8 @@
 
 namespace tagsmith {
 
-Channels::Channels(HostFileSystem& fs, const DriveTable& drives) : fs_(fs), paths_(fs, drives) {}
+Channels::Channels(HostFileSystem& fs, const DriveTable& drives, std::size_t blockSize)
+    : fs_(fs), paths_(fs, drives), blockSize_(blockSize) {}
 
 Channels::~Channels() = default;
 

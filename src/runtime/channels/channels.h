@@ -1,14 +1,15 @@
 // Channels: the numbered text-file channels 1 to 255.
 //
 // Every file the job reads or writes goes through a channel opened in one of
-// three modes.  Lines are read and written a line at a time through 512-byte
-// buffers; bytes are never translated.  Deleting and renaming work on names
+// three modes.  Lines are read and written a line at a time through a buffer
+// of one block per channel; bytes are never translated.  Deleting and renaming work on names
 // alone.  No operation returns a status: each failure raises the RunError
 // whose number the callers rely on (53 for a missing file, 58 for a rename
 // onto an existing name, 52 for a test on a channel with no file, ...).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,8 +37,16 @@ class Channels {
   // The longest line readLine reads: one short of the text limit, so that
   // a line read can still be joined to one more character.
   static constexpr int longestLine = Text::maxLength - 1;
+  // What a channel reads or writes per host call.  Nothing outside the
+  // program reads a file while a channel writes it in several blocks (a new
+  // file list is synced and renamed into place first), so the size only
+  // trades system calls against memory; at this size a file list moves at
+  // nearly the speed of a plain copy, and a few channels stay well under a
+  // megabyte.
+  static constexpr std::size_t defaultBlockSize = 64 * 1024;
 
-  Channels(HostFileSystem& fs, const DriveTable& drives);
+  // `blockSize` is for tests that want many blocks out of a small file.
+  Channels(HostFileSystem& fs, const DriveTable& drives, std::size_t blockSize = defaultBlockSize);
   ~Channels();
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
@@ -149,6 +158,7 @@ class Channels {
 
   HostFileSystem& fs_;
   HostPaths paths_;
+  const std::size_t blockSize_;
   // No "{}" initializer: with one, every includer would need TextFile's
   // definition to destroy the elements.  unique_ptr starts empty anyway.
   std::array<std::unique_ptr<TextFile>, count + 1> table_;

@@ -1,4 +1,4 @@
-// Reading and writing lines through the 512-byte channel buffers.
+// Reading and writing lines through the channels' block buffers.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -107,8 +107,8 @@ bool Channels::collectLine(int channel, Text& variable, bool inParts) {
   try {
     scratch_.clear();
     for (;;) {
-      const char* from = file.buffer + file.begin;
-      const char* to = file.buffer + file.end;
+      const char* from = file.buffer.get() + file.begin;
+      const char* to = file.buffer.get() + file.end;
       const char* stop = findLineByte(from, to);
       const auto run = static_cast<std::size_t>(stop - from);
       if (scratch_.size() + run > lineLimit) {
@@ -155,8 +155,8 @@ void Channels::writeLine(int channel, const Text& text) {
   const std::string_view lineEnd = lineEndBytes(file.lineEnd);
   // Most lines fit in the room the buffer has left.  Filling it exactly is
   // fine: it goes out only when a later byte finds it full.
-  if (bytes.size() + lineEnd.size() <= TextFile::blockSize - file.end) {
-    std::memcpy(file.buffer + file.end, bytes.data(), bytes.size());
+  if (bytes.size() + lineEnd.size() <= file.blockSize - file.end) {
+    std::memcpy(file.buffer.get() + file.end, bytes.data(), bytes.size());
     file.end += bytes.size();
     for (const char c : lineEnd) file.buffer[file.end++] = c;
     return;
@@ -175,11 +175,11 @@ void Channels::put(int channel, TextFile& file, std::string_view rest) {
   while (!rest.empty()) {
     // The buffer goes out only when a byte finds it full, so a line that
     // fills it exactly stays held until the next one.
-    if (file.end == TextFile::blockSize) {
+    if (file.end == file.blockSize) {
       if (const auto failed = file.flush()) failWrite(channel, *failed);
     }
-    const std::size_t room = std::min(TextFile::blockSize - file.end, rest.size());
-    std::memcpy(file.buffer + file.end, rest.data(), room);
+    const std::size_t room = std::min(file.blockSize - file.end, rest.size());
+    std::memcpy(file.buffer.get() + file.end, rest.data(), room);
     file.end += room;
     rest.remove_prefix(room);
   }

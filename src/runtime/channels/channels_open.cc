@@ -56,17 +56,19 @@ void Channels::TextFile::positionForAppend() {
   const HostResult<std::int64_t> size = fs.size(handle);
   if (!size.ok()) raiseError(readErrorNumber(size.errnoValue), context(size.errnoValue));
   std::int64_t at = size.value;
+  // Only the file's end is looked at, so a piece smaller than a block.
+  char tail[scanSize];
   while (at > 0) {
-    const std::int64_t start = at - std::min(at, std::int64_t{blockSize});
+    const std::int64_t start = at - std::min(at, std::int64_t{scanSize});
     std::int64_t got = 0;
     while (start + got < at) {
       const HostResult<std::size_t> read =
-          fs.readAt(handle, start + got, buffer + got, static_cast<std::size_t>(at - start - got));
+          fs.readAt(handle, start + got, tail + got, static_cast<std::size_t>(at - start - got));
       if (!read.ok()) raiseError(readErrorNumber(read.errnoValue), context(read.errnoValue));
       if (read.value == 0) break;
       got += static_cast<std::int64_t>(read.value);
     }
-    while (got > 0 && buffer[got - 1] == endOfFileMark) --got;
+    while (got > 0 && tail[got - 1] == endOfFileMark) --got;
     at = start + got;
     if (got > 0) break;
   }
@@ -111,7 +113,7 @@ void Channels::open(const Text& name, int channel, ChannelMode mode, LineEnd lin
     std::unique_ptr<TextFile> file;
     try {
       file = std::make_unique<TextFile>(fs_, handle, std::move(resolved.fullName), where.path, mode,
-                                        lineEnd);
+                                        lineEnd, blockSize_);
     } catch (const std::bad_alloc&) {
       (void)fs_.close(handle);
       throw;

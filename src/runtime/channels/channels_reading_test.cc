@@ -163,10 +163,17 @@ TEST_F(ChannelsTest, AnInputChannelRemembersTheLineEndOfItsFirstLine) {
   EXPECT_EQ(errorOf([&] { (void)channels.lineEndOf(3); }), ErrorNumber::badFileNameOrNumber);
 }
 
-TEST_F(ChannelsTest, InputIsReadInBlocksOf512AndTheEndTestReadsNothingExtra) {
+// Every ChannelBlockTest of the channel tests runs with each block size.
+INSTANTIATE_TEST_SUITE_P(Blocks, ChannelBlockTest,
+                         ::testing::Values(std::size_t{32}, Channels::defaultBlockSize),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return "block" + std::to_string(info.param);
+                         });
+
+TEST_P(ChannelBlockTest, InputIsReadInWholeBlocksAndTheEndTestReadsNothingExtra) {
   std::string bytes;
-  while (bytes.size() < 1300) bytes += "0123456789abcdefghi\r\n";
-  const auto lines = readLines(bytes);
+  while (bytes.size() < 2 * block + 10) bytes += "0123456789abcdefghi\r\n";
+  const auto lines = readLines(bytes, blocked);
   EXPECT_EQ(lines.size(), bytes.size() / 21);
   // Three blocks and the empty read that finds the end.
   EXPECT_EQ(fs.calls(FsOp::readAt), 4);

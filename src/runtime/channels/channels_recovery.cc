@@ -1,6 +1,7 @@
 // The name operations the recovery from an interrupted run needs.
 
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "runtime/base/run_error.h"
@@ -83,12 +84,12 @@ void Channels::resyncFile(const Text& name) {
     fail(openErrorNumber(opened.errnoValue, ChannelMode::append, false), opened.errnoValue);
   }
   OpenedFile file(fs_, opened.value);
-  char block[TextFile::blockSize];
+  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize_);
   for (std::int64_t at = 0;;) {
-    const HostResult<std::size_t> read = fs_.readAt(file.get(), at, block, sizeof block);
+    const HostResult<std::size_t> read = fs_.readAt(file.get(), at, block.get(), blockSize_);
     if (!read.ok()) fail(readErrorNumber(read.errnoValue), read.errnoValue);
     if (read.value == 0) break;
-    const HostResult<std::size_t> written = fs_.writeAt(file.get(), at, block, read.value);
+    const HostResult<std::size_t> written = fs_.writeAt(file.get(), at, block.get(), read.value);
     if (!written.ok()) fail(writeErrorNumber(written.errnoValue), written.errnoValue);
     if (written.value < read.value) fail(ErrorNumber::diskFull, 0);
     at += static_cast<std::int64_t>(read.value);
@@ -113,12 +114,12 @@ void Channels::dropPartialLastLine(const Text& name) {
   const HostResult<std::int64_t> size = fs_.size(handle);
   std::int64_t keep = size.ok() ? size.value : -1;
   // Walks back block by block to the last CR or LF.
-  char block[TextFile::blockSize];
+  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize_);
+  const auto step = static_cast<std::int64_t>(blockSize_);
   while (keep > 0) {
-    const std::int64_t start =
-        keep > std::int64_t{TextFile::blockSize} ? keep - std::int64_t{TextFile::blockSize} : 0;
+    const std::int64_t start = keep > step ? keep - step : 0;
     const auto wanted = static_cast<std::size_t>(keep - start);
-    const HostResult<std::size_t> read = fs_.readAt(handle, start, block, wanted);
+    const HostResult<std::size_t> read = fs_.readAt(handle, start, block.get(), wanted);
     if (!read.ok() || read.value != wanted) {
       keep = -1;
       break;

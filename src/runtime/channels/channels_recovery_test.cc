@@ -95,7 +95,7 @@ TEST_F(ChannelsTest, ResyncFileSavesBytesWhoseSyncFailed) {
   EXPECT_EQ(bytesOf("/c/bbs/tgs.log"), std::string(700, 'x') + "\r\n");
 }
 
-TEST_F(ChannelsTest, ResyncFileRaisesWhatTheDiskSays) {
+TEST_P(ChannelBlockTest, ResyncFileRaisesWhatTheDiskSays) {
   const struct {
     const char* what;
     std::function<void()> arrange;
@@ -108,21 +108,21 @@ TEST_F(ChannelsTest, ResyncFileRaisesWhatTheDiskSays) {
       {"a failed sync", [&] { fs.failCall(FsOp::sync, 1, EIO); }, ErrorNumber::deviceIoError},
       {"an open that fails", [&] { fs.failCall(FsOp::open, 1, EIO); },
        ErrorNumber::pathFileAccessError},
-      {"a file open on a channel", [&] { channels.openForInput("tgs.log", 1); },
+      {"a file open on a channel", [&] { blocked.openForInput("tgs.log", 1); },
        ErrorNumber::fileAlreadyOpen},
       {"no file",
        [&] {
          fs.putFile("/c/bbs/tgs.log", "");
-         channels.dropFile("tgs.log");
+         blocked.dropFile("tgs.log");
        },
        ErrorNumber::fileNotFound},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fs.putFile("/c/bbs/tgs.log", std::string(1500, 'y'));
+    fs.putFile("/c/bbs/tgs.log", std::string(3 * block, 'y'));
     c.arrange();
-    EXPECT_EQ(errorOf([&] { channels.resyncFile("tgs.log"); }), c.number);
-    channels.closeAllChannels();
+    EXPECT_EQ(errorOf([&] { blocked.resyncFile("tgs.log"); }), c.number);
+    blocked.closeAllChannels();
     EXPECT_EQ(fs.openHandles(), 0);
   }
 }

@@ -10,18 +10,19 @@ using namespace std::string_literals;
 
 constexpr const char* listPath = "/c/bbs/files.bbs";
 
-TEST_F(ChannelsTest, OutputReachesTheFileOnlyInFullBlocksOrAtClose) {
+TEST_P(ChannelBlockTest, OutputReachesTheFileOnlyInFullBlocksOrAtClose) {
   fs.putFile(listPath, "old list\r\n");
-  channels.openForOutput("files.bbs", 3);
-  // 510 bytes and CR LF fill the buffer exactly: still nothing written, and
-  // the old list is still there, since the cut waits for the first write.
-  channels.writeLine(3, Text::fromBytes(std::string(510, 'a')));
+  blocked.openForOutput("files.bbs", 3);
+  // Lines that fill the buffer exactly: still nothing written, and the old
+  // list is still there, since the cut waits for the first write.
+  const auto filling = linesFilling(block);
+  for (const auto& line : filling) blocked.writeLine(3, Text::fromBytes(line));
   EXPECT_EQ(bytesOf(listPath), "old list\r\n");
   EXPECT_EQ(fs.calls(FsOp::writeAt), 0);
-  channels.writeLine(3, "b");
-  EXPECT_EQ(bytesOf(listPath), std::string(510, 'a') + "\r\n");
-  channels.closeChannel(3);
-  EXPECT_EQ(bytesOf(listPath), std::string(510, 'a') + "\r\nb\r\n");
+  blocked.writeLine(3, "b");
+  EXPECT_EQ(bytesOf(listPath), crLfJoined(filling));
+  blocked.closeChannel(3);
+  EXPECT_EQ(bytesOf(listPath), crLfJoined(filling) + "b\r\n");
   EXPECT_EQ(fs.openHandles(), 0);
 }
 
@@ -105,7 +106,9 @@ TEST_F(ChannelsTest, AppendOpenedAndClosedCreatesAMissingFileAndLeavesAnOldOneAl
   EXPECT_EQ(fs.calls(FsOp::writeAt) + fs.calls(FsOp::truncate), 0);
 }
 
-TEST_F(ChannelsTest, AFullDiskClosesAndFreesTheChannelAndARefusedWriteDropsTheBuffer) {
+TEST_P(ChannelBlockTest, AFullDiskClosesAndFreesTheChannelAndARefusedWriteDropsTheBuffer) {
+  const std::size_t half = block / 2;
+  const auto filling = linesFilling(block);
   const struct {
     const char* what;
     std::function<void()> arm;
@@ -113,8 +116,8 @@ TEST_F(ChannelsTest, AFullDiskClosesAndFreesTheChannelAndARefusedWriteDropsTheBu
     bool stillOpen;
     std::string onDisk;
   } cases[] = {
-      {"short write", [&] { fs.shortWrite(1, 100); }, ErrorNumber::diskFull, false,
-       std::string(100, 'a')},
+      {"short write", [&] { fs.shortWrite(1, half); }, ErrorNumber::diskFull, false,
+       crLfJoined(filling).substr(0, half)},
       {"no space", [&] { fs.failCall(FsOp::writeAt, 1, ENOSPC); }, ErrorNumber::diskFull, false,
        ""},
       {"quota", [&] { fs.failCall(FsOp::writeAt, 1, EDQUOT); }, ErrorNumber::diskFull, false, ""},
@@ -125,18 +128,18 @@ TEST_F(ChannelsTest, AFullDiskClosesAndFreesTheChannelAndARefusedWriteDropsTheBu
   };
   for (const auto& c : cases) {
     fs.putFile(listPath, "old");
-    channels.openForOutput("files.bbs", 3);
+    blocked.openForOutput("files.bbs", 3);
     c.arm();
-    EXPECT_EQ(errorOf([&] { channels.writeLine(3, Text::fromBytes(std::string(600, 'a'))); }),
-              c.number)
-        << c.what;
-    EXPECT_EQ(channels.isOpen(3), c.stillOpen) << c.what;
+    // The line after a full buffer sends the buffer to the file.
+    for (const auto& line : filling) blocked.writeLine(3, Text::fromBytes(line));
+    EXPECT_EQ(errorOf([&] { blocked.writeLine(3, "a"); }), c.number) << c.what;
+    EXPECT_EQ(blocked.isOpen(3), c.stillOpen) << c.what;
     EXPECT_EQ(bytesOf(listPath), c.onDisk) << c.what;
     if (c.stillOpen) {
-      // The 512 bytes held at the refusal are gone; the rest of the line
+      // The block held at the refusal is gone, and the line that met it
       // was never added.
-      channels.writeLine(3, "next");
-      channels.closeChannel(3);
+      blocked.writeLine(3, "next");
+      blocked.closeChannel(3);
       EXPECT_EQ(bytesOf(listPath), "next\r\n") << c.what;
     }
     EXPECT_EQ(fs.openHandles(), 0) << c.what;
