@@ -27,17 +27,28 @@ void refuseUnmarkable(const Text& line) {
   if (textLength(line) >= Channels::longestLine) raiseError(ErrorNumber::illegalFunctionCall);
 }
 
-// One line into the temporary log through its own open, write and close, so
-// each line is in the file, closed, before the next one is read.  A new line
-// gets its "*" between the open and the write.  The log keeps the upload
-// log's own line ends.
+// The channel that holds the temporary log for the whole pass.  Channel 2
+// must stay free: the file-list copy opens the old list there, and after a
+// missing list the handler's way on depends on the end test of a free
+// channel 2.
+constexpr int temporaryLogChannel = 4;
+
+// One line into the temporary log, which stays open for the pass and is
+// written in blocks.  A pass cut short leaves a marked beginning of the
+// upload log, which the next run drops before it redoes the pass; an upload
+// tagged already is not tagged again then.  The log is opened at its first
+// line, with the upload log's line ends known by then.  A new line gets its
+// "*" before the write.
 void appendToTemporaryLog(Job& job, bool markAsProcessed) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  run.statement([&] { channels.openForAppend("tgs.log", 2, channels.lineEndOf(1)); });
+  run.statement([&] {
+    if (!channels.isOpen(temporaryLogChannel)) {
+      channels.openForAppend("tgs.log", temporaryLogChannel, channels.lineEndOf(1));
+    }
+  });
   if (markAsProcessed) run.statement([&] { job.logLine = Text("*") + job.logLine; });
-  run.statement([&] { channels.writeLine(2, job.logLine); });
-  run.statement([&] { channels.closeChannel(2); });
+  run.statement([&] { channels.writeLine(temporaryLogChannel, job.logLine); });
 }
 
 }  // namespace
@@ -84,6 +95,7 @@ void runUploadPass(Job& job) {
     }
   }
 
+  run.statement([&] { channels.closeChannel(temporaryLogChannel); });
   run.statement([&] { channels.closeChannel(1); });
   run.statement([&] { console.setForeground(12); });
   run.statement([&] { console.printLine("    Creating updated ul.log and backup tgs.old"); });

@@ -48,5 +48,21 @@ TEST(UploadPassTest, EachRecoveryDeletesTheOldListOfItsOwnDirectoryOnly) {
   EXPECT_EQ(count(output, "\a"), 1) << "the closing bell alone: no warning";
 }
 
+// Processed lines cost the pass no host calls of their own beyond the
+// blocks they are read and written in: the temporary log is opened once,
+// and a log ten times longer takes no more opens.
+TEST(UploadPassTest, ProcessedLinesOpenNothingPerLine) {
+  const auto opensOfARunOver = [](int lines) {
+    JobHarness harness;
+    std::string log;
+    for (int n = 0; n < lines; ++n) log += "*Old UL D:\\FILES\\O.ZIP (1b), Dec-01-26 10:00:00\r\n";
+    harness.fs.putFile("/board/ul.log", log);
+    harness.run();
+    EXPECT_EQ(harness.file("/board/ul.log"), log);
+    return harness.fs.calls(FsOp::open);
+  };
+  EXPECT_EQ(opensOfARunOver(10), opensOfARunOver(100));
+}
+
 }  // namespace
 }  // namespace tagsmith
