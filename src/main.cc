@@ -1,8 +1,8 @@
 // tagsmith: tags every new upload of a Maximus board's upload log in its
 // directory's file list, then rotates the log.
 //
-// main builds the real host (file system, drives, console) and the error
-// trap, runs the job, and turns every end into exit status 0.
+// main builds the real host parts (terminal, file system, drives), hands them
+// to runProgram and reports what fails before the console exists.
 #include <unistd.h>
 
 #include <climits>
@@ -11,17 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "job/job.h"
-#include "job/run_job.h"
+#include "job/program.h"
 #include "runtime/base/notices.h"
-#include "runtime/channels/channels.h"
-#include "runtime/console/console.h"
 #include "runtime/fs/posix_fs.h"
 #include "runtime/names/drive_table.h"
 #include "runtime/terminal/console_host.h"
 #include "runtime/terminal/console_setup_error.h"
 #include "runtime/terminal/write_all.h"
-#include "runtime/trap/error_trap.h"
 
 namespace {
 
@@ -32,23 +28,6 @@ void reportStartupFailure(std::string_view text) {
   [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, line.data(), line.size());
 }
 
-// Drive variables are compared with the working directory, which the host
-// gives with every symbolic link resolved; resolve the variables the same
-// way, so a drive given through a link still holds the working directory.
-const char* resolvedDriveVariable(const char* name) {
-  static std::string resolved[26];
-  const char* value = std::getenv(name);
-  const std::string_view prefix = "TAGSMITH_DRIVE_";
-  if (value == nullptr || *value == '\0' || !std::string_view(name).starts_with(prefix)) {
-    return value;
-  }
-  char real[PATH_MAX];
-  if (realpath(value, real) == nullptr) return value;
-  std::string& slot = resolved[(name[prefix.size()] - 'A') % 26];
-  slot = real;
-  return slot.c_str();
-}
-
 int run() {
   char workingDirectory[PATH_MAX];
   if (getcwd(workingDirectory, sizeof workingDirectory) == nullptr) {
@@ -56,24 +35,19 @@ int run() {
     return 0;
   }
   tagsmith::Notices notices;
+  int status = 0;
   {
     tagsmith::ConsoleHost host;
-    tagsmith::Console console(host.display(), host.keyboard(), host.clock());
     tagsmith::PosixFileSystem fileSystem;
     const tagsmith::DriveTable drives =
-        tagsmith::DriveTable::fromEnvironment(workingDirectory, resolvedDriveVariable);
-    tagsmith::Channels channels(fileSystem, drives);
-    tagsmith::ErrorTrap trap(channels, console);
-    tagsmith::Job job{trap, channels, console, notices};
-    try {
-      tagsmith::runJob(job, trap);
-    } catch (const tagsmith::ProgramEnded&) {
-    }
+        tagsmith::DriveTable::fromEnvironment(workingDirectory, std::getenv, fileSystem);
+    status = tagsmith::runProgram(
+        {fileSystem, drives, host.display(), host.keyboard(), host.clock()}, notices);
   }
   // The screen has been given back: nothing reaches standard error while
   // the run has it.
   tagsmith::writeAll(STDERR_FILENO, notices.text());
-  return 0;
+  return status;
 }
 
 }  // namespace

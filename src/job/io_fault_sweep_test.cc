@@ -31,11 +31,7 @@ struct Fault {
 };
 
 std::string describe(const Fault& fault) {
-  static const char* const names[] = {"open",     "readAt",        "writeAt", "size",
-                                      "truncate", "sync",          "close",   "remove",
-                                      "rename",   "syncDirectory", "status",  "list"};
-  std::string text =
-      std::string(names[static_cast<int>(fault.op)]) + " call " + std::to_string(fault.nth);
+  std::string text = std::string(fsOpName(fault.op)) + " call " + std::to_string(fault.nth);
   if (fault.errnoValue == 0)
     return text + " writes only " + std::to_string(fault.written) + " bytes";
   return text + " fails with errno " + std::to_string(fault.errnoValue);
@@ -46,13 +42,13 @@ std::vector<Fault> faultsFor(const Start& start, const std::vector<int>& errors,
                              std::size_t block) {
   JobHarness harness(block);
   EXPECT_TRUE(setUpBoard(harness, start));
-  std::int64_t before[static_cast<int>(FsOp::list) + 1];
-  for (int op = 0; op <= static_cast<int>(FsOp::list); ++op) {
+  std::int64_t before[fsOpCount];
+  for (int op = 0; op < fsOpCount; ++op) {
     before[op] = harness.fs.calls(static_cast<FsOp>(op));
   }
   harness.run();
   std::vector<Fault> faults;
-  for (int op = 0; op <= static_cast<int>(FsOp::list); ++op) {
+  for (int op = 0; op < fsOpCount; ++op) {
     const FsOp kind = static_cast<FsOp>(op);
     for (std::int64_t nth = 1; nth <= harness.fs.calls(kind) - before[op]; ++nth) {
       for (const int error : errors) faults.push_back({kind, nth, error, 0});

@@ -43,6 +43,9 @@ class HostFileSystemWrapper : public HostFileSystem {
   HostResult<std::vector<HostEntry>> list(const std::string& directory) override {
     return target_.list(directory);
   }
+  HostResult<std::string> realPath(const std::string& path) override {
+    return target_.realPath(path);
+  }
 
  private:
   HostFileSystem& target_;

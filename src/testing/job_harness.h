@@ -10,12 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "job/job.h"
-#include "job/run_job.h"
-#include "runtime/channels/channels.h"
-#include "runtime/console/console.h"
+#include "job/program.h"
 #include "runtime/names/drive_table.h"
-#include "runtime/trap/error_trap.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_keyboard.h"
 #include "testing/memory_fs.h"
@@ -28,13 +24,16 @@ namespace tagsmith {
 // (the test whether D:'s root was already set moved above the zeroing of
 // the table), so D: came out unmapped whenever the memory beneath held
 // other bytes.
-inline DriveTable boardDrives() {
-  return DriveTable::fromEnvironment("/board", [](const char* name) -> const char* {
-    const std::string_view variable = name;
-    if (variable == "TAGSMITH_DRIVE_C") return "/board";
-    if (variable == "TAGSMITH_DRIVE_D") return "/board/d";
-    return "";  // no other drive, not even Z:
-  });
+inline DriveTable boardDrives(HostFileSystem& fs) {
+  return DriveTable::fromEnvironment(
+      "/board",
+      [](const char* name) -> const char* {
+        const std::string_view variable = name;
+        if (variable == "TAGSMITH_DRIVE_C") return "/board";
+        if (variable == "TAGSMITH_DRIVE_D") return "/board/d";
+        return "";  // no other drive, not even Z:
+      },
+      fs);
 }
 
 // A channel block small enough that the few lines of a test board take
@@ -48,20 +47,15 @@ class JobHarness {
     fs.makeDirectory("/board/d");
   }
 
-  // Runs the program once; returns what it wrote to standard output.
+  // Runs the program once, reading its drives as main does; returns what
+  // it wrote to standard output.
   std::string run() {
     FakeClock clock;
     FakeKeyboard keyboard(clock, false);
     TestDisplay display(ConsoleOutput::redirected);
-    Console console(display, keyboard, clock);
-    Channels channels(*programFs, drives, blockSize);
-    ErrorTrap trap(channels, console);
+    const DriveTable drives = boardDrives(*programFs);
     Notices notices;
-    Job job{trap, channels, console, notices};
-    try {
-      runJob(job, trap);
-    } catch (const ProgramEnded&) {
-    }
+    exitStatus = runProgram({*programFs, drives, display, keyboard, clock, blockSize}, notices);
     errors = notices.text();
     return display.written();
   }
@@ -73,10 +67,11 @@ class JobHarness {
   // What the program is given: fs itself, or a layer in front of it that
   // watches the calls.
   HostFileSystem* programFs = &fs;
-  DriveTable drives = boardDrives();
   std::size_t blockSize;
-  // What the last run wrote to standard error after its screen.
+  // What the last run wrote to standard error after its screen, and the
+  // status it ended with.
   std::string errors;
+  int exitStatus = -1;
 };
 
 inline std::string crlfLines(std::initializer_list<std::string> lines) {

@@ -251,4 +251,26 @@ HostResult<std::vector<HostEntry>> MemoryFileSystem::list(const std::string& dir
   return entries;
 }
 
+HostResult<std::string> MemoryFileSystem::realPath(const std::string& path) {
+  if (const Fault* fault = enter(FsOp::realPath)) return HostFailure{fault->errnoValue};
+  std::vector<std::string> plain;
+  for (const std::string& part : components(path)) {
+    if (part != "..") {
+      plain.push_back(part);
+    } else if (!plain.empty()) {
+      plain.pop_back();
+    }
+  }
+  std::string joined;
+  for (const std::string& part : plain) {
+    joined += '/';
+    joined += part;
+  }
+  if (joined.empty()) joined.push_back('/');
+  const Found found = find(joined);
+  if (found.errnoValue != 0) return HostFailure{found.errnoValue};
+  if (!found.inode) return HostFailure{ENOENT};
+  return joined;
+}
+
 }  // namespace tagsmith

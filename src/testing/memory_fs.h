@@ -50,8 +50,43 @@ enum class FsOp {
   rename,
   syncDirectory,
   status,
-  list
+  list,
+  realPath
 };
+inline constexpr int fsOpCount = static_cast<int>(FsOp::realPath) + 1;
+
+// The call's name as the interface spells it, for the sweeps' findings.
+constexpr const char* fsOpName(FsOp op) {
+  switch (op) {
+    case FsOp::open:
+      return "open";
+    case FsOp::readAt:
+      return "readAt";
+    case FsOp::writeAt:
+      return "writeAt";
+    case FsOp::size:
+      return "size";
+    case FsOp::truncate:
+      return "truncate";
+    case FsOp::sync:
+      return "sync";
+    case FsOp::close:
+      return "close";
+    case FsOp::remove:
+      return "remove";
+    case FsOp::rename:
+      return "rename";
+    case FsOp::syncDirectory:
+      return "syncDirectory";
+    case FsOp::status:
+      return "status";
+    case FsOp::list:
+      return "list";
+    case FsOp::realPath:
+      return "realPath";
+  }
+  return "?";
+}
 
 class MemoryFileSystem final : public HostFileSystem {
  public:
@@ -76,6 +111,8 @@ class MemoryFileSystem final : public HostFileSystem {
   HostResult<void> syncDirectory(const std::string& path) override;
   HostResult<HostStatus> status(const std::string& path) override;
   HostResult<std::vector<HostEntry>> list(const std::string& directory) override;
+  // No links here: the path made absolute and plain, when something is there.
+  HostResult<std::string> realPath(const std::string& path) override;
 
   // Setup: creates the directory and any missing parents.
   void makeDirectory(const std::string& path);
@@ -143,7 +180,7 @@ class MemoryFileSystem final : public HostFileSystem {
   int nextHandle_ = 3;
   std::vector<Fault> faults_;
   std::optional<std::size_t> readLimit_;
-  std::int64_t calls_[static_cast<std::size_t>(FsOp::list) + 1] = {};
+  std::int64_t calls_[fsOpCount] = {};
   std::int64_t mutations_ = 0;
   std::map<std::int64_t, std::function<void()>> hooks_;
 };

@@ -20,6 +20,7 @@ struct ScreenRun {
   ConsoleState atEnd{ConsoleOutput::screen};
   std::string written;  // bells and system text, in order
   std::string errors;   // standard error after the screen
+  int exitStatus = -1;
 };
 
 inline ScreenRun runOnScreen(JobHarness& harness) {
@@ -30,15 +31,10 @@ inline ScreenRun runOnScreen(JobHarness& harness) {
   NotedKeyboard keyboard(keys);
   TestDisplay display(ConsoleOutput::screen);
   keyboard.atPause = [&] { result.atPauses.push_back(display.screen()); };
-  Console console(display, keyboard, clock);
-  Channels channels(harness.fs, harness.drives);
-  ErrorTrap trap(channels, console);
+  const DriveTable drives = boardDrives(*harness.programFs);
   Notices notices;
-  Job job{trap, channels, console, notices};
-  try {
-    runJob(job, trap);
-  } catch (const ProgramEnded&) {
-  }
+  result.exitStatus = runProgram(
+      {*harness.programFs, drives, display, keyboard, clock, harness.blockSize}, notices);
   result.atEnd = display.screen();
   result.written = display.written();
   result.errors = notices.text();

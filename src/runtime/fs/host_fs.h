@@ -105,6 +105,9 @@ class HostFileSystem {
   // The entries of a directory, "." and ".." left out, in byte order of
   // their names.
   virtual HostResult<std::vector<HostEntry>> list(const std::string& directory) = 0;
+  // The absolute path with every symbolic link, "." and ".." resolved, as
+  // the host gives the working directory; ENOENT when nothing is there.
+  virtual HostResult<std::string> realPath(const std::string& path) = 0;
 };
 
 }  // namespace tagsmith

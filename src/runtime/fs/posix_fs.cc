@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -227,6 +229,13 @@ HostResult<std::vector<HostEntry>> PosixFileSystem::list(const std::string& dire
   std::sort(entries.begin(), entries.end(),
             [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
   return entries;
+}
+
+HostResult<std::string> PosixFileSystem::realPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  if (!real) return failed();
+  return std::string(real.get());
 }
 
 }  // namespace tagsmith

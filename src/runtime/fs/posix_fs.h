@@ -30,6 +30,7 @@ class PosixFileSystem final : public HostFileSystem {
 
   HostResult<HostStatus> status(const std::string& path) override;
   HostResult<std::vector<HostEntry>> list(const std::string& directory) override;
+  HostResult<std::string> realPath(const std::string& path) override;
 };
 
 }  // namespace tagsmith

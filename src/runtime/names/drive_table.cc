@@ -57,7 +57,8 @@ const std::string* DriveTable::rootOf(char drive) const {
 }
 
 DriveTable DriveTable::fromEnvironment(const std::string& workingDirectory,
-                                       const std::function<const char*(const char*)>& getenv) {
+                                       const std::function<const char*(const char*)>& getenv,
+                                       HostFileSystem& fs) {
   DriveTable table;
   std::array<std::vector<std::string>, 26> rootParts;
   for (std::size_t i = 0; i < table.roots.size(); ++i) {
@@ -67,7 +68,12 @@ DriveTable DriveTable::fromEnvironment(const std::string& workingDirectory,
     if (value == nullptr && letter == 'Z') value = "/";
     // Set but empty takes the drive away; that is how a sysop hides Z:.
     if (value == nullptr || *value == '\0') continue;
-    rootParts[i] = normalisedComponents(workingDirectory, value);
+    // A root given through a symbolic link still holds the working
+    // directory; one the host cannot resolve (not there yet) is taken as
+    // written.
+    const std::string asked = value[0] == '/' ? value : workingDirectory + "/" + value;
+    const HostResult<std::string> real = fs.realPath(asked);
+    rootParts[i] = normalisedComponents(workingDirectory, real.ok() ? real.value : value);
     table.roots[i] = joined(rootParts[i]);
   }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "runtime/fs/host_fs.h"
+
 namespace tagsmith {
 
 // Which host directory each drive letter stands for, and where we are.
@@ -25,9 +27,12 @@ struct DriveTable {
   // Drive letters from TAGSMITH_DRIVE_A .. TAGSMITH_DRIVE_Z (Z: is "/"
   // unless set).  The current drive is the one whose root is the deepest
   // ancestor of the working directory; its current directory is the rest of
-  // the working directory in DOS form (see dosComponent).
+  // the working directory in DOS form (see dosComponent).  The working
+  // directory comes from the host with every link resolved, so each root
+  // is resolved through `fs` the same way before they are compared.
   [[nodiscard]] static DriveTable fromEnvironment(
-      const std::string& workingDirectory, const std::function<const char*(const char*)>& getenv);
+      const std::string& workingDirectory, const std::function<const char*(const char*)>& getenv,
+      HostFileSystem& fs);
 
   // The host directory of drive letter A to Z, null when the drive
   // does not exist.

@@ -1,13 +1,18 @@
 #include "runtime/names/drive_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "runtime/base/run_error.h"
+#include "runtime/fs/posix_fs.h"
 #include "runtime/names/dos_names.h"
+#include "testing/memory_fs.h"
+#include "testing/test_dir.h"
 
 namespace tagsmith {
 namespace {
@@ -25,15 +30,23 @@ class FakeEnvironment {
  public:
   FakeEnvironment(std::initializer_list<std::pair<const std::string, std::string>> values)
       : values_(values) {}
+  // On an empty disk nothing resolves, so every root is taken as written.
   DriveTable drives(const std::string& workingDirectory) const {
-    return DriveTable::fromEnvironment(workingDirectory, [this](const char* name) -> const char* {
-      const auto found = values_.find(name);
-      return found == values_.end() ? nullptr : found->second.c_str();
-    });
+    return drives(workingDirectory, disk_);
+  }
+  DriveTable drives(const std::string& workingDirectory, HostFileSystem& fs) const {
+    return DriveTable::fromEnvironment(
+        workingDirectory,
+        [this](const char* name) -> const char* {
+          const auto found = values_.find(name);
+          return found == values_.end() ? nullptr : found->second.c_str();
+        },
+        fs);
   }
 
  private:
   std::map<std::string, std::string> values_;
+  mutable MemoryFileSystem disk_;
 };
 
 std::optional<std::string> rootOf(const DriveTable& drives, char letter) {
@@ -106,6 +119,41 @@ TEST(DriveTableTest, CurrentDirectoryInDosFormOrNoCurrentDrive) {
   const DriveTable hidden = FakeEnvironment({}).drives("/home/sysop/.bbs/max");
   EXPECT_EQ(hidden.currentDrive, DriveTable::noCurrentDrive);
   EXPECT_EQ(resolveFileName(R"(Z:\x)", hidden).fullName, R"(Z:\X)");
+}
+
+// The working directory comes from the host with its links resolved, so a
+// root given through a link must be resolved too to hold it.
+TEST(DriveTableTest, ARootGivenThroughASymbolicLinkStillHoldsTheWorkingDirectory) {
+  const TestDir dir;
+  dir.makeDirectory("disk/bbs/max");
+  ASSERT_EQ(::symlink("disk/bbs", (dir / "board").c_str()), 0);
+  PosixFileSystem fs;
+  const HostResult<std::string> physical = fs.realPath(dir.path());
+  ASSERT_TRUE(physical.ok());
+  const std::string working = physical.value + "/disk/bbs/max";
+  for (const std::string& root : {dir / "board", dir / "board/", dir / "board/."}) {
+    SCOPED_TRACE(root);
+    const DriveTable drives = FakeEnvironment({{"TAGSMITH_DRIVE_C", root}}).drives(working, fs);
+    EXPECT_EQ(rootOf(drives, 'C'), physical.value + "/disk/bbs");
+    EXPECT_EQ(drives.currentDrive, 'C');
+    EXPECT_EQ(drives.currentDirectory, "MAX");
+  }
+  // A relative root is taken from the working directory, as a shell takes it.
+  const DriveTable relative = FakeEnvironment({{"TAGSMITH_DRIVE_C", ".."}}).drives(working, fs);
+  EXPECT_EQ(rootOf(relative, 'C'), physical.value + "/disk/bbs");
+  EXPECT_EQ(relative.currentDirectory, "MAX");
+}
+
+TEST(DriveTableTest, ARootTheHostCannotResolveIsTakenAsWritten) {
+  MemoryFileSystem fs;
+  fs.makeDirectory("/srv/bbs/max");
+  FakeEnvironment environment({{"TAGSMITH_DRIVE_C", "/srv/bbs/./"}, {"TAGSMITH_DRIVE_D", "/gone"}});
+  fs.failCall(FsOp::realPath, 1, EIO);
+  const DriveTable drives = environment.drives("/srv/bbs/max", fs);
+  EXPECT_EQ(rootOf(drives, 'C'), "/srv/bbs");
+  EXPECT_EQ(rootOf(drives, 'D'), "/gone");
+  EXPECT_EQ(drives.currentDrive, 'C');
+  EXPECT_EQ(drives.currentDirectory, "MAX");
 }
 
 }  // namespace

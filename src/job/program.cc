@@ -1,0 +1,24 @@
+#include "job/program.h"
+
+#include "job/job.h"
+#include "job/run_job.h"
+#include "runtime/channels/channels.h"
+#include "runtime/console/console.h"
+#include "runtime/trap/error_trap.h"
+
+namespace tagsmith {
+
+int runProgram(const ProgramHost& host, Notices& notices) {
+  Console console(host.display, host.keyboard, host.clock);
+  Channels channels(host.fileSystem, host.drives, host.channelBlock);
+  ErrorTrap trap(channels, console);
+  Job job{trap, channels, console, notices};
+  try {
+    runJob(job, trap);
+  } catch (const ProgramEnded&) {
+  }
+  // Every end of the program is a normal end for the shell.
+  return 0;
+}
+
+}  // namespace tagsmith
