@@ -59,7 +59,8 @@ TEST(ProgramRun, ProcessedLinesOnlyGiveDotsAndTheSameLog) {
   for (int n = 0; n < 100; ++n)
     lines.push_back("*Someone UL C:\\UP\\F" + std::to_string(n) + ".ZIP");
   board.write("ul.log", crlf(lines));
-  board.write("tgs.old", "previous backup\r\n");
+  // The previous backup holds nothing the log lacks, so it goes.
+  board.write("tgs.old", "Someone UL C:\\UP\\F0.ZIP\r\n");
 
   const RunResult run = runProgram(board);
 

@@ -182,6 +182,32 @@ TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
   }
 }
 
+// The board opened the log before the run and writes its line through
+// that handle at any point: into the upload log, or into the backup once
+// the log has lost its name, also after the rotation carried the late
+// lines.  The line is handled by the second run after at the latest.
+TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
+  const auto expected = finished(true);
+  const std::int64_t total = mutationsOfACleanRun(GetParam());
+  for (std::int64_t k = 1; k <= total; ++k) {
+    SCOPED_TRACE("board writes after change " + std::to_string(k));
+    JobHarness harness(GetParam());
+    writeBoard(harness.fs);
+    const HostHandle handle = harness.fs.open("/board/ul.log", HostAccess::readWrite, false).value;
+    harness.fs.afterMutation(harness.fs.mutations() + k, [&] {
+      const std::string line = boardLine + "\r\n";
+      (void)harness.fs.writeAt(handle, harness.fs.size(handle).value, line.data(), line.size());
+      (void)harness.fs.sync(handle);
+    });
+    harness.run();
+    harness.run();
+    const std::string output = harness.run();
+    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_EQ(withoutBackup(harness.fs), expected);
+    (void)harness.fs.close(handle);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Blocks, CrashSweep,
                          ::testing::Values(Channels::defaultBlockSize, smallBlock),
                          [](const auto& info) { return "block" + std::to_string(info.param); });

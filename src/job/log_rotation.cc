@@ -1,5 +1,9 @@
 #include "job/log_rotation.h"
 
+#include <cstdio>
+
+#include "job/held_lines.h"
+
 namespace tagsmith {
 namespace {
 
@@ -8,9 +12,6 @@ const Text temporaryLog = "tgs.log";
 const Text logBackup = "tgs.old";
 const Text setAside = "tgs.new";
 
-bool isMarked(const Text& line) {
-  return leftPart(line, 1) == Text("*");
-}
 Text marked(const Text& line) {
   return isMarked(line) ? line : Text("*") + line;
 }
@@ -18,9 +19,10 @@ bool beginsWith(const Text& whole, const Text& start) {
   return leftPart(whole, textLength(start)) == start;
 }
 
-// The temporary log is stale when its lines are the marked lines of the
-// upload log's beginning: the pass that wrote them was cut short, and the
-// upload log still holds every one of them.  Its last line may be torn.
+// The temporary log is stale when each of its lines is the upload log's
+// line at the same place, marked or as it is (a blank line is carried
+// unmarked): the pass that wrote them was cut short, and the upload log
+// still holds every one of them.  Its last line may be torn.
 bool temporaryLogIsStale(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
@@ -37,14 +39,24 @@ bool temporaryLogIsStale(Job& job) {
     run.statement([&] { channels.readLine(2, ours); });
     if (run.condition([&] { return channels.atEndOfFile(3); })) break;
     run.statement([&] { channels.readLine(3, theirs); });
-    if (run.condition([&] { return ours == marked(theirs); })) continue;
-    stale = run.condition([&] { return channels.atEndOfFile(2); }) &&
-            run.condition([&] { return beginsWith(marked(theirs), ours); });
+    if (run.condition([&] { return ours == marked(theirs) || ours == theirs; })) continue;
+    stale = run.condition([&] { return channels.atEndOfFile(2); }) && run.condition([&] {
+      return beginsWith(marked(theirs), ours) || beginsWith(theirs, ours);
+    });
     break;
   }
   run.statement([&] { channels.closeChannel(3); });
   run.statement([&] { channels.closeChannel(2); });
   return stale;
+}
+
+// A new last line without a line end may be one the board is still
+// writing, into a log that has just lost its name: carried now, its tail
+// would be cut off into the log it was carried from.  It stays there, and
+// the next run carries it whole (the backup is deleted only once all its
+// lines are in the upload log).
+bool isUnfinishedUpload(const Channels& channels, const Text& line) {
+  return !channels.lineEnded(3) && !isMarked(line) && !isBlank(line);
 }
 
 // Appends the lines of `source` after its first `skip` to the temporary log.
@@ -61,7 +73,7 @@ void appendLines(Job& job, const Text& source, long skip) {
     while (run.condition([&] { return !channels.atEndOfFile(3); })) {
       run.statement([&] {
         channels.readLine(3, line);
-        channels.writeLine(2, line);
+        if (!isUnfinishedUpload(channels, line)) channels.writeLine(2, line);
       });
     }
     run.statement([&] { channels.syncChannel(2); });
@@ -72,9 +84,10 @@ void appendLines(Job& job, const Text& source, long skip) {
 
 // How the temporary log stands against the backup it was made from.
 struct Comparison {
-  bool fromBackup = false;   // its marked lines are the backup's first ones
-  long backupLinesHeld = 0;  // backup lines it holds, marked or carried
-  long otherLines = 0;       // lines after those: taken from "tgs.new"
+  bool fromBackup = false;        // its marked lines are the backup's first ones
+  long backupLinesHeld = 0;       // backup lines it holds, marked or carried
+  long otherLines = 0;            // lines after those: taken from "tgs.new"
+  bool startsWithBackup = false;  // its first line is the backup's first
 };
 
 Comparison compareWithBackup(Job& job) {
@@ -98,6 +111,7 @@ Comparison compareWithBackup(Job& job) {
       backupEnded = run.condition([&] { return channels.atEndOfFile(3); });
       if (!backupEnded) run.statement([&] { channels.readLine(3, theirs); });
       if (!backupEnded && run.condition([&] { return ours == theirs || ours == marked(theirs); })) {
+        if (result.backupLinesHeld == 0 && result.otherLines == 0) result.startsWithBackup = true;
         ++result.backupLinesHeld;
       } else if (run.condition([&] { return isMarked(ours); })) {
         // A marked line the backup does not hold: this log was not made
@@ -139,13 +153,16 @@ bool holdsLines(Job& job, const Text& name) {
   return holds;
 }
 
-// Takes the set-aside lines of a new upload log into the temporary log,
-// skipping those it holds already, then drops the set-aside file.
-void takeSetAsideLines(Job& job, long alreadyHeld) {
+// Takes the set-aside lines into the temporary log, leaving out those it
+// holds already (an interrupted take, or lines carried there before), then
+// drops the set-aside file.
+void takeSetAsideLines(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   if (!run.condition([&] { return channels.exists(setAside); })) return;
-  appendLines(job, setAside, alreadyHeld);
+  HeldLines held;
+  addLinesOf(job, temporaryLog, 2, held);
+  carryLinesNotHeld(job, setAside, held, temporaryLog);
   run.statement([&] { channels.dropFile(setAside); });
   run.statement([&] { channels.syncDirectoryOf(setAside); });
 }
@@ -167,7 +184,7 @@ void installTemporaryLog(Job& job) {
     if (!job.logTargetExisted) break;
     run.statement([&] { channels.renameFile(uploadLog, setAside); });
     run.statement([&] { channels.syncDirectoryOf(setAside); });
-    takeSetAsideLines(job, 0);
+    takeSetAsideLines(job);
   }
   run.statement([&] { channels.syncDirectoryOf(uploadLog); });
 }
@@ -188,7 +205,7 @@ void finishRotation(Job& job, bool endOfPass) {
     appendLines(job, logBackup, comparison.backupLinesHeld);
   }
   syncTemporaryLog(job);
-  takeSetAsideLines(job, comparison.otherLines);
+  takeSetAsideLines(job);
   if (!holdsLines(job, temporaryLog)) {
     run.statement([&] { channels.dropFile(temporaryLog); });
     run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
@@ -198,6 +215,44 @@ void finishRotation(Job& job, bool endOfPass) {
   installTemporaryLog(job);
 }
 
+// A temporary log is the finished one of a rotation cut short when the
+// backup it was made from is there, not yet all in the upload log, and it
+// begins with the backup's lines.  A log that only looks like one (every
+// line before the end marked) is not enough: lines carried unmarked would
+// then make a stale log finished, and the upload log would follow itself.
+bool isUnfinishedRotation(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (!run.condition([&] { return channels.exists(logBackup); })) return false;
+  HeldLines held;
+  addLinesOf(job, uploadLog, 2, held);
+  if (holdsAllOf(job, logBackup, held)) return false;
+  const Comparison comparison = compareWithBackup(job);
+  return comparison.fromBackup && comparison.startsWithBackup;
+}
+
+// A temporary log that is neither stale nor finished came from elsewhere:
+// merged, its lines would be taken twice or out of place, and deleted they
+// could be the only copy.  It is kept under the first free name tgs.NNN and
+// the sysop is told.
+void keepStrayLogAside(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  Text keptAs;
+  for (int number = 1; number <= 999; ++number) {
+    char name[8];
+    std::snprintf(name, sizeof name, "tgs.%03d", number);
+    keptAs = name;
+    if (!run.condition([&] { return channels.exists(keptAs); })) break;
+  }
+  run.statement([&] { channels.renameFile(temporaryLog, keptAs); });
+  run.statement([&] { channels.syncDirectoryOf(keptAs); });
+  run.statement([&] {
+    job.notices.add(channels.hostPathOf(keptAs),
+                    "a tgs.log this program did not leave, kept under this name and not merged");
+  });
+}
+
 }  // namespace
 
 void recoverInterruptedRun(Job& job) {
@@ -205,14 +260,23 @@ void recoverInterruptedRun(Job& job) {
   Channels& channels = job.channels;
   if (!run.condition([&] { return channels.exists(temporaryLog); })) {
     // Set-aside lines without a temporary log were taken into the upload
-    // log by the rename that completed the last rotation.
+    // log by the rename that completed the last rotation; a board that
+    // still had the set-aside log open may have added lines since, which
+    // this run's rotation takes.
     if (run.condition([&] { return channels.exists(setAside); })) {
-      run.statement([&] { channels.dropFile(setAside); });
+      HeldLines held;
+      addLinesOf(job, uploadLog, 2, held);
+      if (holdsAllOf(job, setAside, held)) run.statement([&] { channels.dropFile(setAside); });
     }
     return;
   }
-  if (run.condition([&] { return channels.exists(uploadLog); }) && temporaryLogIsStale(job)) {
+  if (!holdsLines(job, temporaryLog) ||
+      (run.condition([&] { return channels.exists(uploadLog); }) && temporaryLogIsStale(job))) {
     run.statement([&] { channels.dropFile(temporaryLog); });
+    return;
+  }
+  if (!isUnfinishedRotation(job)) {
+    keepStrayLogAside(job);
     return;
   }
   // What the interrupted run left is made durable before anything is built
@@ -224,6 +288,18 @@ void recoverInterruptedRun(Job& job) {
   run.statement([&] { channels.resyncFile(temporaryLog); });
   run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
   finishRotation(job, false);
+}
+
+void carryBackupLines(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (!run.condition([&] { return channels.exists(logBackup); })) return;
+  if (!holdsLines(job, logBackup)) return;
+  HeldLines held;
+  addLinesOf(job, uploadLog, 2, held);
+  if (holdsAllOf(job, logBackup, held)) return;
+  addLinesOf(job, setAside, 2, held);
+  carryLinesNotHeld(job, logBackup, held, setAside);
 }
 
 void rotateLogs(Job& job) {

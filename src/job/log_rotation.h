@@ -14,9 +14,14 @@
 //   take its name is moved aside to "tgs.new" and its lines follow the
 //   temporary log's.
 // - At the start of a run, a temporary log left behind is either stale (a
-//   marked copy of a prefix of the upload log: the pass was cut short and
-//   runs again) and dropped, or a finished log whose rotation was cut short,
-//   which is completed by the same steps.
+//   copy of a prefix of the upload log, marked where the pass marks: the
+//   pass was cut short and runs again) and dropped, or a finished log whose
+//   rotation was cut short, which is completed by the same steps, or a log
+//   from elsewhere, which is kept aside untouched and named to the sysop.
+// - The backup and the set-aside log are deleted only once the upload log
+//   holds every line of theirs: a board that still had one open may have
+//   written to it after its lines were taken.  Lines they hold beyond are
+//   carried first.
 //
 // Every step can be repeated after an interruption with the same result:
 // the temporary log is compared line by line with its source before any
@@ -32,6 +37,11 @@ namespace tagsmith {
 
 // Before the pass: completes or drops what an interrupted run left.
 void recoverInterruptedRun(Job& job);
+// At the start of the pass, before the backup is deleted: the backup's
+// lines that the upload log lacks (logged into it after the last rotation
+// had carried its late lines) are carried into the set-aside log, which
+// this run's rotation takes.
+void carryBackupLines(Job& job);
 // After the pass: the two renames with the carrying of late lines between
 // them.
 void rotateLogs(Job& job);

@@ -1,6 +1,7 @@
 #include "job/upload_pass.h"
 
 #include "job/file_list.h"
+#include "job/held_lines.h"
 #include "job/log_rotation.h"
 #include "job/parse_upload_line.h"
 #include "runtime/base/run_error.h"
@@ -13,12 +14,16 @@ const Text ruleLine =
 
 // A blank line is no upload: it is carried into the new log as it is, like
 // a processed line, so that a stray line end in the log never stops a run.
-bool isBlank(const Text& line) {
-  return line.bytes().find_first_not_of(" \t") == std::string_view::npos;
+bool isNewLine(const Job& job) {
+  return !isMarked(job.logLine) && !isBlank(job.logLine);
 }
 
-bool isNewLine(const Job& job) {
-  return !(leftPart(job.logLine, 1) == Text("*")) && !isBlank(job.logLine);
+// A new last line without a line end may be one the board is still
+// writing.  The pass leaves it in the log, which becomes the backup; the
+// rotation carries it once it is finished, or the next run does, which
+// takes it as it then is.
+bool isUnfinishedLastLine(Job& job) {
+  return isNewLine(job) && !job.channels.lineEnded(1);
 }
 
 // With its "*" the line must still be one the next run can read; a longer
@@ -64,6 +69,7 @@ void runUploadPass(Job& job) {
   run.statement([&] { channels.closeChannel(1); });
   run.statement([&] { console.setForeground(14); });
   run.statement([&] { console.printLine("    Deletion of tgs.old"); });
+  carryBackupLines(job);
   run.statement([&] { channels.deleteFile("tgs.old"); });
   run.statement([&] { console.setForeground(12); });
   run.statement([&] { console.printLine("    Examining ul.log for new uploads"); });
@@ -73,6 +79,7 @@ void runUploadPass(Job& job) {
 
   while (run.condition([&] { return !channels.atEndOfFile(1); })) {
     run.statement([&] { channels.readLine(1, job.logLine); });
+    if (run.condition([&] { return isUnfinishedLastLine(job); })) break;
 
     if (run.condition([&] { return isNewLine(job); })) {
       run.statement([&] { console.printLine(""); });

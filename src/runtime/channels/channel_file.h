@@ -82,6 +82,8 @@ struct Channels::TextFile {
   // Input: the line end of the first line read; output: the one written.
   LineEnd lineEnd;
   bool lineEndSeen = false;
+  // Input: the line last read ended with a line end.
+  bool lastLineEnded = true;
   std::int64_t position = 0;  // file offset of the next block read or write
   // Input: buffer[begin, end) is not consumed yet.  Output: end bytes held.
   std::size_t begin = 0;

@@ -73,6 +73,10 @@ class Channels {
   // Writes the text's bytes without a line end: a part of a long line.
   void writeText(int channel, const Text& text);
 
+  // True when the line last read on an input channel ended with a line
+  // end, false when it ended with the file's data: a last line the writer
+  // may not have finished yet.  52 for a free channel.
+  bool lineEnded(int channel) const;
   // The line end of the first line read on an input channel (crLf before
   // any line end was seen); on an output or append channel, the one it
   // writes.  52 for a free channel.

@@ -71,6 +71,7 @@ std::string_view lineEndBytes(LineEnd lineEnd) {
 }  // namespace
 
 void Channels::TextFile::consumeLineEnd() {
+  lastLineEnded = true;
   const char first = buffer[begin++];
   LineEnd seen = LineEnd::lf;
   if (first == '\r') {
@@ -104,6 +105,7 @@ bool Channels::collectLine(int channel, Text& variable, bool inParts) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   if (file.mode != ChannelMode::input) raiseError(ErrorNumber::inputPastEndOfFile, file.context());
   if (!file.hasByte()) raiseError(ErrorNumber::inputPastEndOfFile, file.context());
+  file.lastLineEnded = false;
   try {
     scratch_.clear();
     for (;;) {
@@ -183,6 +185,10 @@ void Channels::put(int channel, TextFile& file, std::string_view rest) {
     file.end += room;
     rest.remove_prefix(room);
   }
+}
+
+bool Channels::lineEnded(int channel) const {
+  return openFile(channel, ErrorNumber::badFileNameOrNumber).lastLineEnded;
 }
 
 LineEnd Channels::lineEndOf(int channel) const {

@@ -1,0 +1,130 @@
+// Logs that another writer touched at the wrong moment, or that this
+// program did not leave: a line the board was still writing when the pass
+// met the end of the log, lines the board wrote into a log after it lost
+// its name, and a temporary log from elsewhere.  Every line ends up once
+// in the upload log, or kept where the sysop is told to look.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace tagsmith::testing {
+namespace {
+
+const std::string old = "*Old UL D:\\FILES\\O.ZIP (1b), Dec-01-26 10:00:00";
+const std::string ann = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
+const std::string ben = "Ben UL D:\\FILES\\B.ZIP (20b), Dec-21-26 11:00:00";
+
+const std::string list = crlf({"A.ZIP        First", "B.ZIP        Second"});
+const std::string taggedList = crlf({"A.ZIP        [   0] Uploader: Ann on Dec-21-26 First",
+                                     "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second"});
+
+void runCleanly(const Board& board) {
+  const RunResult run = runProgram(board);
+  ASSERT_EQ(run.exitStatus, 0);
+  ASSERT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
+  ASSERT_EQ(run.output.find("Filesa.bbs not found"), std::string::npos) << run.output;
+}
+
+// The board is half-way through Ben's line when the pass meets the end of
+// the log, and finishes it through the handle it opened before the log
+// became the backup.  A line without a line end that nobody is writing
+// any more comes out the same way.
+TEST(ProgramStrayLogs, ALastLineWithoutALineEndIsHandledWholeByALaterRun) {
+  const std::string head = ben.substr(0, ben.size() - 10);
+  const std::string tail = ben.substr(ben.size() - 10) + "\r\n";
+  for (const bool torn : {true, false}) {
+    SCOPED_TRACE(torn ? "torn by a writer" : "finished without a line end");
+    Board board;
+    board.write("ul.log", crlf({old, ann}) + (torn ? head : ben));
+    board.write("d/FILES/files.bbs", list);
+
+    runCleanly(board);
+    EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann}));
+    if (torn) board.write("tgs.old", board.read("tgs.old") + tail);
+    runCleanly(board);
+    runCleanly(board);
+
+    EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann, "*" + ben}));
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), taggedList);
+    EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
+  }
+}
+
+// A board that opened the log before the rotation renamed it writes its
+// line into the backup, after the rotation carried the late lines; and a
+// board that opened the new log just before it was set aside writes into
+// the set-aside log after its lines were taken.  Neither file goes before
+// its lines are in the upload log.
+TEST(ProgramStrayLogs, LinesWrittenIntoTheBackupOrTheSetAsideLogAfterTheirRotationAreCarried) {
+  for (const char* late : {"tgs.old", "tgs.new"}) {
+    SCOPED_TRACE(late);
+    Board board;
+    board.write("ul.log", crlf({old, ann}));
+    board.write("d/FILES/files.bbs", list);
+    runCleanly(board);
+    board.write(late, (board.exists(late) ? board.read(late) : crlf({ann})) + crlf({ben}));
+
+    runCleanly(board);
+    runCleanly(board);
+
+    EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann, "*" + ben}));
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), taggedList);
+    EXPECT_FALSE(board.exists("tgs.new"));
+  }
+}
+
+// A temporary log that is neither the marked beginning of the upload log
+// nor the finished copy of a backup is no log of this program's: it is kept
+// under a name of its own and named on standard error, and the run goes on.
+TEST(ProgramStrayLogs, AStrayTemporaryLogIsKeptAsideAndTheRunGoesOn) {
+  const struct {
+    const char* what;
+    std::string backup;
+    std::string stray;
+  } cases[] = {
+      {"lines of another log", "", crlf({"*Zed UL D:\\FILES\\Z.ZIP (1b), Dec-02-26 10:00:00"})},
+      {"the backup's lines, all in the upload log already", crlf({old}),
+       crlf({old, "*Zed UL D:\\FILES\\Z.ZIP (1b), Dec-02-26 10:00:00"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    board.write("ul.log", crlf({old, ann}));
+    board.write("d/FILES/files.bbs", list);
+    if (!c.backup.empty()) board.write("tgs.old", c.backup);
+    board.write("tgs.log", c.stray);
+    board.write("tgs.001", "someone's file\r\n");
+
+    const RunResult run = runProgram(board);
+
+    EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
+    EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann}));
+    EXPECT_EQ(board.read("tgs.002"), c.stray);
+    EXPECT_EQ(board.read("tgs.001"), "someone's file\r\n");
+    EXPECT_EQ(run.errors,
+              "tagsmith: " + board.path("tgs.002").string() +
+                  ": a tgs.log this program did not leave, kept under this name and not merged\n");
+  }
+}
+
+// The trap of a stale temporary log: lines the pass carries unmarked (a
+// blank line) must not make it look finished, or the upload log would be
+// put after it and every line it holds would be there twice.
+TEST(ProgramStrayLogs, AStaleTemporaryLogWithUnmarkedLinesIsDroppedNotFinished) {
+  Board board;
+  board.write("ul.log", crlf({old, "", ann, "  ", ben}));
+  board.write("d/FILES/files.bbs", list);
+  board.write("tgs.log", crlf({old, "", "*" + ann, "  "}));
+
+  runCleanly(board);
+
+  EXPECT_EQ(board.read("ul.log"), crlf({old, "", "*" + ann, "  ", "*" + ben}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), taggedList);
+  EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
+}
+
+}  // namespace
+}  // namespace tagsmith::testing
