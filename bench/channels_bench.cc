@@ -104,7 +104,8 @@ void readLinePosix(benchmark::State& state) {
   Disk disk;
   std::ofstream(disk.root / "files.bbs", std::ios::binary) << bytes();
   PosixFileSystem host;
-  Channels channels(host, disk.drives);
+  Notices notices;
+  Channels channels(host, disk.drives, notices);
   readAll(channels, state);
 }
 
@@ -115,7 +116,8 @@ void readLineMemory(benchmark::State& state) {
   DriveTable drives;
   drives.roots[2] = "/c";
   drives.currentDrive = 'C';
-  Channels channels(host, drives);
+  Notices notices;
+  Channels channels(host, drives, notices);
   readAll(channels, state);
 }
 
@@ -137,7 +139,8 @@ void plainReadBlocks(benchmark::State& state) {
 void writeLinePosix(benchmark::State& state) {
   Disk disk;
   PosixFileSystem host;
-  Channels channels(host, disk.drives);
+  Notices notices;
+  Channels channels(host, disk.drives, notices);
   writeAll(channels, state);
 }
 
@@ -147,7 +150,8 @@ void writeLineMemory(benchmark::State& state) {
   DriveTable drives;
   drives.roots[2] = "/c";
   drives.currentDrive = 'C';
-  Channels channels(host, drives);
+  Notices notices;
+  Channels channels(host, drives, notices);
   writeAll(channels, state);
 }
 

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drives.currentDrive = 'C';
   const std::size_t blockSize =
       std::min(std::size_t{16} << (size % 13), tagsmith::Channels::defaultBlockSize);
-  tagsmith::Channels channels(fs, drives, blockSize);
+  tagsmith::Notices notices;
+  tagsmith::Channels channels(fs, drives, notices, blockSize);
   channels.openForInput("ul.log", 1);
   std::size_t at = 0;
   tagsmith::Text line;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/base/run_error.h"
 #include "runtime/names/dos_names.h"
@@ -70,11 +71,11 @@ tagsmith::MemoryFileSystem& disk() {
   return fs;
 }
 
-void checkHostPath(const std::string& fullName, const tagsmith::DriveTable& drives) {
+void checkHostPath(const tagsmith::ResolvedName& name, const tagsmith::DriveTable& drives) {
   tagsmith::HostPaths paths(disk(), drives);
-  const tagsmith::HostLocation where = paths.locate(fullName);
+  const tagsmith::HostLocation where = paths.locate(name);
   if (where.failure) return;
-  const std::string* root = drives.rootOf(fullName[0]);
+  const std::string* root = drives.rootOf(name.fullName[0]);
   if (root == nullptr || !where.path.starts_with(*root + "/")) __builtin_trap();
   for (const std::string_view bad : {"/../", "/./", "//"}) {
     if ((where.path + "/").find(bad) != std::string::npos) __builtin_trap();
@@ -85,12 +86,13 @@ void checkHostPath(const std::string& fullName, const tagsmith::DriveTable& driv
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const char* const currentDirectories[] = {"", "BBS", "BBS\\UPLOADS", "A\\B\\C\\D"};
+  static const std::vector<std::string> currentPaths[] = {
+      {}, {"BBS"}, {"bbs", "Uploads Area"}, {"A", "B", "C", "D"}};
   tagsmith::DriveTable drives;
   drives.roots['C' - 'A'] = "/board";
   drives.roots['D' - 'A'] = "/board/d";
   drives.currentDrive = (data[0] & 4) != 0 ? 'D' : 'C';
-  drives.currentDirectory = currentDirectories[data[0] & 3];
+  drives.setCurrentPath(currentPaths[data[0] & 3]);
   const std::string_view name(reinterpret_cast<const char*>(data) + 1, size - 1);
   checkComponent(name);
   tagsmith::ResolvedName resolved;
@@ -107,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tagsmith::ResolvedName again = tagsmith::resolveFileName(resolved.fullName, drives);
   if (again.fullName != resolved.fullName || again.isPattern != resolved.isPattern)
     __builtin_trap();
-  checkHostPath(resolved.fullName, drives);
+  checkHostPath(resolved, drives);
   return 0;
 }

@@ -72,7 +72,8 @@ Environment boardDrives(const Board& board) {
 
 // Standard error goes to errorsFd when one is given, else with the output.
 StartedProgram start(const Board& board, const Environment& env,
-                     const std::vector<std::string>& args = {}, int errorsFd = -1) {
+                     const std::vector<std::string>& args = {}, int errorsFd = -1,
+                     const std::string& workingDirectory = {}) {
   // The key feeder may write after the program has ended.
   signal(SIGPIPE, SIG_IGN);
   int input[2];
@@ -95,7 +96,8 @@ StartedProgram start(const Board& board, const Environment& env,
   posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   posix_spawn_file_actions_adddup2(&actions, errorsFd >= 0 ? errorsFd : output[1], 2);
-  posix_spawn_file_actions_addchdir_np(&actions, board.root().c_str());
+  const fs::path startIn = board.path(workingDirectory);
+  posix_spawn_file_actions_addchdir_np(&actions, startIn.c_str());
   std::string program = TAGSMITH_BINARY;
   std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
@@ -129,8 +131,8 @@ RunResult runProgram(const Board& board, const Environment& env) {
 RunResult runProgram(const Board& board, const RunOptions& options) {
   int errors[2];
   if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  const StartedProgram program =
-      start(board, options.drives.value_or(boardDrives(board)), options.args, errors[1]);
+  const StartedProgram program = start(board, options.drives.value_or(boardDrives(board)),
+                                       options.args, errors[1], options.workingDirectory);
   close(errors[1]);
   RunResult result;
   std::thread errorReader([&] {

@@ -46,6 +46,9 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 struct RunOptions {
   std::vector<std::string> args;      // after the program's name
   std::optional<Environment> drives;  // the board's C: and D: when not given
+  // Where the program starts, relative to the board's root; the root when
+  // not given.
+  std::string workingDirectory = {};
 };
 
 // The program started over a board: its standard input and output are

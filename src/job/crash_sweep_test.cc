@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "testing/job_harness.h"
+#include "testing/fault_board.h"
 
 namespace tagsmith {
 namespace {
@@ -51,15 +51,7 @@ std::map<std::string, std::string> finished(bool withBoardLine) {
   writeBoard(reference.fs);
   if (withBoardLine) boardAppends(reference.fs);
   reference.run();
-  auto files = reference.fs.files();
-  files.erase("/board/tgs.old");
-  return files;
-}
-
-std::map<std::string, std::string> withoutBackup(const MemoryFileSystem& fs) {
-  auto files = fs.files();
-  files.erase("/board/tgs.old");
-  return files;
+  return withoutBackup(reference.fs);
 }
 
 std::int64_t mutationsOfACleanRun(std::size_t block) {

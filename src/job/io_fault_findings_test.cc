@@ -66,7 +66,7 @@ TEST(IoFaultFindings, EachFaultFoundLosesNothingNow) {
            [](const MemoryFileSystem& fs) {
              return holds(fs, "/board/tgs.old") && !holds(fs, "/board/ul.log");
            },
-           [](MemoryFileSystem& fs) { fs.failCall(FsOp::list, 2, EIO); }),
+           [](MemoryFileSystem& fs) { fs.failCall(FsOp::list, 1, EIO); }),
        false, nullptr},
       // The interrupted run's rename of the upload log had not reached the
       // disk when a late line was carried and synced; the power failure

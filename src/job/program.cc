@@ -10,7 +10,7 @@ namespace tagsmith {
 
 int runProgram(const ProgramHost& host, Notices& notices) {
   Console console(host.display, host.keyboard, host.clock);
-  Channels channels(host.fileSystem, host.drives, host.channelBlock);
+  Channels channels(host.fileSystem, host.drives, notices, host.channelBlock);
   ErrorTrap trap(channels, console);
   Job job{trap, channels, console, notices};
   try {

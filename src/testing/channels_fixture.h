@@ -21,7 +21,7 @@ class ChannelsTest : public ::testing::Test {
   ChannelsTest() {
     drives.roots[2] = "/c";
     drives.currentDrive = 'C';
-    drives.currentDirectory = "BBS";
+    drives.setCurrentPath({"bbs"});
     fs.makeDirectory("/c/bbs");
   }
 
@@ -45,7 +45,8 @@ class ChannelsTest : public ::testing::Test {
 
   MemoryFileSystem fs;
   DriveTable drives;
-  Channels channels{fs, drives};
+  Notices notices;
+  Channels channels{fs, drives, notices};
 };
 
 // The same board for the tests whose outcome turns on where a block ends:
@@ -72,7 +73,7 @@ class ChannelBlockTest : public ChannelsTest, public ::testing::WithParamInterfa
   }
 
   const std::size_t block = GetParam();
-  Channels blocked{fs, drives, block};
+  Channels blocked{fs, drives, notices, block};
 };
 
 }  // namespace tagsmith

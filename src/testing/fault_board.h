@@ -10,6 +10,7 @@
 // from an interrupted run, not only a clean start.
 #pragma once
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,9 +47,19 @@ inline void boardLogsLateLine(MemoryFileSystem& fs) {
   (void)fs.syncDirectory("/board");
 }
 
+// The board's files but the backup, by name without regard to case.  A run
+// cut short between deleting a list and renaming its replacement takes the
+// old list's host spelling with it, so the next run names the list in
+// lower case.  Two host names of one DOS name both stay in the map.
 inline std::map<std::string, std::string> withoutBackup(const MemoryFileSystem& fs) {
-  auto files = fs.files();
-  files.erase("/board/tgs.old");
+  std::map<std::string, std::string> files;
+  for (const auto& [path, bytes] : fs.files()) {
+    std::string folded = path;
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (folded == "/board/tgs.old") continue;
+    if (files.contains(folded)) folded += " (a second spelling)";
+    files[folded] = bytes;
+  }
   return files;
 }
 

@@ -60,7 +60,8 @@ struct TrapHost {
   Console console{display, keyboard, clock};
   MemoryFileSystem fs;
   DriveTable drives = driveC();
-  Channels channels{fs, drives};
+  Notices notices;
+  Channels channels{fs, drives, notices};
   ErrorTrap trap{channels, console};
 };
 

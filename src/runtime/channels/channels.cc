@@ -6,8 +6,9 @@
 
 namespace tagsmith {
 
-Channels::Channels(HostFileSystem& fs, const DriveTable& drives, std::size_t blockSize)
-    : fs_(fs), paths_(fs, drives), blockSize_(blockSize) {}
+Channels::Channels(HostFileSystem& fs, const DriveTable& drives, Notices& notices,
+                   std::size_t blockSize)
+    : fs_(fs), paths_(fs, drives), notices_(notices), blockSize_(blockSize) {}
 
 Channels::~Channels() = default;
 
@@ -24,7 +25,40 @@ void Channels::refuseIfOpen(const std::string& fullName) const {
 }
 
 void Channels::raiseLocateFailure(const std::string& fullName, const HostLocation& where) {
-  raiseError(*where.failure, {fullName, where.directory, where.errnoValue});
+  raiseError(*where.failure,
+             {fullName, where.path.empty() ? where.directory : where.path, where.errnoValue});
+}
+
+HostLocation Channels::locate(const ResolvedName& name) {
+  HostLocation where = paths_.locate(name);
+  refuseIfAmbiguous(name, where);
+  return where;
+}
+
+HostLocation Channels::locateTarget(const ResolvedName& name) {
+  const auto spelling = vacated_.find(name.fullName);
+  if (spelling == vacated_.end()) return locate(name);
+  HostLocation where = spelling->second == name.components.back().spelling
+                           ? paths_.locateAs(name, spelling->second)
+                           : locate(name);
+  if (!where.failure && !where.exists) where = paths_.locateAs(name, spelling->second);
+  refuseIfAmbiguous(name, where);
+  return where;
+}
+
+void Channels::vacated(const std::string& fullName, const std::string& hostPath) {
+  vacated_[fullName] = hostPath.substr(hostPath.rfind('/') + 1);
+}
+
+void Channels::refuseIfAmbiguous(const ResolvedName& name, const HostLocation& where) {
+  if (where.candidates.empty()) return;
+  std::string what = "ambiguous name, refused: it can mean ";
+  for (std::size_t i = 0; i < where.candidates.size(); ++i) {
+    if (i > 0) what += " or ";
+    what += where.candidates[i];
+  }
+  notices_.add(where.path, what);
+  raiseLocateFailure(name.fullName, where);
 }
 
 void Channels::failWrite(int channel, const PendingFailure& failure) {
@@ -61,7 +95,8 @@ void Channels::syncChannel(int channel) {
 
 void Channels::syncDirectoryOf(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const HostLocation where = paths_.locate(resolved.fullName);
+  const HostLocation where = paths_.directoryOf(resolved);
+  refuseIfAmbiguous(resolved, where);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
   const HostResult<void> synced = fs_.syncDirectory(where.directory);
   if (!synced.ok()) {

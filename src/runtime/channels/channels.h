@@ -11,10 +11,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "runtime/base/notices.h"
 #include "runtime/base/run_error.h"
 #include "runtime/base/text.h"
 #include "runtime/fs/host_fs.h"
@@ -45,8 +47,11 @@ class Channels {
   // megabyte.
   static constexpr std::size_t defaultBlockSize = 64 * 1024;
 
-  // `blockSize` is for tests that want many blocks out of a small file.
-  Channels(HostFileSystem& fs, const DriveTable& drives, std::size_t blockSize = defaultBlockSize);
+  // An ambiguous name is refused with 75, and its candidates are told in
+  // `notices`.  `blockSize` is for tests that want many blocks out of a
+  // small file.
+  Channels(HostFileSystem& fs, const DriveTable& drives, Notices& notices,
+           std::size_t blockSize = defaultBlockSize);
   ~Channels();
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
@@ -150,6 +155,17 @@ class Channels {
   // Raises the failure `where` holds, naming the file it concerns.
   [[noreturn]] static void raiseLocateFailure(const std::string& fullName,
                                               const HostLocation& where);
+  // The lookup, with an ambiguous name refused (75) and its candidates told.
+  HostLocation locate(const ResolvedName& name);
+  void refuseIfAmbiguous(const ResolvedName& name, const HostLocation& where);
+  // Where a file is to be created or renamed to.  A name the run vacated
+  // gets back the host spelling it had, so a replacement keeps the name of
+  // what it replaces; where that spelling was the name's own, namesakes in
+  // other case are other files and do not stand in the way.
+  HostLocation locateTarget(const ResolvedName& name);
+  // The file of that full name, host path `hostPath`, is gone (deleted or
+  // renamed away); what takes its place is to bear the same spelling.
+  void vacated(const std::string& fullName, const std::string& hostPath);
   // Where a plain file that no channel holds lies on the host: 64 for a
   // pattern, 55 when it is open, the locating error, or 53 when missing.
   struct ClosedFile {
@@ -162,7 +178,11 @@ class Channels {
 
   HostFileSystem& fs_;
   HostPaths paths_;
+  Notices& notices_;
   const std::size_t blockSize_;
+  // Full name -> the host spelling of the file that bore it until the run
+  // deleted or renamed it, until something takes its place.
+  std::map<std::string, std::string> vacated_;
   // No "{}" initializer: with one, every includer would need TextFile's
   // definition to destroy the elements.  unique_ptr starts empty anyway.
   std::array<std::unique_ptr<TextFile>, count + 1> table_;

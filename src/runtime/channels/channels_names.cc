@@ -25,7 +25,7 @@ void Channels::deleteFile(const Text& name) {
   std::vector<Match> matches;
   const ErrorContext named{resolved.fullName, {}, 0};
   if (resolved.isPattern) {
-    const MatchedFiles found = paths_.matchPlainFiles(resolved.fullName);
+    const MatchedFiles found = paths_.matchPlainFiles(resolved);
     if (found.failure == ErrorNumber::deviceUnavailable) raiseError(*found.failure, named);
     // A missing directory, like a pattern that matches nothing, is 53.
     if (found.failure || found.paths.empty()) raiseError(ErrorNumber::fileNotFound, named);
@@ -34,7 +34,7 @@ void Channels::deleteFile(const Text& name) {
       matches.push_back({directory + dosComponent(baseName(path)), path});
     }
   } else {
-    const HostLocation where = paths_.locate(resolved.fullName);
+    const HostLocation where = locate(resolved);
     if (where.failure == ErrorNumber::deviceUnavailable)
       raiseLocateFailure(resolved.fullName, where);
     if (where.failure || !where.exists || where.kind != HostKind::regular) {
@@ -55,30 +55,33 @@ void Channels::deleteFile(const Text& name) {
       raiseError(deleteErrorNumber(removed.errnoValue),
                  {match.fullName, match.hostPath, removed.errnoValue});
     }
+    vacated(match.fullName, match.hostPath);
   }
 }
 
 void Channels::renameFile(const Text& from, const Text& to) {
-  const auto fullNameOf = [&](const Text& name) {
+  const auto resolve = [&](const Text& name) {
     ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
     if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
     refuseIfOpen(resolved.fullName);
-    return std::move(resolved.fullName);
+    return resolved;
   };
   // The new name is looked at first, as the old run time did.
-  const std::string newName = fullNameOf(to);
-  const std::string oldName = fullNameOf(from);
+  const ResolvedName newResolved = resolve(to);
+  const ResolvedName oldResolved = resolve(from);
+  const std::string& newName = newResolved.fullName;
+  const std::string& oldName = oldResolved.fullName;
   if (newName.front() != oldName.front()) {
     raiseError(ErrorNumber::renameAcrossDisks, {newName, {}, 0});
   }
-  const HostLocation source = paths_.locate(oldName);
+  const HostLocation source = locate(oldResolved);
   if (source.failure) raiseLocateFailure(oldName, source);
   if (!source.exists) raiseError(ErrorNumber::fileNotFound, {oldName, source.path, 0});
-  const HostLocation target = paths_.locate(newName);
+  const HostLocation target = locateTarget(newResolved);
   if (target.failure) raiseLocateFailure(newName, target);
   // A target that is there already, in whatever spelling, was found by
-  // locate and keeps its host name; the host's rename that never replaces
-  // then refuses it, which is 58.
+  // the lookup and keeps its host name; the host's rename that never
+  // replaces then refuses it, which is 58.
   const HostResult<void> renamed = fs_.renameNoReplace(source.path, target.path);
   if (!renamed.ok()) {
     // A vanished source is about the old name; every other refusal (the
@@ -88,11 +91,13 @@ void Channels::renameFile(const Text& from, const Text& to) {
     raiseError(number, {aboutSource ? oldName : newName, aboutSource ? source.path : target.path,
                         renamed.errnoValue});
   }
+  vacated_.erase(newName);
+  vacated(oldName, source.path);
 }
 
 std::string Channels::hostPathOf(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const HostLocation where = paths_.locate(resolved.fullName);
+  const HostLocation where = paths_.locate(resolved);
   return !where.failure && where.exists ? where.path : resolved.fullName;
 }
 

@@ -29,7 +29,8 @@ class ChannelsOnDiskTest : public ::testing::Test {
   TestDir dir;
   PosixFileSystem fs;
   DriveTable drives;
-  Channels channels{fs, drives};
+  Notices notices;
+  Channels channels{fs, drives, notices};
 };
 
 TEST_F(ChannelsOnDiskTest, MissingDirectoryAndMissingFileAreTold) {

@@ -34,7 +34,7 @@ Channels::ClosedFile Channels::locateClosedFile(const Text& name) {
   ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
-  HostLocation where = paths_.locate(resolved.fullName);
+  HostLocation where = locate(resolved);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
   if (!where.exists || where.kind != HostKind::regular) {
     raiseError(ErrorNumber::fileNotFound, {resolved.fullName, where.path, 0});
@@ -44,7 +44,7 @@ Channels::ClosedFile Channels::locateClosedFile(const Text& name) {
 
 bool Channels::exists(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const HostLocation where = paths_.locate(resolved.fullName);
+  const HostLocation where = locate(resolved);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   if (where.unreadable()) {
     raiseError(ErrorNumber::pathFileAccessError,
@@ -57,7 +57,7 @@ void Channels::dropFile(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
-  const HostLocation where = paths_.locate(resolved.fullName);
+  const HostLocation where = locate(resolved);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   const auto refuse = [&](int errnoValue) {
     raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, where.path, errnoValue});
@@ -69,6 +69,7 @@ void Channels::dropFile(const Text& name) {
   if (status.ok() && !status.value.writable) refuse(0);
   const HostResult<void> removed = fs_.remove(where.path);
   if (!removed.ok() && removed.errnoValue != ENOENT) refuse(removed.errnoValue);
+  vacated(resolved.fullName, where.path);
 }
 
 void Channels::resyncFile(const Text& name) {

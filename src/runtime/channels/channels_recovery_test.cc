@@ -24,10 +24,10 @@ TEST_F(ChannelsTest, ExistsTellsAMissingNameFromADirectoryThatCannotBeListed) {
       {"dir.new", false, {}, false},
       {"nodir\\tgs.log", false, {}, false},
       {"sub\\x.txt", false, {}, true},
-      // The host name is lower case, so only a listing can find it.
-      {"tgs.log", true, ErrorNumber::pathFileAccessError, false},
-      {"tgs.new", true, ErrorNumber::pathFileAccessError, false},
-      {"sub\\x.txt", true, ErrorNumber::pathFileAccessError, false},
+      // The host names are lower case, so only a listing can find them.
+      {"TGS.LOG", true, ErrorNumber::pathFileAccessError, false},
+      {"TGS.NEW", true, ErrorNumber::pathFileAccessError, false},
+      {"SUB\\x.txt", true, ErrorNumber::pathFileAccessError, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.listingFails ? ", listing fails" : ""));
@@ -65,7 +65,8 @@ TEST_F(ChannelsTest, DropFileNeverReportsAFailureAsAMissingFile) {
     fs.putFile("/c/bbs/tgs.new", "a\r\n");
     fs.setWritable("/c/bbs/tgs.new", true);
     c.arrange();
-    EXPECT_EQ(errorOf([&] { channels.dropFile("tgs.new"); }), c.number);
+    // Not the host's spelling: the lookup lists the directory.
+    EXPECT_EQ(errorOf([&] { channels.dropFile("TGS.NEW"); }), c.number);
     EXPECT_EQ(fs.fileBytes("/c/bbs/tgs.new").has_value(), c.stays);
     channels.closeAllChannels();
   }

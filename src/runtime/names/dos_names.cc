@@ -59,10 +59,10 @@ bool appendShortened(std::string_view component, std::string& out) {
 }
 
 // The current directory of a drive, null when the drive does not exist.
-const std::string* currentDirectoryOf(char drive, const DriveTable& drives) {
-  static const std::string root;
+const std::vector<std::string>* currentPathOf(char drive, const DriveTable& drives) {
+  static const std::vector<std::string> root;
   if (drives.rootOf(drive) == nullptr) return nullptr;
-  return drive == drives.currentDrive ? &drives.currentDirectory : &root;
+  return drive == drives.currentDrive ? &drives.currentPath : &root;
 }
 
 }  // namespace
@@ -77,23 +77,22 @@ ResolvedName resolveFileName(std::string_view name, const DriveTable& drives) {
   // The name as given: it has no full name yet.
   const auto refuse = [&](ErrorNumber number) { raiseError(number, {std::string(name), {}, 0}); };
   std::string full{drive, ':'};
+  ResolvedName resolved;
+  std::vector<NameComponent>& components = resolved.components;
   // Where each component of the full name begins, so that ".." can take
   // back the last one together with its separator.
   std::vector<std::size_t> starts;
   if (at < name.size() && isSeparator(name[at])) {
     full += name[at++];
   } else {
-    const std::string* directory = currentDirectoryOf(drive, drives);
+    const std::vector<std::string>* directory = currentPathOf(drive, drives);
     if (directory == nullptr) refuse(ErrorNumber::deviceUnavailable);
     full += '\\';
-    std::size_t from = 0;
-    while (from < directory->size()) {
-      std::size_t end = directory->find('\\', from);
-      if (end == std::string::npos) end = directory->size();
+    for (const std::string& hostName : *directory) {
       starts.push_back(full.size());
-      full.append(*directory, from, end - from);
+      components.push_back({hostName, dosComponent(hostName), true});
+      full += components.back().dos;
       full += '\\';
-      from = end + 1;
     }
   }
 
@@ -113,16 +112,19 @@ ResolvedName resolveFileName(std::string_view name, const DriveTable& drives) {
       if (starts.empty()) refuse(ErrorNumber::badFileName);
       full.resize(starts.back());
       starts.pop_back();
+      components.pop_back();
       continue;
     }
     if (!component.empty() && component.front() == '.') refuse(ErrorNumber::badFileName);
     starts.push_back(full.size());
     if (!appendShortened(component, full)) refuse(ErrorNumber::badFileName);
+    components.push_back({std::string(component), full.substr(starts.back()), false});
     if (separated) full += name[end];
   }
+  // A name that ends in a separator names the directory and no file in it.
+  if (isSeparator(full.back())) components.push_back({});
 
   if (full.size() > maxFullName) refuse(ErrorNumber::badFileName);
-  ResolvedName resolved;
   const std::size_t lastStart = full.find_last_of("\\/") + 1;
   for (std::size_t i = lastStart; i < full.size(); ++i) {
     if (isWildcard(full[i])) resolved.isPattern = true;
@@ -144,15 +146,26 @@ bool isDeviceName(std::string_view name) {
 }
 
 std::string dosComponent(std::string_view hostName) {
-  // Dot names are the host's hidden files, and a name with a wildcard or a
-  // backslash in it could never be written as a DOS name; none of them is
-  // reachable from the program.
+  // Dot names are the host's hidden files; none of them is reachable from
+  // the program.
   if (hostName.empty() || hostName.front() == '.') return {};
-  for (const char c : hostName) {
-    if (isRefused(c) || isSeparator(c) || isWildcard(c)) return {};
+  // What a DOS name cannot hold is left out, as DOS emulators shorten long
+  // names; the last dot is the one that starts the extension.
+  const std::size_t lastDot = hostName.rfind('.');
+  std::string kept;
+  for (std::size_t i = 0; i < hostName.size(); ++i) {
+    const char c = hostName[i];
+    if (c == ' ' || isRefused(c) || isSeparator(c) || isWildcard(c)) continue;
+    if (c == '.' && i != lastDot) continue;
+    kept += c;
   }
+  if (kept.empty() || kept.front() == '.') return {};
+  const std::size_t dot = kept.find('.');
   std::string dos;
-  if (!appendShortened(hostName, dos)) return {};
+  // A long name part before an extension is cut, not given a second dot.
+  const std::string_view name = std::string_view(kept).substr(0, dot);
+  appendShortened(dot == std::string::npos ? name : name.substr(0, maxNamePart), dos);
+  if (dot != std::string::npos) appendShortened(std::string_view(kept).substr(dot), dos);
   return dos;
 }
 

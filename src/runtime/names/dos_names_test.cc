@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/base/run_error.h"
 
@@ -12,12 +13,12 @@ namespace {
 
 // C: is current with \MAX as its directory; D: exists at its root; no
 // other drive exists.
-DriveTable boardDrives(std::string currentDirectory = "MAX") {
+DriveTable boardDrives(std::vector<std::string> currentPath = {"max"}) {
   DriveTable drives;
   drives.roots['C' - 'A'] = "/srv/c";
   drives.roots['D' - 'A'] = "/srv/d";
   drives.currentDrive = 'C';
-  drives.currentDirectory = std::move(currentDirectory);
+  drives.setCurrentPath(std::move(currentPath));
   return drives;
 }
 
@@ -84,8 +85,9 @@ TEST(ResolveFileNameTest, DrivesAndStartingDirectory) {
                      {"1:ul.log", "", 68},
                      {"E:a+b", "", 68}},
                     boardDrives());
-  expectResolutions({{"ul.log", R"(C:\UL.LOG)"}, {"", R"(C:\)"}}, boardDrives(""));
-  expectResolutions({{"files.bbs", R"(C:\BBS\UPLOADS\FILES.BBS)"}}, boardDrives(R"(BBS\UPLOADS)"));
+  expectResolutions({{"ul.log", R"(C:\UL.LOG)"}, {"", R"(C:\)"}}, boardDrives({}));
+  expectResolutions({{"files.bbs", R"(C:\BBS\UPLOADS\FILES.BBS)"}},
+                    boardDrives({"bbs", "uploads"}));
 
   DriveTable noCurrent = boardDrives();
   noCurrent.currentDrive = DriveTable::noCurrentDrive;
@@ -119,7 +121,7 @@ TEST(ResolveFileNameTest, DotAndDotDotComponents) {
                      {"..a", "", 64},
                      {R"(sub\.hidden\x)", "", 64}},
                     boardDrives());
-  expectResolutions({{"..", "", 64}, {R"(.\x)", R"(C:\X)"}}, boardDrives(""));
+  expectResolutions({{"..", "", 64}, {R"(.\x)", R"(C:\X)"}}, boardDrives({}));
 }
 
 TEST(ResolveFileNameTest, RefusedCharacters) {
@@ -157,7 +159,10 @@ TEST(ResolveFileNameTest, FullNameLimitIs128Characters) {
   // The limit is on the full name, not on what was written.
   EXPECT_EQ(resolve("\\" + std::string(200, 'x'), boardDrives()).fullName, R"(C:\XXXXXXXX.XXX)");
   EXPECT_EQ(resolve(path + R"(abcdefgh.txt\..)", boardDrives()).error, 0);
-  const DriveTable deep = boardDrives(std::string(124, 'A'));
+  // Nine components of twelve, their separators and one of seven: 124.
+  std::vector<std::string> deepPath(9, std::string(11, 'a'));
+  deepPath.emplace_back(7, 'a');
+  const DriveTable deep = boardDrives(deepPath);
   EXPECT_EQ(resolve("", deep).fullName.size(), 128U);
   EXPECT_EQ(resolve("x", deep).error, 64);
 }
@@ -172,24 +177,35 @@ TEST(IsDeviceNameTest, FourLettersOfAKnownDeviceThenAColon) {
   }
 }
 
+// Every DOS form is a valid DOS name: what DOS cannot hold is left out, the
+// last dot starts the extension, and nothing is left for a hidden file.
 TEST(DosComponentTest, HostNamesAndTheirDosForm) {
   const std::map<std::string, std::string> cases = {{"files.bbs", "FILES.BBS"},
                                                     {"UploadsArea", "UPLOADSA.REA"},
                                                     {"readme.first", "README.FIR"},
-                                                    {"my file", "MY FILE"},
+                                                    {"my file", "MYFILE"},
+                                                    {"Uploads Long Name", "UPLOADSL.ONG"},
                                                     {"\xe9t\xe9", "\xe9T\xe9"},
-                                                    {"a.b.c", ""},
-                                                    {"verylongname.txt", ""},
+                                                    {"a.b.c", "AB.C"},
+                                                    {"verylongname.txt", "VERYLONG.TXT"},
+                                                    {"archive.tar.gz", "ARCHIVET.GZ"},
                                                     {".hidden", ""},
                                                     {".", ""},
                                                     {"..", ""},
                                                     {"", ""},
-                                                    {"a*b", ""},
-                                                    {"a?b", ""},
-                                                    {"back\\slash", ""},
-                                                    {"a+b", ""},
-                                                    {"tab\there", ""}};
-  for (const auto& [host, dos] : cases) EXPECT_EQ(dosComponent(host), dos) << host;
+                                                    {" .txt", ""},
+                                                    {"+++", ""},
+                                                    {"a*b", "AB"},
+                                                    {"a?b", "AB"},
+                                                    {"back\\slash", "BACKSLAS.H"},
+                                                    {"a+b", "AB"},
+                                                    {"tab\there", "TABHERE"}};
+  for (const auto& [host, dos] : cases) {
+    EXPECT_EQ(dosComponent(host), dos) << host;
+    if (!dos.empty()) {
+      EXPECT_EQ(dosComponent(dos), dos) << host;
+    }
+  }
 }
 
 }  // namespace

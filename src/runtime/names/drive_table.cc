@@ -56,6 +56,19 @@ const std::string* DriveTable::rootOf(char drive) const {
   return root ? &*root : nullptr;
 }
 
+bool DriveTable::setCurrentPath(std::vector<std::string> hostNames) {
+  std::string directory;
+  for (const std::string& name : hostNames) {
+    const std::string dos = dosComponent(name);
+    if (dos.empty()) return false;
+    if (!directory.empty()) directory += '\\';
+    directory += dos;
+  }
+  currentDirectory = std::move(directory);
+  currentPath = std::move(hostNames);
+  return true;
+}
+
 DriveTable DriveTable::fromEnvironment(const std::string& workingDirectory,
                                        const std::function<const char*(const char*)>& getenv,
                                        HostFileSystem& fs) {
@@ -89,16 +102,11 @@ DriveTable DriveTable::fromEnvironment(const std::string& workingDirectory,
     if (!table.roots[i] || root.size() > working.size()) continue;
     if (table.currentDrive != noCurrentDrive && root.size() <= bestDepth) continue;
     if (!std::equal(root.begin(), root.end(), working.begin())) continue;
-    std::string directory;
-    bool named = true;
-    for (std::size_t k = root.size(); k < working.size() && named; ++k) {
-      const std::string dos = dosComponent(working[k]);
-      named = !dos.empty();
-      directory += (k == root.size() ? "" : "\\") + dos;
+    if (!table.setCurrentPath(
+            {working.begin() + static_cast<std::ptrdiff_t>(root.size()), working.end()})) {
+      continue;
     }
-    if (!named) continue;
     table.currentDrive = static_cast<char>('A' + i);
-    table.currentDirectory = std::move(directory);
     bestDepth = root.size();
   }
   return table;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/fs/host_fs.h"
 
@@ -14,11 +15,18 @@ namespace tagsmith {
 // Which host directory each drive letter stands for, and where we are.
 struct DriveTable {
   // roots[0] is A:, roots[25] is Z:.  A drive without a root does not exist.
-  std::array<std::optional<std::string>, 26> roots{};
+  // No "{}" initializer: with it, g++ 12 at -O2 can lose a root assigned
+  // right after construction; each optional starts empty anyway.
+  std::array<std::optional<std::string>, 26> roots;
   char currentDrive = 'Z';
   // The current directory of the current drive in DOS form, upper case, no
   // leading or trailing backslash ("" for the root), e.g. "BBS\UPLOADS".
   std::string currentDirectory;
+  // The same directories as the host names them, from the drive's root down
+  // ({"bbs", "Uploads Area"}).  The working directory is taken by these
+  // names, never looked up again by its DOS form: a sibling whose long name
+  // has the same short form is another board.
+  std::vector<std::string> currentPath;
 
   // The current drive when no drive holds the working directory: it is no
   // letter, so it never has a root and every relative name fails with 68.
@@ -37,6 +45,11 @@ struct DriveTable {
   // The host directory of drive letter A to Z, null when the drive
   // does not exist.
   [[nodiscard]] const std::string* rootOf(char drive) const;
+
+  // Makes the host directories below the current drive's root the current
+  // directory.  False, and nothing changed, when one of them has no DOS
+  // name.
+  bool setCurrentPath(std::vector<std::string> hostNames);
 };
 
 }  // namespace tagsmith

@@ -113,7 +113,8 @@ TEST(DriveTableTest, RootsAreNormalisedAndRelativeOnesTakenFromTheWorkingDirecto
 TEST(DriveTableTest, CurrentDirectoryInDosFormOrNoCurrentDrive) {
   const DriveTable longNames =
       FakeEnvironment({{"TAGSMITH_DRIVE_C", "/srv"}}).drives("/srv/UploadsArea/new files");
-  EXPECT_EQ(longNames.currentDirectory, R"(UPLOADSA.REA\NEW FILE.S)");
+  EXPECT_EQ(longNames.currentDirectory, R"(UPLOADSA.REA\NEWFILES)");
+  EXPECT_EQ(longNames.currentPath, (std::vector<std::string>{"UploadsArea", "new files"}));
   // A hidden directory on the way has no DOS name, so the working
   // directory cannot be named from any drive.
   const DriveTable hidden = FakeEnvironment({}).drives("/home/sysop/.bbs/max");

@@ -1,16 +1,16 @@
-// HostPaths: from a resolved DOS full name to a path on the host.
+// HostPaths: from a resolved DOS name to a path on the host.
 //
-// Host names are matched without regard to case: a DOS component matches a
-// host entry whose DOS form (dosComponent) equals it.  An exact
-// case-insensitive match wins; among several, the first in byte order.  So a
-// board kept in lower case on a case-sensitive disk, and host directories
-// with long names, are both reachable.  A file the program creates gets the
-// lower-case form of its DOS name.
+// Each component is looked for in its host directory as it was spelled: an
+// entry of exactly that spelling wins, and costs no listing.  Else the
+// directory is listed once, and a unique entry whose name equals the
+// spelling without regard to case is taken, else a unique entry whose DOS
+// form (dosComponent) is the component's, or that a numeric-tail name
+// ("UPLOAD~1") can stand for.  Where several answer at the first of these
+// that any answers, the name is ambiguous and nothing is guessed.  A file
+// the program creates gets the lower-case spelling of its name.
 //
 // Nothing is remembered between calls, so files that other processes create
-// or remove meanwhile are always seen.  A lookup costs one status call per
-// component, and a listing of the directory only when no entry bears the
-// component's own upper-case spelling.
+// or remove meanwhile are always seen.
 #pragma once
 
 #include <optional>
@@ -25,7 +25,8 @@ namespace tagsmith {
 
 struct HostLocation {
   // Why the name cannot be located: 76 when a directory on the way is
-  // missing or is not a directory, 68 when the drive is not mapped.
+  // missing or is not a directory, 68 when the drive is not mapped, 75 when
+  // a component is ambiguous.
   std::optional<ErrorNumber> failure;
   std::string path;       // host path of the file, or of the name to create
   std::string directory;  // host path of the directory that holds it
@@ -36,6 +37,9 @@ struct HostLocation {
   int errnoValue = 0;
   // The host could not tell whether the name exists.
   bool unreadable() const { return errnoValue != 0; }
+  // An ambiguous component: the host paths of every entry that answers to
+  // it; `path` is then the one looked for.
+  std::vector<std::string> candidates;
 };
 
 struct MatchedFiles {
@@ -49,16 +53,26 @@ class HostPaths {
 
   const DriveTable& drives() const { return drives_; }
 
-  // A full name that ends in a separator names no file: error 76.
-  HostLocation locate(const std::string& fullName);
+  // A name that ends in a separator names no file: error 76.
+  HostLocation locate(const ResolvedName& name);
+  // The directories alone: `directory` holds the last component, whatever
+  // that is.
+  HostLocation directoryOf(const ResolvedName& name);
+  // The same as locate, with the last component taken under `spelling`
+  // alone, as when a file takes the place of one of that spelling.
+  HostLocation locateAs(const ResolvedName& name, const std::string& spelling);
 
   // The host paths of the plain files matching the last component of a
-  // pattern full name ("*" and "?", name and extension matched apart as DOS
-  // does), in byte order.  A name without wildcards gives at most the one
-  // file locate finds.
-  MatchedFiles matchPlainFiles(const std::string& fullName);
+  // pattern ("*" and "?", name and extension matched apart as DOS does), in
+  // byte order.  A name without wildcards gives at most the one file locate
+  // finds.
+  MatchedFiles matchPlainFiles(const ResolvedName& name);
 
  private:
+  // The directory that holds the last component; false, with the failure
+  // in `location`, when it cannot be had.
+  bool walkDirectories(const ResolvedName& name, HostLocation& location);
+
   HostFileSystem& fs_;
   const DriveTable& drives_;
 };

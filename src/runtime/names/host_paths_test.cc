@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/base/run_error.h"
 #include "runtime/fs/posix_fs.h"
 #include "testing/test_dir.h"
 
@@ -20,10 +21,10 @@ class HostPathsTest : public ::testing::Test {
   }
 
   HostLocation locate(const std::string& name) {
-    return paths.locate(resolveFileName(name, drives).fullName);
+    return paths.locate(resolveFileName(name, drives));
   }
   MatchedFiles match(const std::string& name) {
-    return paths.matchPlainFiles(resolveFileName(name, drives).fullName);
+    return paths.matchPlainFiles(resolveFileName(name, drives));
   }
 
   TestDir dir;
@@ -48,12 +49,14 @@ TEST_F(HostPathsTest, LowerCaseTreeIsFoundByUpperCaseNames) {
   EXPECT_EQ(directory.kind, HostKind::directory);
 }
 
-TEST_F(HostPathsTest, LongHostNamesAreReachedByTheirDosForm) {
+TEST_F(HostPathsTest, LongHostNamesAreReachedByTheirDosFormOrTheirOwnName) {
   dir.makeDirectory("UploadsArea/New Files");
   dir.writeFile("UploadsArea/New Files/descriptions");
-  EXPECT_EQ(locate(R"(\UPLOADSA.REA\NEW FILE.S\DESCRIPT.ION)").path,
+  EXPECT_EQ(locate(R"(\UPLOADSA.REA\NEWFILES\DESCRIPT.ION)").path,
             dir / "UploadsArea/New Files/descriptions");
   EXPECT_EQ(locate(R"(\uploadsarea\new files\descriptions)").path,
+            dir / "UploadsArea/New Files/descriptions");
+  EXPECT_EQ(locate(R"(\UPLOAD~1\NEWFIL~3\DESCRIPT.ION)").path,
             dir / "UploadsArea/New Files/descriptions");
 }
 
@@ -91,20 +94,49 @@ TEST_F(HostPathsTest, MissingFileGetsItsLowerCaseName) {
   EXPECT_EQ(locate(R"(\filesa.bbs)").path, dir / "filesa.bbs");
 }
 
-TEST_F(HostPathsTest, ExactCaseInsensitiveMatchWinsThenByteOrder) {
-  // Both shorten to FILES.BBS and sort before every exact spelling.
-  dir.writeFile("FILES.BBSX");
-  dir.writeFile("FILES.BBSY");
-  dir.writeFile("files.bbs");
-  dir.writeFile("Files.bbs");
-  EXPECT_EQ(locate("FILES.BBS").path, dir / "Files.bbs");
-  dir.writeFile("FILES.BBS");
-  EXPECT_EQ(locate("files.bbs").path, dir / "FILES.BBS");
-
-  dir.writeFile("uploadsarea.txt");
-  dir.writeFile("UPLOADSAREA");
-  dir.writeFile("UploadsArea2");
-  EXPECT_EQ(locate("UPLOADSA.REA").path, dir / "UPLOADSAREA");
+// The given spelling, then a unique case-blind match, then a unique short
+// form or numeric tail; several at the first level that has any are
+// ambiguous, and every one of them is named.
+TEST_F(HostPathsTest, TheGivenSpellingThenAUniqueMatchOrTheNameIsAmbiguous) {
+  const struct {
+    std::vector<std::string> entries;
+    std::string name;
+    std::string found;                    // "" when ambiguous or missing
+    std::vector<std::string> candidates;  // when ambiguous
+  } cases[] = {
+      {{"FILES.BBS", "Files.bbs", "files.bbs"}, "Files.bbs", "Files.bbs", {}},
+      {{"FILES.BBS", "files.bbs"}, "files.bbs", "files.bbs", {}},
+      {{"FILES.BBS"}, "files.bbs", "FILES.BBS", {}},
+      {{"FILES.BBS", "Files.bbs"}, "files.bbs", "", {"FILES.BBS", "Files.bbs"}},
+      {{"uploadsarea", "UPLOADSA.REA"}, "uploadsarea", "uploadsarea", {}},
+      {{"uploadsarea"}, "UPLOADSA.REA", "uploadsarea", {}},
+      // A case-blind match of the whole name comes before any short form.
+      {{"UploadsArea2", "uploadsa.rea"}, "UPLOADSA.REA", "uploadsa.rea", {}},
+      {{"uploadsarea", "UploadsAreas"}, "UPLOADSA.REA", "", {"UploadsAreas", "uploadsarea"}},
+      {{"Uploads Long Name", "Games"}, "UPLOAD~1", "Uploads Long Name", {}},
+      {{"Read Me First.txt", "readme"}, "readme~2.txt", "Read Me First.txt", {}},
+      {{"Uploads Long Name", "Uploads Other"},
+       "UPLOAD~1",
+       "",
+       {"Uploads Long Name", "Uploads Other"}},
+      {{"Uploads Long Name"}, "UPLOAD~1.ZIP", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDir here;
+    drives.roots['C' - 'A'] = here.path();
+    for (const std::string& entry : c.entries) here.writeFile(entry);
+    const HostLocation where = locate("\\" + c.name);
+    std::vector<std::string> candidates;
+    for (const std::string& name : c.candidates) candidates.push_back(here / name);
+    EXPECT_EQ(where.candidates, candidates);
+    EXPECT_EQ(where.failure,
+              candidates.empty() ? std::nullopt : std::optional(ErrorNumber::pathFileAccessError));
+    EXPECT_EQ(where.exists, !c.found.empty());
+    if (!c.found.empty()) {
+      EXPECT_EQ(where.path, here / c.found);
+    }
+  }
 }
 
 TEST_F(HostPathsTest, WildcardsMatchPlainFilesOnly) {
@@ -125,8 +157,9 @@ TEST_F(HostPathsTest, WildcardsMatchPlainFilesOnly) {
     std::vector<std::string> names;
   };
   const std::vector<Case> cases = {
-      {"*.bbs", {"files.bbs", "link.bbs"}},
-      {"*.*", {"FILES.BAK", "a", "ab.c", "files.bbs", "link.bbs", "readme", "ul.log"}},
+      {"*.bbs", {"files.bbs", "link.bbs", "two.dots.bbs"}},
+      {"*.*",
+       {"FILES.BAK", "a", "ab.c", "files.bbs", "link.bbs", "readme", "two.dots.bbs", "ul.log"}},
       {"*", {"a", "readme"}},
       {"files.?a?", {"FILES.BAK"}},
       {"?????.B*", {"FILES.BAK", "files.bbs", "link.bbs"}},
@@ -153,7 +186,8 @@ TEST_F(HostPathsTest, PlainNameMatchesTheOneFileTheLookupPicks) {
     std::vector<std::string> paths;
     std::optional<ErrorNumber> failure;
   } cases[] = {
-      {"FILES.BBS", {dir / "Files.bbs"}, std::nullopt},
+      {"files.bbs", {dir / "files.bbs"}, std::nullopt},
+      {"FILES.BBS", {}, ErrorNumber::pathFileAccessError},
       {"UPLOADS", {}, std::nullopt},
       {"missing.bbs", {}, std::nullopt},
       {R"(\NOPE\*.*)", {}, ErrorNumber::pathNotFound},
