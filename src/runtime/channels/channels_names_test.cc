@@ -123,14 +123,19 @@ TEST_F(ChannelsNamesTest, RenameFailuresLeaveBothNamesAsTheyWere) {
   EXPECT_EQ(fs.files(), files);
 }
 
-TEST_F(ChannelsNamesTest, ARefusedRenameOnTheHostIs58AndAnyOtherFailure5) {
+// 58 is answered by deleting the file in the way, so only a name that is
+// taken gives it; a rename the host refuses for rights, a read-only disk or
+// an immutable file is an access error.
+TEST_F(ChannelsNamesTest, ATakenNameIs58ARefusalIs75AndAnyOtherFailure5) {
   const struct {
     int errnoValue;
     std::optional<ErrorNumber> number;
-  } cases[] = {{EEXIST, ErrorNumber::fileAlreadyExists},
-               {EACCES, ErrorNumber::fileAlreadyExists},
-               {EXDEV, ErrorNumber::renameAcrossDisks},
-               {EIO, ErrorNumber::illegalFunctionCall}};
+  } cases[] = {
+      {EEXIST, ErrorNumber::fileAlreadyExists},  {ENOTEMPTY, ErrorNumber::fileAlreadyExists},
+      {EISDIR, ErrorNumber::fileAlreadyExists},  {EACCES, ErrorNumber::pathFileAccessError},
+      {EPERM, ErrorNumber::pathFileAccessError}, {EROFS, ErrorNumber::pathFileAccessError},
+      {EBUSY, ErrorNumber::pathFileAccessError}, {EXDEV, ErrorNumber::renameAcrossDisks},
+      {EIO, ErrorNumber::illegalFunctionCall}};
   for (const auto& c : cases) {
     fs.failCall(FsOp::rename, 1, c.errnoValue);
     EXPECT_EQ(errorOf([&] { channels.renameFile("a.tmp", "x.tmp"); }), c.number);

@@ -76,8 +76,20 @@ ErrorNumber renameErrorNumber(int errnoValue) {
   if (errnoValue == EXDEV) return ErrorNumber::renameAcrossDisks;
   if (errnoValue == ENOTDIR) return ErrorNumber::pathNotFound;
   if (errnoValue == ENOENT) return ErrorNumber::fileNotFound;
-  if (refusal(errnoValue) || errnoValue == ENOTEMPTY || errnoValue == EBUSY ||
-      errnoValue == EINVAL) {
+  // Rights, a read-only disk, an immutable or busy file: the host refused,
+  // and nothing need stand at the new name.  58 would have the handler
+  // delete the file there.
+  switch (errnoValue) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return ErrorNumber::pathFileAccessError;
+    default:
+      break;
+  }
+  if (refusal(errnoValue) || errnoValue == ENOTEMPTY || errnoValue == EINVAL) {
     return ErrorNumber::fileAlreadyExists;
   }
   return ErrorNumber::illegalFunctionCall;

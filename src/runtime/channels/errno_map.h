@@ -19,8 +19,9 @@ namespace tagsmith {
 [[nodiscard]] ErrorNumber writeErrorNumber(int errnoValue);
 // A refused deletion: 75 for a refusal, else 53.
 [[nodiscard]] ErrorNumber deleteErrorNumber(int errnoValue);
-// A refused rename: 58 when the target exists or the host refuses, 74
-// across file systems, 76 for a bad path, 53 for a missing source, else 5.
+// A refused rename: 58 when the target exists, 75 when the host refuses
+// for rights or a read-only or immutable file, 74 across file systems, 76
+// for a bad path, 53 for a missing source, else 5.
 [[nodiscard]] ErrorNumber renameErrorNumber(int errnoValue);
 
 }  // namespace tagsmith
