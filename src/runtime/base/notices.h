@@ -14,6 +14,12 @@
 
 namespace tagsmith {
 
+// Bytes from the board (paths, log lines) or from the command line as the
+// sysop's terminal may safely show them: printable UTF-8 as it is, and
+// every other byte (a control byte, a byte of no well-formed UTF-8
+// character) as \xHH, so nothing can act on the terminal or garble it.
+std::string escapedForTerminal(std::string_view bytes);
+
 class Notices {
  public:
   // SUBJECT is what the notice concerns, as the sysop finds it (a host
