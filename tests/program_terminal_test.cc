@@ -39,8 +39,9 @@ void letThePauseStart() {
 std::string shellScript(const Board& board, const Board& scratch, int keysForTheShell) {
   const std::string root = board.root().string();
   return "cd " + root + " && env LC_ALL=C.UTF-8 TAGSMITH_DRIVE_C=" + root +
-         " TAGSMITH_DRIVE_D=" + board.path("d").string() + " " + TAGSMITH_BINARY + "; echo $? > " +
-         scratch.path("status").string() + "; dd bs=1 count=" + std::to_string(keysForTheShell) +
+         " TAGSMITH_DRIVE_D=" + board.path("d").string() + " " + TAGSMITH_BINARY + " 2>" +
+         scratch.path("errors").string() + "; echo $? > " + scratch.path("status").string() +
+         "; dd bs=1 count=" + std::to_string(keysForTheShell) +
          " of=" + scratch.path("shell").string() + " 2>/dev/null; exec sleep 600";
 }
 
@@ -172,6 +173,9 @@ TEST_F(ProgramTerminalTest, AFatalReportWaitsForAFreshKeyAndEndsWithStatusZero) 
   tmux.sendKeys("z");
   ASSERT_TRUE(waitFor([&] { return hasContent(scratch, "status"); }, reaction)) << tmux.text();
   EXPECT_EQ(scratch.read("status"), "0\n");
+  EXPECT_EQ(scratch.read("errors"),
+            "tagsmith: C:\\UL.LOG (" + board.path("ul.log").string() + "): File not found\n")
+      << "the missing file named once the screen is given back";
   const PaneGrid pane = tmux.capture(columns, rows);
   int waitRow = 0;
   for (int row = 1; row <= rows; ++row) {

@@ -1,5 +1,9 @@
 #include "job/error_handler.h"
 
+#include <string>
+
+#include "runtime/trap/error_notice.h"
+
 namespace tagsmith {
 
 void onRunError(Job& job, ErrorTrap& trap) {
@@ -7,6 +11,9 @@ void onRunError(Job& job, ErrorTrap& trap) {
   Console& console = job.console;
   run.statement([&] { job.trappedNumber = trap.errorNumber(); });
   if (run.condition([&] { return job.trappedNumber == ErrorNumber::fileNotFound; })) {
+    // The warning reads the same for every missing file; the notice names
+    // the one that was missing.
+    run.statement([&] { noteError(job.notices, trap.handledError()); });
     run.statement([&] { console.setForeground(12); });
     run.statement([&] { console.printLine("Filesa.bbs not found. No backup has been made."); });
     run.statement([&] { console.setForeground(15); });
@@ -29,6 +36,13 @@ void onRunError(Job& job, ErrorTrap& trap) {
     run.statement([&] { console.printLine("    Writing a new files.bbs"); });
     run.statement([&] { job.channels.deleteFile(job.record.directory + "files.bbs"); });
     trap.resumeFailing();
+  }
+  if (run.condition([&] { return job.lineBeingParsed != 0; })) {
+    run.statement([&] {
+      job.notices.add(job.channels.hostPathOf("ul.log"),
+                      "line " + std::to_string(job.lineBeingParsed) +
+                          " is not an upload line: " + std::string(job.logLine.bytes()));
+    });
   }
   trap.removeTrap();
 }

@@ -30,6 +30,11 @@ struct Job {
   Notices& notices;
 
   Text logLine;
+  // The number in ul.log of the line just read, and of the new line being
+  // cut into its record (0 outside that): a line that cannot be cut is
+  // named to the sysop by its number.
+  int logLineNumber = 0;
+  int lineBeingParsed = 0;
   UploadRecord record;
   Text fileListLine;
   // False while fileListLine holds a part of a line too long for a text.

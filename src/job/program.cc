@@ -4,6 +4,7 @@
 #include "job/run_job.h"
 #include "runtime/channels/channels.h"
 #include "runtime/console/console.h"
+#include "runtime/trap/error_notice.h"
 #include "runtime/trap/error_trap.h"
 
 namespace tagsmith {
@@ -17,6 +18,7 @@ int runProgram(const ProgramHost& host, Notices& notices) {
     runJob(job, trap);
   } catch (const ProgramEnded&) {
   }
+  for (const RunError& report : trap.reports()) noteError(notices, report);
   // Every end of the program is a normal end for the shell.
   return 0;
 }

@@ -78,15 +78,22 @@ void runUploadPass(Job& job) {
   run.statement([&] { channels.openForInput("ul.log", 1); });
 
   while (run.condition([&] { return !channels.atEndOfFile(1); })) {
-    run.statement([&] { channels.readLine(1, job.logLine); });
+    run.statement([&] {
+      channels.readLine(1, job.logLine);
+      ++job.logLineNumber;
+    });
     if (run.condition([&] { return isUnfinishedLastLine(job); })) break;
 
     if (run.condition([&] { return isNewLine(job); })) {
       run.statement([&] { console.printLine(""); });
       run.statement([&] { console.setForeground(15); });
       run.statement([&] { console.printLine("    Found a new upload..."); });
-      run.statement([&] { refuseUnmarkable(job.logLine); });
+      run.statement([&] {
+        job.lineBeingParsed = job.logLineNumber;
+        refuseUnmarkable(job.logLine);
+      });
       parseUploadLine(job.logLine, job.record, run, echo);
+      run.statement([&] { job.lineBeingParsed = 0; });
     } else {
       run.statement([&] { console.setForeground(12); });
       run.statement([&] { console.printText("."); });

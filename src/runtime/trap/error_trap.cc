@@ -146,6 +146,7 @@ void ErrorTrap::endRun() {
 void ErrorTrap::fatalReport(const RunError& error) {
   state_ = TrapState::ending;
   currentNumber_ = error.number;
+  reports_.push_back(error);
   console_.writeSystemText(reportLine(error));
   endProgram(false);
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "runtime/base/run_error.h"
 #include "runtime/base/statements.h"
@@ -58,6 +59,11 @@ class ErrorTrap final : public Statements {
   [[noreturn]] void startupFailure(std::string_view text);
 
   TrapState state() const { return state_; }
+  // The error being handled, context included; meaningful in the handler.
+  const RunError& handledError() const { return handled_; }
+  // Every error the run ended with a fatal report for, in order: one, or
+  // more when closing the channels at the end failed too.
+  const std::vector<RunError>& reports() const { return reports_; }
 
  private:
   // Runs the handler for a trapped error: true to run the failing
@@ -72,6 +78,7 @@ class ErrorTrap final : public Statements {
   TrapState state_ = TrapState::off;
   std::optional<ErrorNumber> currentNumber_;
   RunError handled_{};
+  std::vector<RunError> reports_;
 };
 
 }  // namespace tagsmith
