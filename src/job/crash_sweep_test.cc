@@ -1,10 +1,11 @@
 // The promise to the sysop, checked by sweeping every point of a run: stop
 // the run abruptly right after its k-th change to the disk (optionally the
-// board writes to its log at that moment, optionally the power fails), then
-// run again to completion.  Afterwards the upload log holds every line ever
-// logged exactly once, in order, each marked; every upload is tagged exactly
-// once, also the two uploads of one file; every file list is present as
-// files.bbs.
+// board takes an upload at that moment, writing to a file list and to its
+// log; optionally the power fails), then run again to completion.
+// Afterwards the upload log holds every line ever logged exactly once, in
+// order, each marked; every upload is tagged exactly once, also the two
+// uploads of one file; every file list is present as files.bbs, with every
+// entry the board wrote.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,6 +18,7 @@ namespace {
 
 struct SimulatedCrash {};
 
+const std::string boardEntry = "E.ZIP        Board's own";
 const std::string boardLine = "Eve UL D:\\FILES\\E.ZIP (9b), Dec-22-26 09:00:00";
 
 void writeBoard(MemoryFileSystem& fs) {
@@ -27,21 +29,28 @@ void writeBoard(MemoryFileSystem& fs) {
                                          "Cy UL D:\\GAMES\\C.ZIP (1b), Dec-21-26 12:00:00",
                                          "Dee UL D:\\FILES\\A.ZIP (2b), Dec-21-26 13:00:00"}));
   fs.putFile("/board/d/FILES/files.bbs",
-             crlfLines({"A.ZIP        [   3] First", "E.ZIP        Board's own",
-                        "B.ZIP        Second", "             continued", "OLD.ZIP      Old"}));
+             crlfLines({"A.ZIP        [   3] First", "B.ZIP        Second",
+                        "             continued", "OLD.ZIP      Old"}));
   fs.putFile("/board/d/games/FILES.BBS", crlfLines({"C.ZIP        [   1] Third", "X.ZIP  x"}));
 }
 
-// The board logs one more upload, as the board does: open, append, close,
-// and (so that a power cut cannot take it) sync.
-void boardAppends(MemoryFileSystem& fs) {
-  const HostHandle file = fs.open("/board/ul.log", HostAccess::readWrite, true).value;
+// The board appends a line as it does: open, append, close, and (so that a
+// power cut cannot take it) sync.
+void boardAppendsTo(MemoryFileSystem& fs, const std::string& path, const std::string& line) {
+  const HostHandle file = fs.open(path, HostAccess::readWrite, true).value;
   const HostResult<std::int64_t> size = fs.size(file);
-  const std::string line = boardLine + "\r\n";
-  (void)fs.writeAt(file, size.value, line.data(), line.size());
+  const std::string bytes = line + "\r\n";
+  (void)fs.writeAt(file, size.value, bytes.data(), bytes.size());
   (void)fs.sync(file);
   (void)fs.close(file);
-  (void)fs.syncDirectory("/board");
+  (void)fs.syncDirectory(path.substr(0, path.rfind('/')));
+}
+
+// The board takes one more upload: its entry goes into the directory's file
+// list, then its line into the log.
+void boardAppends(MemoryFileSystem& fs) {
+  boardAppendsTo(fs, "/board/d/FILES/files.bbs", boardEntry);
+  boardAppendsTo(fs, "/board/ul.log", boardLine);
 }
 
 // What a board's files look like once every line has been handled: the
@@ -157,8 +166,9 @@ TEST_P(CrashSweep, ASecondCrashDuringTheRecoveryRunAlsoRecovers) {
 }
 
 // The board keeps writing while the run goes on: at every point of a run
-// it appends a line, and the run is not stopped.  The line is handled by
-// the next run at the latest.
+// it appends an entry and a log line, and the run is not stopped.  The
+// entry stays in the list, and the line is handled by the next run at the
+// latest.
 TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
   const auto expected = finished(true);
   const std::int64_t total = mutationsOfACleanRun(GetParam());
@@ -185,6 +195,8 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
     SCOPED_TRACE("board writes after change " + std::to_string(k));
     JobHarness harness(GetParam());
     writeBoard(harness.fs);
+    // The upload's entry is in its list already; only its log line waits.
+    boardAppendsTo(harness.fs, "/board/d/FILES/files.bbs", boardEntry);
     const HostHandle handle = harness.fs.open("/board/ul.log", HostAccess::readWrite, false).value;
     harness.fs.afterMutation(harness.fs.mutations() + k, [&] {
       const std::string line = boardLine + "\r\n";

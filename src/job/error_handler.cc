@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "job/file_list_recovery.h"
 #include "runtime/trap/error_notice.h"
 
 namespace tagsmith {
@@ -34,7 +35,7 @@ void onRunError(Job& job, ErrorTrap& trap) {
       })) {
     run.statement([&] { console.setForeground(10); });
     run.statement([&] { console.printLine("    Writing a new files.bbs"); });
-    run.statement([&] { job.channels.deleteFile(job.record.directory + "files.bbs"); });
+    makeWayForNewList(job);
     trap.resumeFailing();
   }
   if (run.condition([&] { return job.lineBeingParsed != 0; })) {

@@ -2,8 +2,9 @@
 //
 // It knows two errors.  "File not found" gets a warning and four beeps, and
 // the run goes on after the failing statement.  "File already exists" from
-// the rename that puts a new file list in place deletes the old list and
-// runs the rename again.  Every other error is given up to the fatal report.
+// the rename that puts a new file list in place deletes the old list (or
+// takes in a list the board started since) and runs the rename again.  Every other error is given
+// up to the fatal report.
 #pragma once
 
 #include "job/job.h"

@@ -3,38 +3,11 @@
 #include <string>
 
 #include "job/file_list_line.h"
+#include "job/file_list_recovery.h"
 
 namespace tagsmith {
 
 namespace {
-
-// A new list beside no old one is what a run leaves when it was cut short
-// between deleting the old list and renaming the new one.  The new list is
-// complete (it was on disk before the old one went), so it takes the old
-// one's name; copying from the missing list instead would empty it.
-// An empty new list alone is also what a run leaves that stopped on a
-// directory with no list at all, since the new list is created before the
-// missing one is first read.  Taking that one for a finished list made an
-// empty list where there was none and marked the upload done without a
-// warning, so only a new list that holds lines is taken; an old list that
-// was empty has nothing to lose.
-void recoverNewList(Job& job) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  const Text& directory = job.record.directory;
-  if (!run.condition([&] {
-        return !channels.exists(directory + "files.bbs") &&
-               channels.exists(directory + "filesa.bbs");
-      })) {
-    return;
-  }
-  run.statement([&] { channels.openForInput(directory + "filesa.bbs", 3); });
-  const bool holdsLines = run.condition([&] { return !channels.atEndOfFile(3); });
-  run.statement([&] { channels.closeChannel(3); });
-  if (!holdsLines) return;
-  run.statement([&] { channels.renameFile(directory + "filesa.bbs", directory + "files.bbs"); });
-  run.statement([&] { channels.syncDirectoryOf(directory + "files.bbs"); });
-}
 
 // A line longer than a text can hold is no entry of any upload: it goes to
 // the new list part by part, exactly as read.
@@ -66,17 +39,12 @@ void keepFileList(Job& job) {
   });
 }
 
-}  // namespace
-
-void copyFileList(Job& job) {
+// Copies the rest of the old list (channel 2) into the new one (channel 3),
+// tagging the upload's entries.
+void copyLines(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   const UploadRecord& record = job.record;
-  recoverNewList(job);
-  run.statement([&] { channels.openForInput(record.directory + "files.bbs", 2); });
-  run.statement([&] { job.console.printLine("    looking..."); });
-  run.statement([&] { channels.openForOutput(record.directory + "filesa.bbs", 3); });
-  job.entryFound = false;
   while (run.condition([&] { return !channels.atEndOfFile(2); })) {
     run.statement([&] {
       job.fileListLineWhole = channels.readLinePart(2, job.fileListLine);
@@ -95,12 +63,34 @@ void copyFileList(Job& job) {
       run.statement([&] { channels.writeLine(3, job.fileListLine); });
     }
   }
+}
+
+}  // namespace
+
+void copyFileList(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  const UploadRecord& record = job.record;
+  recoverNewList(job);
+  run.statement([&] { channels.openForInput(record.directory + "files.bbs", 2); });
+  run.statement([&] { job.console.printLine("    looking..."); });
+  run.statement([&] { channels.openForOutput(record.directory + "filesa.bbs", 3); });
+  job.entryFound = false;
+  copyLines(job);
   // The old list is deleted next: the new one, and its name in the
   // directory, must be on disk before that.
   run.statement([&] { channels.syncChannel(3); });
+  run.statement([&] { channels.syncDirectoryOf(record.directory + "filesa.bbs"); });
+  // The board appends an upload's entry to the list as it logs the upload,
+  // also while the list is copied, and the deletion would take that entry
+  // with the old list.  What was added is carried and made durable, until
+  // the old list is found no longer than the copy.
+  while (run.condition([&] { return channels.hasGrown(2); })) {
+    copyLines(job);
+    run.statement([&] { channels.syncChannel(3); });
+  }
   run.statement([&] { channels.closeChannel(3); });
   run.statement([&] { channels.closeChannel(2); });
-  run.statement([&] { channels.syncDirectoryOf(record.directory + "filesa.bbs"); });
 }
 
 void replaceFileList(Job& job) {
@@ -111,6 +101,7 @@ void replaceFileList(Job& job) {
     keepFileList(job);
     return;
   }
+  job.oldListDeleted = false;
   run.statement([&] {
     job.replacingFileList = true;
     job.channels.renameFile(job.record.directory + "filesa.bbs",

@@ -48,6 +48,9 @@ struct Job {
   // the old list.  A log rename onto an existing name must never delete a
   // file list, so it is not recovered from that way.
   bool replacingFileList = false;
+  // Set once the handler has deleted the old list for the rename: a list
+  // the rename meets after that is one the board started meanwhile.
+  bool oldListDeleted = false;
   // Set while the temporary log is renamed to the upload log; the handler
   // then records a "File already exists" (the board has started a new
   // upload log meanwhile) in logTargetExisted and goes on.

@@ -67,6 +67,11 @@ class Channels {
   void closeAllChannels();
 
   bool atEndOfFile(int channel);
+  // Input: whether there is more to read, the file looked at again even
+  // after its end was read, so that what another process appended since is
+  // read next.  52 for a free channel, 54 for an output one, 70 or 75 when
+  // the read fails.
+  bool hasGrown(int channel);
   // Reads the next line, without its line end, into `variable`.  CR, CR LF
   // and a lone LF each end a line.
   void readLine(int channel, Text& variable);

@@ -93,6 +93,13 @@ bool Channels::atEndOfFile(int channel) {
   return !file.hasByte();
 }
 
+bool Channels::hasGrown(int channel) {
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  file.exhausted = false;
+  return file.hasByte();
+}
+
 void Channels::readLine(int channel, Text& variable) {
   (void)collectLine(channel, variable, false);
 }

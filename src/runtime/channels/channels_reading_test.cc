@@ -193,6 +193,42 @@ TEST_F(ChannelsTest, AnExhaustedChannelNeverReadsAgainEvenWhenTheFileGrows) {
   }
 }
 
+// What the file gained after its end was read, and nothing of what the
+// channel delivered before, comes next; a run of marks that ended the file
+// is no text once more follows it.
+TEST_F(ChannelsTest, AGrowthTestReadsOnIntoWhatWasAppendedSinceTheEnd) {
+  const struct {
+    std::string start;
+    std::string added;
+    Lines after;
+  } cases[] = {
+      {"A\r\n", "", {}},
+      {"A\r\n", "B\r\nC", {"B", "C"}},
+      {"A", "\r\nB\r\n", {"", "B"}},
+      {"A\r\n\x1A", "B\r\n", {"B"}},
+      {std::string(600, 'x') + "\r\n", std::string(700, 'y'), {std::string(700, 'y')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start + "+" + c.added);
+    fs.putFile("/c/bbs/grow.txt", c.start);
+    channels.openForInput("grow.txt", 1);
+    Text line;
+    while (!channels.atEndOfFile(1)) channels.readLine(1, line);
+    fs.putFile("/c/bbs/grow.txt", c.start + c.added);
+    Lines after;
+    while (channels.hasGrown(1)) {
+      channels.readLine(1, line);
+      after.emplace_back(line.bytes());
+    }
+    EXPECT_EQ(after, c.after);
+    EXPECT_TRUE(channels.atEndOfFile(1));
+    channels.closeChannel(1);
+  }
+  channels.openForOutput("out.txt", 2);
+  EXPECT_EQ(errorOf([&] { (void)channels.hasGrown(2); }), ErrorNumber::badFileMode);
+  EXPECT_EQ(errorOf([&] { (void)channels.hasGrown(3); }), ErrorNumber::badFileNameOrNumber);
+}
+
 TEST_F(ChannelsTest, ReadFailuresAre70ForALockAnd75OtherwiseAndLeaveTheChannelOpen) {
   fs.putFile("/c/bbs/in.txt", "line\r\n");
   const struct {
