@@ -12,6 +12,9 @@ namespace tagsmith {
 int runProgram(const ProgramHost& host, Notices& notices) {
   Console console(host.display, host.keyboard, host.clock);
   Channels channels(host.fileSystem, host.drives, notices, host.channelBlock);
+  // The screen is brought up to date before the disk may keep the run
+  // waiting, so what it shows is never older than the wait.
+  channels.setBeforeWaiting([&console] { console.flush(); });
   ErrorTrap trap(channels, console);
   Job job{trap, channels, console, notices};
   try {

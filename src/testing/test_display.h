@@ -22,6 +22,8 @@ class TestDisplay final : public Display {
   bool isScreen() const override { return output_ == ConsoleOutput::screen; }
   void show(const ConsoleState& state, const ScreenChanges& changes) override;
   void writeSystemText(std::string_view bytes) override { written_ += bytes; }
+  // What is shown counts as written at once; the flushes are only counted.
+  void flush() override { ++flushes_; }
   void restore() override { ++restores_; }
 
   const ConsoleState& screen() const { return shown_; }
@@ -29,12 +31,14 @@ class TestDisplay final : public Display {
   std::string rowText(int row) const;
   const std::string& written() const { return written_; }
   int restores() const { return restores_; }
+  int flushes() const { return flushes_; }
 
  private:
   ConsoleOutput output_;
   ConsoleState shown_;
   std::string written_;
   int restores_ = 0;
+  int flushes_ = 0;
 };
 
 }  // namespace tagsmith

@@ -87,6 +87,7 @@ void Channels::closeAllChannels() {
 }
 
 void Channels::syncChannel(int channel) {
+  aboutToWait();
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   if (const auto failed = file.flushForClose()) failWrite(channel, *failed);
   const HostResult<void> synced = fs_.sync(file.handle);
@@ -94,6 +95,7 @@ void Channels::syncChannel(int channel) {
 }
 
 void Channels::syncDirectoryOf(const Text& name) {
+  aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const HostLocation where = paths_.directoryOf(resolved);
   refuseIfAmbiguous(resolved, where);

@@ -11,10 +11,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/base/notices.h"
 #include "runtime/base/run_error.h"
@@ -134,6 +136,12 @@ class Channels {
 
   bool isOpen(int channel) const;
 
+  // Runs at the start of every operation that looks a name up on the disk
+  // or makes data durable (the opens, syncs, renames and deletions), any of
+  // which may keep the run waiting; the program sends its screen output
+  // out there.  Reading and writing lines never runs it.
+  void setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
+
   // Where the file of that name lies on the host, to name it to the sysop;
   // its DOS full name when it cannot be located.  64 or 68 for a name that
   // cannot be resolved.
@@ -151,6 +159,9 @@ class Channels {
     return *table_[static_cast<std::size_t>(channel)];
   }
   void open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd);
+  void aboutToWait() {
+    if (beforeWaiting_) beforeWaiting_();
+  }
   // readLine and readLinePart; with `inParts` false an overlong line raises 5.
   bool collectLine(int channel, Text& variable, bool inParts);
   // Adds bytes to an output channel's buffer, writing it out when full.
@@ -188,6 +199,7 @@ class Channels {
   // Full name -> the host spelling of the file that bore it until the run
   // deleted or renamed it, until something takes its place.
   std::map<std::string, std::string> vacated_;
+  std::function<void()> beforeWaiting_;
   // No "{}" initializer: with one, every includer would need TextFile's
   // definition to destroy the elements.  unique_ptr starts empty anyway.
   std::array<std::unique_ptr<TextFile>, count + 1> table_;

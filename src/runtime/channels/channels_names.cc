@@ -21,6 +21,7 @@ std::string baseName(const std::string& hostPath) {
 }  // namespace
 
 void Channels::deleteFile(const Text& name) {
+  aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   std::vector<Match> matches;
   const ErrorContext named{resolved.fullName, {}, 0};
@@ -60,6 +61,7 @@ void Channels::deleteFile(const Text& name) {
 }
 
 void Channels::renameFile(const Text& from, const Text& to) {
+  aboutToWait();
   const auto resolve = [&](const Text& name) {
     ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
     if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});

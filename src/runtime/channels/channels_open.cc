@@ -89,6 +89,7 @@ void Channels::openForAppend(const Text& name, int channel, LineEnd lineEnd) {
 }
 
 void Channels::open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd) {
+  aboutToWait();
   const auto checkChannel = [&] {
     if (channel < 1 || channel > count) raiseError(ErrorNumber::badFileNameOrNumber);
     if (table_[static_cast<std::size_t>(channel)]) raiseError(ErrorNumber::fileAlreadyOpen);

@@ -43,6 +43,7 @@ Channels::ClosedFile Channels::locateClosedFile(const Text& name) {
 }
 
 bool Channels::exists(const Text& name) {
+  aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const HostLocation where = locate(resolved);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
@@ -54,6 +55,7 @@ bool Channels::exists(const Text& name) {
 }
 
 void Channels::dropFile(const Text& name) {
+  aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
@@ -73,6 +75,7 @@ void Channels::dropFile(const Text& name) {
 }
 
 void Channels::resyncFile(const Text& name) {
+  aboutToWait();
   const ClosedFile located = locateClosedFile(name);
   const std::string& fullName = located.fullName;
   const HostLocation& where = located.where;
@@ -102,6 +105,7 @@ void Channels::resyncFile(const Text& name) {
 }
 
 void Channels::dropPartialLastLine(const Text& name) {
+  aboutToWait();
   const ClosedFile located = locateClosedFile(name);
   const std::string& fullName = located.fullName;
   const HostLocation& where = located.where;

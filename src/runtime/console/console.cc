@@ -16,7 +16,8 @@ Console::Console(Display& display, Keyboard& keyboard, Clock& clock)
       keyboard_(keyboard),
       clock_(clock),
       state_(display.isScreen() ? ConsoleOutput::screen : ConsoleOutput::redirected),
-      keyWaitPossible_(display.isTerminal() && keyboard.isTerminal()) {}
+      keyWaitPossible_(display.isTerminal() && keyboard.isTerminal()),
+      lastFlush_(clock.now()) {}
 
 void Console::setForeground(int colour) {
   state_.setForeground(colour);
@@ -60,6 +61,7 @@ void Console::beep() {
 
 void Console::pauseSeconds(std::int32_t count) {
   const std::optional<std::int64_t> ticks = pauseTicks(count);
+  flush();
   keyboard_.startWatch();
   const Clock::Duration start = clock_.now();
   for (;;) {
@@ -71,6 +73,7 @@ void Console::pauseSeconds(std::int32_t count) {
     if (keyboard_.newKeyWithin(limit)) return;
     // Nothing changed, but a terminal resized during the pause redraws now.
     display_.show(state_, ScreenChanges{});
+    flush();
   }
 }
 
@@ -80,6 +83,7 @@ const ConsoleState& Console::state() const {
 
 void Console::writeSystemText(std::string_view bytes) {
   display_.writeSystemText(bytes);
+  flush();
 }
 
 bool Console::keyWaitPossible() const {
@@ -88,6 +92,7 @@ bool Console::keyWaitPossible() const {
 
 void Console::waitForFreshKey() {
   if (!keyWaitPossible_) return;
+  flush();
   clock_.sleepFor(keyWaitDelay);
   keyboard_.discardTypeAhead();
   keyboard_.readKey();
@@ -98,8 +103,14 @@ void Console::restore() {
   keyboard_.restore();
 }
 
+void Console::flush() {
+  display_.flush();
+  lastFlush_ = clock_.now();
+}
+
 void Console::show() {
   display_.show(state_, state_.takeChanges());
+  if (clock_.now() - lastFlush_ >= gathering) flush();
 }
 
 }  // namespace tagsmith

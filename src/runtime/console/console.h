@@ -53,6 +53,15 @@ class Console {
   // Gives the terminal back: colours reset, cursor shown where it stands,
   // the keyboard's previous mode restored.
   void restore();
+  // Sends out the screen output the display keeps back.  The console does
+  // so itself before a pause or the key wait, after the system's text, and
+  // at the first operation once `gathering` has passed since the last
+  // flush; the program calls it before anything else that may keep it
+  // waiting (a sync, a rename).
+  void flush();
+
+  // Output is gathered at most this long while operations come in.
+  static constexpr Clock::Duration gathering = std::chrono::milliseconds(50);
 
  private:
   void show();
@@ -62,6 +71,7 @@ class Console {
   Clock& clock_;
   ConsoleState state_;
   bool keyWaitPossible_;
+  Clock::Duration lastFlush_;
 };
 
 }  // namespace tagsmith

@@ -10,6 +10,7 @@
 #include "runtime/console/pause_ticks.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_keyboard.h"
+#include "testing/noted_keyboard.h"
 #include "testing/test_display.h"
 
 namespace tagsmith {
@@ -151,6 +152,42 @@ TEST(ConsoleKeyWaitTest, NoKeyWaitUnlessBothEndsAreTheTerminal) {
     EXPECT_EQ(keyboard.keysRead(), ends.possible ? 1 : 0);
     EXPECT_EQ(keyboard.discarded(), ends.possible ? 1 : 0);
   }
+}
+
+// Output is gathered: a burst of operations reaches the display's output
+// in one flush, the first operation once the gathering time has passed
+// sends it, and nothing stays kept while the console waits or after the
+// system's text.
+TEST(ConsoleGatheringTest, OutputGoesOutInBurstsAndBeforeEveryWait) {
+  FakeClock clock;
+  FakeKeyboard keys(clock);
+  NotedKeyboard keyboard(keys);
+  TestDisplay display;
+  Console console(display, keyboard, clock);
+  for (int dot = 0; dot < 100; ++dot) console.printText(".");
+  EXPECT_EQ(display.flushes(), 0);
+  clock.advance(Console::gathering - std::chrono::milliseconds(1));
+  console.printText(".");
+  EXPECT_EQ(display.flushes(), 0);
+  clock.advance(std::chrono::milliseconds(1));
+  console.printText(".");
+  EXPECT_EQ(display.flushes(), 1);
+  console.printText(".");
+  EXPECT_EQ(display.flushes(), 1);
+
+  int flushesAtWait = -1;
+  keyboard.atPause = [&] { flushesAtWait = display.flushes(); };
+  console.pauseSeconds(1);
+  EXPECT_EQ(flushesAtWait, 2) << "flushed before the pause watched for a key";
+  console.printText(".");
+  const int beforeKeyWait = display.flushes();
+  keyboard.atKeyWait = [&] { flushesAtWait = display.flushes(); };
+  keys.pressAt(clock.now() + seconds(1));
+  console.waitForFreshKey();
+  EXPECT_EQ(flushesAtWait, beforeKeyWait + 1) << "flushed before the key wait";
+  const int before = display.flushes();
+  console.writeSystemText("report");
+  EXPECT_EQ(display.flushes(), before + 1);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // operation changed to its Display, once per operation.  TerminalDisplay
 // draws the model on a terminal, RedirectedDisplay writes the byte stream
 // of a redirected standard output, TestDisplay keeps what it was given for
-// tests.  Output is out of the process when show returns.
+// tests.  A display may keep its output back until flush: one write for
+// many small operations.  The console flushes before it waits for anything
+// and often enough that progress stays live.
 #pragma once
 
 #include <string_view>
@@ -28,8 +30,11 @@ class Display {
   // The system's own output: the bytes as given, at the cursor where the
   // screen last left it, outside the console's rules.
   virtual void writeSystemText(std::string_view bytes) = 0;
-  // Gives back what the display took at start: colours reset and the cursor
-  // shown where it stands.  Safe to call more than once.
+  // Sends out everything kept back by show and writeSystemText.
+  virtual void flush() = 0;
+  // Sends out what is kept back, then gives back what the display took at
+  // start: colours reset and the cursor shown where it stands.  Safe to
+  // call more than once.
   virtual void restore() = 0;
 };
 

@@ -5,11 +5,17 @@
 namespace tagsmith {
 
 void RedirectedDisplay::show(const ConsoleState&, const ScreenChanges& changes) {
-  if (!changes.stream.empty()) writeAll(fd_, changes.stream);
+  kept_ += changes.stream;
 }
 
 void RedirectedDisplay::writeSystemText(std::string_view bytes) {
-  writeAll(fd_, bytes);
+  kept_ += bytes;
+}
+
+void RedirectedDisplay::flush() {
+  if (kept_.empty()) return;
+  writeAll(fd_, kept_);
+  kept_.clear();
 }
 
 }  // namespace tagsmith

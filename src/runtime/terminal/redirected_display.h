@@ -6,6 +6,8 @@
 // cursor, clearing and the window write nothing.
 #pragma once
 
+#include <string>
+
 #include "runtime/console/display.h"
 
 namespace tagsmith {
@@ -14,18 +16,23 @@ class RedirectedDisplay final : public Display {
  public:
   // `terminal`: standard output is a terminal written to in plain lines.
   RedirectedDisplay(int fd, bool terminal) : fd_(fd), terminal_(terminal) {}
+  ~RedirectedDisplay() override { flush(); }
+  RedirectedDisplay(const RedirectedDisplay&) = delete;
+  RedirectedDisplay& operator=(const RedirectedDisplay&) = delete;
 
   bool isScreen() const override { return false; }
   bool isTerminal() const override { return terminal_; }
   void show(const ConsoleState& state, const ScreenChanges& changes) override;
   void writeSystemText(std::string_view bytes) override;
+  void flush() override;
   // A redirected output takes nothing from the system, so nothing is given
-  // back.
-  void restore() override {}
+  // back but what is kept.
+  void restore() override { flush(); }
 
  private:
   int fd_;
   bool terminal_;
+  std::string kept_;
 };
 
 }  // namespace tagsmith

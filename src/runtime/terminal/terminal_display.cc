@@ -54,25 +54,29 @@ void TerminalDisplay::show(const ConsoleState& state, const ScreenChanges& chang
     const auto [rows, columns] = terminalSize(fd_);
     painter_.resize(rows, columns);
   }
-  out_.clear();
   painter_.paint(state, changes, out_);
-  if (!out_.empty()) writeAll(fd_, out_);
 }
 
 // The system's text goes out in the terminal's own colours, from where the
 // model's cursor stands; afterwards the painter no longer knows where the
 // terminal's cursor is, so nothing moves it back.
 void TerminalDisplay::writeSystemText(std::string_view bytes) {
-  out_ = "\x1b[0m";
+  out_ += "\x1b[0m";
   out_ += bytes;
-  writeAll(fd_, out_);
   painter_.forgetCursorAndColours();
+}
+
+void TerminalDisplay::flush() {
+  if (out_.empty()) return;
+  writeAll(fd_, out_);
+  out_.clear();
 }
 
 // The cursor stays where the last output left it, so the shell goes on
 // from there; the cells keep their colours, the pen does not.
 void TerminalDisplay::restore() {
   if (restored_) return;
+  flush();
   writeAll(fd_, EndSignals::displayReset);
   EndSignals::forgetDisplayReset();
   restored_ = true;

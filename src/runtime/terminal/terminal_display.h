@@ -1,7 +1,7 @@
 // TerminalDisplay: the console drawn on the terminal that is standard output.
 //
 // The model fills the terminal's top-left 80x25 corner, drawn by a
-// ScreenPainter: one write per operation, holding only what changed.  The
+// ScreenPainter, holding only what changed and kept until flush.  The
 // cursor is hidden from construction until restore; a resize (SIGWINCH) is
 // noticed at the next operation or while a pause waits, and the screen is
 // then drawn anew at the new size.
@@ -26,6 +26,7 @@ class TerminalDisplay final : public Display {
   bool isScreen() const override { return true; }
   void show(const ConsoleState& state, const ScreenChanges& changes) override;
   void writeSystemText(std::string_view bytes) override;
+  void flush() override;
   void restore() override;
 
  private:
@@ -33,6 +34,7 @@ class TerminalDisplay final : public Display {
   ScreenPainter painter_;
   struct sigaction previousResize_ {};
   bool restored_ = false;
+  // Painted and not yet written.
   std::string out_;
 };
 

@@ -41,13 +41,38 @@ TEST_F(TerminalDisplayTest, TheSystemTextGoesOutAtTheCursorAndTheCursorStaysAfte
   state.moveCursor(10, 1);
   state.print("last line", false);
   display.show(state, state.takeChanges());
+  display.flush();
   EXPECT_EQ(written(), "\x1b[10;1H\x1b[0;37;40mlast line");
 
   display.writeSystemText("\r\nFile not found in line 0\r\n");
+  display.flush();
   EXPECT_EQ(written(), "\x1b[0m\r\nFile not found in line 0\r\n");
   display.restore();
   display.restore();
   EXPECT_EQ(written(), EndSignals::displayReset) << "once, and no cursor move back";
+}
+
+// Output waits for flush, and what is still kept at the give-back goes out
+// before it.
+TEST_F(TerminalDisplayTest, OutputIsKeptUntilFlushOrTheGiveBack) {
+  ConsoleState state(ConsoleOutput::screen);
+  TerminalDisplay display(ends[1], GlyphSet::ascii);
+  written();
+  state.moveCursor(2, 1);
+  for (const char* dot : {".", ".", "."}) {
+    state.print(dot, false);
+    display.show(state, state.takeChanges());
+  }
+  EXPECT_EQ(written(), "");
+  display.flush();
+  EXPECT_EQ(written(), "\x1b[2;1H\x1b[0;37;40m...");
+  display.flush();
+  EXPECT_EQ(written(), "");
+  state.print("!", false);
+  display.show(state, state.takeChanges());
+  display.writeSystemText("report");
+  display.restore();
+  EXPECT_EQ(written(), "!\x1b[0mreport" + std::string(EndSignals::displayReset));
 }
 
 TEST_F(TerminalDisplayTest, NothingChangedWritesNothing) {
