@@ -6,9 +6,14 @@
 // program has ended, writes its exit status to a file and then reads the
 // terminal's type-ahead into another, without printing anything: the last
 // screen and the cursor stay as the program left them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -201,6 +206,68 @@ void endThePauses(TmuxSession& tmux, const Board& scratch) {
     tmux.sendKeys("k");
   }
   ASSERT_TRUE(waitFor([&] { return hasContent(scratch, "status"); }, reaction)) << tmux.text();
+}
+
+// The program the pane's shell is running.
+pid_t paneProgram(TmuxSession& tmux) {
+  const std::string shell = tmux.query("#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  pid_t program = -1;
+  children >> program;
+  return program;
+}
+
+// The terminal's line discipline as stty reports it: true for the shell's
+// cooked mode, false for the run's raw one.
+bool canonical(const std::string& tty) {
+  std::FILE* stty = ::popen(("stty -a -F " + tty).c_str(), "r");
+  std::string report;
+  char buffer[256];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stty)) > 0;)
+    report.append(buffer, got);
+  ::pclose(stty);
+  return report.find("-icanon") == std::string::npos;
+}
+
+// A stop from outside gives the terminal to whoever comes next in its own
+// mode with the cursor shown; the continued run takes it again and draws
+// its whole screen anew over whatever was written meanwhile.
+TEST_F(ProgramTerminalTest, AStopFromOutsideGivesTheTerminalBackAndAContinuedRunRedraws) {
+  board.write("ul.log", testing::crlf({"*Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00"}));
+  TmuxSession tmux(columns, rows, gatedScript(board, scratch, ""));
+  const std::string tty = tmux.query("#{pane_tty}");
+  scratch.write("go", "");
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, firingUpRow.text); })) << tmux.text();
+  const pid_t program = paneProgram(tmux);
+  ASSERT_GT(program, 0);
+  EXPECT_FALSE(canonical(tty));
+
+  ::kill(program, SIGTSTP);
+  EXPECT_TRUE(
+      waitFor([&] { return tmux.query("#{cursor_flag}") == "1" && canonical(tty); }, reaction))
+      << "the stopped run kept the terminal";
+  const int terminal = ::open(tty.c_str(), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const std::string scribble = "\x1b[2J\x1b[Hwritten while stopped";
+  ASSERT_EQ(::write(terminal, scribble.data(), scribble.size()),
+            static_cast<ssize_t>(scribble.size()));
+  ::close(terminal);
+  ASSERT_TRUE(waitFor([&] { return !shows(tmux, firingUpRow.text); })) << tmux.text();
+
+  ::kill(program, SIGCONT);
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return shows(tmux, firingUpRow.text) && !shows(tmux, "written while stopped") &&
+               tmux.query("#{cursor_flag}") == "0" && !canonical(tty);
+      },
+      reaction))
+      << tmux.text();
+  const PaneGrid redrawn = tmux.capture(columns, rows);
+  for (int row = 1; row <= 8; ++row) {
+    expectRow(redrawn, row, bannerRows[row - 1].text, bannerRows[row - 1].colour);
+  }
+  endThePauses(tmux, scratch);
+  EXPECT_EQ(scratch.read("status"), "0\n");
 }
 
 // A terminal that cannot place its cursor gets the plain lines of a

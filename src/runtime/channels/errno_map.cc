@@ -29,8 +29,9 @@ bool refusal(int errnoValue) {
   }
 }
 
+// A write past the file-size limit (ulimit -f) is a full disk to the job.
 bool diskFull(int errnoValue) {
-  return errnoValue == ENOSPC || errnoValue == EDQUOT;
+  return errnoValue == ENOSPC || errnoValue == EDQUOT || errnoValue == EFBIG;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // glyphs when the locale's codeset is UTF-8, ASCII stand-ins otherwise),
 // anything else, a plain terminal included, a RedirectedDisplay; standard
 // input, whatever it is, becomes the TerminalKeyboard.  For the whole of its life the handlers of
-// EndSignals give the terminal back on SIGTERM, SIGHUP and SIGINT; when it goes, the keyboard mode,
+// EndSignals give the terminal back on SIGTERM, SIGHUP, SIGINT and SIGTSTP
+// and take it again on SIGCONT; when it goes, the keyboard mode,
 // the colours and the cursor are given back in any case.
 //
 //   ConsoleHost host;

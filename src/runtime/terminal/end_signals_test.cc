@@ -1,13 +1,18 @@
-// A signal from outside gives the terminal back and then ends the program
-// as that signal would.  Each case runs in a child on a pseudo-terminal.
+// A signal from outside gives the terminal back and then ends or stops the
+// program as that signal would; a continued program takes the terminal
+// again; a closed output and the file-size limit stop nothing.  Each case
+// runs in a child, on a pseudo-terminal where it needs one.
 #include "runtime/terminal/end_signals.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "runtime/terminal/terminal_display.h"
@@ -75,6 +80,93 @@ TEST(EndSignalsTest, TheTerminalIsGivenBackBeforeTheSignalEndsTheProgram) {
     ::close(master);
     ::close(slave);
   }
+}
+
+TEST(EndSignalsTest, AStopGivesTheTerminalBackAndTheContinuedProgramTakesItAgainAndRedraws) {
+  int master = -1;
+  int slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios before{};
+  ::tcgetattr(slave, &before);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    EndSignals signals;
+    TerminalDisplay display(slave, GlyphSet::utf8);
+    TerminalKeyboard keyboard(slave);
+    ConsoleState state(ConsoleOutput::screen);
+    state.print("Still here", true);
+    display.show(state, ScreenChanges{});
+    if (::write(ready[1], "r", 1) != 1) ::_exit(2);
+    for (;;) {
+      ::pause();
+      display.show(state, ScreenChanges{});
+      if (::write(ready[1], "s", 1) != 1) ::_exit(2);
+    }
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  drain(master);
+
+  ::kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  termios stopped{};
+  ::tcgetattr(slave, &stopped);
+  EXPECT_EQ(stopped.c_lflag, before.c_lflag);
+  EXPECT_EQ(stopped.c_iflag, before.c_iflag);
+  EXPECT_EQ(drain(master), EndSignals::displayReset);
+
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  termios again{};
+  ::tcgetattr(slave, &again);
+  EXPECT_EQ(again.c_lflag & (ICANON | ECHO), 0U);
+  // Nothing changed in the model, yet all of it is drawn again.
+  const std::string redrawn = drain(master);
+  EXPECT_EQ(redrawn.rfind(EndSignals::hideCursor, 0), 0U) << redrawn;
+  EXPECT_NE(redrawn.find("Still here"), std::string::npos) << redrawn;
+
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::close(master);
+  ::close(slave);
+}
+
+// The child reports through its exit status: 0 when both writes failed
+// with their errors and it lived on.
+TEST(EndSignalsTest, AClosedOutputAndTheFileSizeLimitAreWriteErrorsNotAnEnd) {
+  char path[] = "/tmp/end_signals_XXXXXX";
+  const int file = ::mkstemp(path);
+  ASSERT_GE(file, 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    EndSignals signals;
+    int closed[2];
+    if (::pipe(closed) != 0) ::_exit(2);
+    ::close(closed[0]);
+    if (::write(closed[1], "x", 1) != -1 || errno != EPIPE) ::_exit(3);
+    const rlimit limit{4, 4};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    if (::write(file, "12345678", 8) != 4) ::_exit(4);
+    if (::write(file, "5678", 4) != -1 || errno != EFBIG) ::_exit(5);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ::close(file);
+  ::unlink(path);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ RawTerminalMode::RawTerminalMode(int fd) : fd_(fd) {
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  EndSignals::keepTerminalMode(fd_, saved_);
+  EndSignals::keepTerminalMode(fd_, saved_, raw);
   if (::tcsetattr(fd_, TCSANOW, &raw) != 0) {
     EndSignals::forgetTerminalMode();
     throw ConsoleSetupError("cannot set the terminal's mode");

@@ -40,7 +40,7 @@ TerminalDisplay::TerminalDisplay(int fd, GlyphSet glyphs)
   }
   resized = 0;
   EndSignals::keepDisplayReset(fd_);
-  writeAll(fd_, "\x1b[?25l");
+  writeAll(fd_, EndSignals::hideCursor);
 }
 
 TerminalDisplay::~TerminalDisplay() {
@@ -49,7 +49,11 @@ TerminalDisplay::~TerminalDisplay() {
 }
 
 void TerminalDisplay::show(const ConsoleState& state, const ScreenChanges& changes) {
-  if (resized) {
+  // After a stop the terminal may show anything, in any colours: all of it
+  // is drawn again, as after a resize.
+  const bool continued = EndSignals::takeContinued();
+  if (continued) painter_.forgetCursorAndColours();
+  if (resized || continued) {
     resized = 0;
     const auto [rows, columns] = terminalSize(fd_);
     painter_.resize(rows, columns);

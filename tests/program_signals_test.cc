@@ -1,0 +1,68 @@
+// Signals that are not a key: a standard output closed while the run goes
+// on (the program piped into head), and a write past the file-size limit.
+// Neither may stop the job half-way through its files.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "program_runner.h"
+
+namespace tagsmith::testing {
+namespace {
+
+const std::string ann = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
+
+TEST(ProgramSignals, AClosedStandardOutputDropsTheScreenAndTheJobFinishes) {
+  Board board;
+  board.write("ul.log", crlf({ann}));
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First"}));
+
+  const StartedProgram program = startProgram(board);
+  ::close(program.output);
+  int status = 0;
+  // Keys end the pauses, as for any run.
+  while (::waitpid(program.pid, &status, WNOHANG) == 0) {
+    const char key = 'k';
+    [[maybe_unused]] const auto sent = ::write(program.input, &key, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::close(program.input);
+
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(board.read("d/FILES/files.bbs"),
+            crlf({"A.ZIP        [   0] Uploader: Ann on Dec-21-26 First"}));
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + ann}));
+}
+
+// The limit holds for the program started while it is set; this process
+// writes no file meanwhile.
+TEST(ProgramSignals, AWritePastTheFileSizeLimitIsDiskFull) {
+  Board board;
+  const std::string list = crlf({"A.ZIP        First", std::string(300000, 'd')});
+  board.write("ul.log", crlf({ann}));
+  board.write("d/FILES/files.bbs", list);
+
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const RunResult run = runProgram(board);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(run.output.find("\r\nDisk full in line 0 of module TAGSMITH at address "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), list);
+  EXPECT_EQ(board.read("ul.log"), crlf({ann}));
+}
+
+}  // namespace
+}  // namespace tagsmith::testing
