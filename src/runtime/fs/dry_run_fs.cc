@@ -1,0 +1,238 @@
+#include "runtime/fs/dry_run_fs.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tagsmith {
+namespace {
+
+bool canRead(HostAccess access) {
+  return access != HostAccess::write;
+}
+bool canWrite(HostAccess access) {
+  return access != HostAccess::read;
+}
+
+// The callers build paths by joining names with one slash; a drive's root
+// given with a slash of its own at the end must still name the same files.
+std::string normalized(const std::string& path) {
+  std::string result;
+  for (const char c : path) {
+    if (c == '/' && !result.empty() && result.back() == '/') continue;
+    result += c;
+  }
+  if (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+std::string parentOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The board's bytes of a regular file, read whole; 0 or the errno.
+int readWhole(HostFileSystem& board, const std::string& path, std::string& bytes) {
+  const HostResult<HostHandle> opened = board.open(path, HostAccess::read, false);
+  if (!opened.ok()) return opened.errnoValue;
+  char block[65536];
+  for (;;) {
+    const HostResult<std::size_t> read =
+        board.readAt(opened.value, static_cast<std::int64_t>(bytes.size()), block, sizeof block);
+    if (!read.ok()) {
+      (void)board.close(opened.value);
+      return read.errnoValue;
+    }
+    if (read.value == 0) break;
+    bytes.append(block, read.value);
+  }
+  return board.close(opened.value).errnoValue;
+}
+
+}  // namespace
+
+DryRunFileSystem::Touched DryRunFileSystem::touch(const std::string& path) {
+  if (const auto it = present_.find(path); it != present_.end()) {
+    return {it->second, it->second ? 0 : ENOENT};
+  }
+  const HostResult<HostStatus> status = board_.status(path);
+  if (!status.ok()) {
+    if (status.errnoValue != ENOENT) return {nullptr, status.errnoValue};
+    present_[path] = nullptr;
+    original_[path] = std::nullopt;
+    return {nullptr, ENOENT};
+  }
+  if (status.value.kind == HostKind::directory) return {nullptr, EISDIR};
+  if (status.value.kind != HostKind::regular) return {nullptr, EACCES};
+  auto file = std::make_shared<File>();
+  file->writable = status.value.writable;
+  if (const int error = readWhole(board_, path, file->bytes); error != 0) return {nullptr, error};
+  present_[path] = file;
+  original_[path] = file->bytes;
+  boardFiles_[path] = file;
+  return {file, 0};
+}
+
+int DryRunFileSystem::directoryError(const std::string& path) {
+  const HostResult<HostStatus> directory = board_.status(parentOf(path));
+  if (!directory.ok()) return directory.errnoValue;
+  return directory.value.kind == HostKind::directory ? 0 : ENOTDIR;
+}
+
+DryRunFileSystem::Handle* DryRunFileSystem::handleFor(HostHandle file) {
+  const auto it = handles_.find(file.id());
+  return it == handles_.end() ? nullptr : &it->second;
+}
+
+HostResult<HostHandle> DryRunFileSystem::open(const std::string& given, HostAccess access,
+                                              bool create) {
+  const std::string path = normalized(given);
+  Touched touched = touch(path);
+  if (touched.error == ENOENT && create) {
+    if (const int error = directoryError(path); error != 0) return HostFailure{error};
+    touched.file = std::make_shared<File>();
+    present_[path] = touched.file;
+  } else if (touched.error != 0) {
+    return HostFailure{touched.error};
+  } else if (canWrite(access) && !touched.file->writable) {
+    return HostFailure{EACCES};
+  }
+  Handle handle{touched.file, access, HostHandle()};
+  if (const auto it = boardFiles_.find(path);
+      it != boardFiles_.end() && it->second == touched.file) {
+    const HostResult<HostHandle> board = board_.open(path, HostAccess::read, false);
+    if (board.ok()) handle.board = board.value;
+  }
+  const int number = nextHandle_++;
+  handles_.emplace(number, std::move(handle));
+  return HostHandle(number);
+}
+
+HostResult<std::size_t> DryRunFileSystem::readAt(HostHandle file, std::int64_t offset, char* buffer,
+                                                 std::size_t size) {
+  Handle* h = handleFor(file);
+  if (!h || !canRead(h->access) || offset < 0) return HostFailure{EBADF};
+  const std::string& bytes = h->file->bytes;
+  const auto at = static_cast<std::size_t>(offset);
+  if (at >= bytes.size()) return std::size_t{0};
+  const std::size_t count = std::min(size, bytes.size() - at);
+  bytes.copy(buffer, count, at);
+  return count;
+}
+
+HostResult<std::size_t> DryRunFileSystem::writeAt(HostHandle file, std::int64_t offset,
+                                                  const char* data, std::size_t size) {
+  Handle* h = handleFor(file);
+  if (!h || !canWrite(h->access) || offset < 0) return HostFailure{EBADF};
+  std::string& bytes = h->file->bytes;
+  const auto at = static_cast<std::size_t>(offset);
+  if (bytes.size() < at + size) bytes.resize(at + size, '\0');
+  bytes.replace(at, size, data, size);
+  return size;
+}
+
+HostResult<std::int64_t> DryRunFileSystem::size(HostHandle file) {
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  return static_cast<std::int64_t>(h->file->bytes.size());
+}
+
+HostResult<void> DryRunFileSystem::truncate(HostHandle file, std::int64_t length) {
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  if (!canWrite(h->access) || length < 0) return HostFailure{EINVAL};
+  h->file->bytes.resize(static_cast<std::size_t>(length), '\0');
+  return {};
+}
+
+// Nothing reaches the disk, so there is nothing to make durable.
+HostResult<void> DryRunFileSystem::sync(HostHandle file) {
+  if (!handleFor(file)) return HostFailure{EBADF};
+  return {};
+}
+
+HostResult<void> DryRunFileSystem::close(HostHandle file) {
+  const auto it = handles_.find(file.id());
+  if (it == handles_.end()) return HostFailure{EBADF};
+  if (it->second.board.valid()) (void)board_.close(it->second.board);
+  handles_.erase(it);
+  return {};
+}
+
+bool DryRunFileSystem::lockedByOther(HostHandle file, HostAccess access) {
+  Handle* h = handleFor(file);
+  return h && h->board.valid() && board_.lockedByOther(h->board, access);
+}
+
+HostResult<void> DryRunFileSystem::remove(const std::string& given) {
+  const std::string path = normalized(given);
+  const Touched touched = touch(path);
+  if (touched.error != 0) return HostFailure{touched.error};
+  present_[path] = nullptr;
+  return {};
+}
+
+HostResult<void> DryRunFileSystem::renameNoReplace(const std::string& givenFrom,
+                                                   const std::string& givenTo) {
+  const std::string from = normalized(givenFrom);
+  const std::string to = normalized(givenTo);
+  const Touched source = touch(from);
+  if (source.error != 0) return HostFailure{source.error};
+  const Touched target = touch(to);
+  if (target.error == 0 || target.error == EISDIR) return HostFailure{EEXIST};
+  if (target.error != ENOENT) return HostFailure{target.error};
+  if (const int error = directoryError(to); error != 0) return HostFailure{error};
+  present_[to] = source.file;
+  present_[from] = nullptr;
+  return {};
+}
+
+HostResult<void> DryRunFileSystem::syncDirectory(const std::string& path) {
+  const HostResult<HostStatus> directory = board_.status(normalized(path));
+  if (!directory.ok()) return HostFailure{directory.errnoValue};
+  if (directory.value.kind != HostKind::directory) return HostFailure{ENOTDIR};
+  return {};
+}
+
+HostResult<HostStatus> DryRunFileSystem::status(const std::string& given) {
+  const std::string path = normalized(given);
+  const auto it = present_.find(path);
+  if (it == present_.end()) return board_.status(path);
+  if (!it->second) return HostFailure{ENOENT};
+  return HostStatus{HostKind::regular, it->second->writable,
+                    static_cast<std::int64_t>(it->second->bytes.size())};
+}
+
+HostResult<std::vector<HostEntry>> DryRunFileSystem::list(const std::string& given) {
+  const std::string directory = normalized(given);
+  HostResult<std::vector<HostEntry>> listed = board_.list(directory);
+  if (!listed.ok()) return listed;
+  std::vector<HostEntry>& entries = listed.value;
+  for (const auto& [path, file] : present_) {
+    if (parentOf(path) != directory) continue;
+    const std::string name = nameOf(path);
+    std::erase_if(entries, [&](const HostEntry& entry) { return entry.name == name; });
+    if (file) entries.push_back({name, HostKind::regular});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+  return listed;
+}
+
+std::vector<FileChange> DryRunFileSystem::changes() const {
+  std::vector<FileChange> changes;
+  for (const auto& [path, before] : original_) {
+    const std::shared_ptr<File>& file = present_.at(path);
+    std::optional<std::string> after;
+    if (file) after = file->bytes;
+    if (before != after) changes.push_back({path, before, after});
+  }
+  return changes;
+}
+
+}  // namespace tagsmith

@@ -1,0 +1,95 @@
+// DryRunFileSystem: the board as it is, with every change kept in memory.
+//
+// A sysop tries a run on the only copy of the lists first: the run reads
+// the board through this file system, and whatever it would write, create,
+// delete or rename happens in memory only.  The first time a run touches a
+// path, the board's bytes there are read and kept, so a file replaced,
+// renamed or removed reads on as the run left it; paths never touched are
+// the board's own.  changes() tells, at the end, which files would differ
+// from the board and how.
+//
+// The board is only ever opened for reading.  Directories are the board's:
+// the job creates none.  A path is taken as written: two paths that reach
+// one file through a symbolic link are two files here.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/fs/host_fs.h"
+
+namespace tagsmith {
+
+// A file whose bytes the run would change; nothing stands for no file.
+struct FileChange {
+  std::string path;
+  std::optional<std::string> before;
+  std::optional<std::string> after;
+};
+
+class DryRunFileSystem final : public HostFileSystem {
+ public:
+  explicit DryRunFileSystem(HostFileSystem& board) : board_(board) {}
+  DryRunFileSystem(const DryRunFileSystem&) = delete;
+  DryRunFileSystem& operator=(const DryRunFileSystem&) = delete;
+
+  HostResult<HostHandle> open(const std::string& path, HostAccess access, bool create) override;
+  HostResult<std::size_t> readAt(HostHandle file, std::int64_t offset, char* buffer,
+                                 std::size_t size) override;
+  HostResult<std::size_t> writeAt(HostHandle file, std::int64_t offset, const char* data,
+                                  std::size_t size) override;
+  HostResult<std::int64_t> size(HostHandle file) override;
+  HostResult<void> truncate(HostHandle file, std::int64_t length) override;
+  HostResult<void> sync(HostHandle file) override;
+  HostResult<void> close(HostHandle file) override;
+  bool lockedByOther(HostHandle file, HostAccess access) override;
+
+  HostResult<void> remove(const std::string& path) override;
+  HostResult<void> renameNoReplace(const std::string& from, const std::string& to) override;
+  HostResult<void> syncDirectory(const std::string& path) override;
+
+  HostResult<HostStatus> status(const std::string& path) override;
+  HostResult<std::vector<HostEntry>> list(const std::string& directory) override;
+
+  // Every file whose bytes differ from the board's, or that would appear
+  // or vanish, in byte order of the paths.
+  std::vector<FileChange> changes() const;
+
+ private:
+  struct File {
+    std::string bytes;
+    bool writable = true;
+  };
+  struct Handle {
+    std::shared_ptr<File> file;
+    HostAccess access;
+    // The board's own file, open for reading while it is the one the path
+    // holds, so a lock that another process holds on it is still seen.
+    HostHandle board;
+  };
+  // The present state of a touched path: a file, or nothing (errno ENOENT),
+  // or the board's errno when it holds no regular file there.
+  struct Touched {
+    std::shared_ptr<File> file;
+    int error = 0;
+  };
+
+  Touched touch(const std::string& path);
+  // 0, or the errno a new entry in the path's directory meets.
+  int directoryError(const std::string& path);
+  Handle* handleFor(HostHandle file);
+
+  HostFileSystem& board_;
+  // Every path the run has touched: what it holds now (null for nothing),
+  // and what the board held there before (nothing for no file).
+  std::map<std::string, std::shared_ptr<File>> present_;
+  std::map<std::string, std::optional<std::string>> original_;
+  std::map<std::string, std::shared_ptr<File>> boardFiles_;
+  std::map<int, Handle> handles_;
+  int nextHandle_ = 1;
+};
+
+}  // namespace tagsmith
