@@ -2,7 +2,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all program test run install package clean fuzz asan format check-format
+.PHONY: all program test run install uninstall package clean fuzz asan format check-format
 
 all: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,6 +24,20 @@ program: $(BUILD)/Makefile
 # DESTDIR, when set, is put in front of PREFIX, as packagers expect.
 install: program
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes every file the last make install from this build put in place
+# (cmake lists them in install_manifest.txt, without DESTDIR: give the same
+# DESTDIR again), then the program's own doc directory once it is empty;
+# shared directories stay.
+MANIFEST = $(BUILD)/install_manifest.txt
+
+uninstall:
+	@test -f $(MANIFEST) || { echo "make uninstall: no $(MANIFEST); nothing was installed from $(BUILD)" >&2; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(MANIFEST) | xargs -d '\n' rm -f --
+	sed -n 's|^\(.*/doc/tagsmith\)/.*|$(DESTDIR)\1|p' $(MANIFEST) | sort -u | while read -r doc; do \
+	  rmdir --ignore-fail-on-non-empty "$$doc/examples" "$$doc" 2>/dev/null || true; \
+	done
+	rm -f $(MANIFEST)
 
 package: program
 	cd $(BUILD) && cpack -G DEB
