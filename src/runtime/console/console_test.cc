@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "runtime/console/pause_ticks.h"
+#include "runtime/console/unattended_keyboard.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_keyboard.h"
 #include "testing/noted_keyboard.h"
@@ -188,6 +189,26 @@ TEST(ConsoleGatheringTest, OutputGoesOutInBurstsAndBeforeEveryWait) {
   const int before = display.flushes();
   console.writeSystemText("report");
   EXPECT_EQ(display.flushes(), before + 1);
+}
+
+// A run nobody watches: no pause takes time, even one only a key could end,
+// there is no key wait, and the keyboard underneath is still given back.
+TEST(ConsoleUnattendedTest, PausesEndAtOnceAndNothingWaitsForAKey) {
+  FakeClock clock;
+  FakeKeyboard terminal(clock);
+  terminal.typeAhead(1);
+  UnattendedKeyboard keyboard(terminal);
+  TestDisplay display;
+  Console console(display, keyboard, clock);
+  for (const std::int32_t count : {5, 8, 10, 0}) console.pauseSeconds(count);
+  EXPECT_EQ(clock.now(), Clock::Duration::zero());
+  EXPECT_FALSE(console.keyWaitPossible());
+  console.waitForFreshKey();
+  EXPECT_EQ(terminal.keysRead(), 0);
+  EXPECT_EQ(terminal.discarded(), 0);
+  EXPECT_EQ(terminal.waiting(), 1) << "the sysop's type-ahead stays for the shell";
+  console.restore();
+  EXPECT_EQ(terminal.restores(), 1);
 }
 
 }  // namespace
