@@ -101,10 +101,20 @@ TEST(EndSignalsTest, AStopGivesTheTerminalBackAndTheContinuedProgramTakesItAgain
     ConsoleState state(ConsoleOutput::screen);
     state.print("Still here", true);
     display.show(state, ScreenChanges{});
+    display.flush();
+    // SIGCONT stays blocked outside the wait, so a stop that comes before
+    // the wait has begun still ends it once the child is continued.
+    sigset_t continueSignal;
+    sigemptyset(&continueSignal);
+    sigaddset(&continueSignal, SIGCONT);
+    sigset_t during;
+    ::sigprocmask(SIG_BLOCK, &continueSignal, &during);
+    sigdelset(&during, SIGCONT);
     if (::write(ready[1], "r", 1) != 1) ::_exit(2);
     for (;;) {
-      ::pause();
+      ::sigsuspend(&during);
       display.show(state, ScreenChanges{});
+      display.flush();
       if (::write(ready[1], "s", 1) != 1) ::_exit(2);
     }
   }
