@@ -1,19 +1,27 @@
 // tagsmith: tags every new upload of a Maximus board's upload log in its
 // directory's file list, then rotates the log.
 //
-// main builds the real host parts (terminal, file system, drives), hands them
-// to runProgram and reports what fails before the console exists.
+// main reads the command line before anything else, builds the real host
+// parts (terminal, file system, drives), hands them to runProgram and
+// reports what fails before the console exists.  With --dry-run the file
+// system is the board read into memory, and what the run would change is
+// printed as a unified diff once the screen is given back.
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "job/command_line.h"
 #include "job/program.h"
 #include "runtime/base/notices.h"
+#include "runtime/fs/dry_run_fs.h"
 #include "runtime/fs/posix_fs.h"
+#include "runtime/fs/unified_diff.h"
 #include "runtime/names/drive_table.h"
 #include "runtime/terminal/console_host.h"
 #include "runtime/terminal/console_setup_error.h"
@@ -28,37 +36,64 @@ void reportStartupFailure(std::string_view text) {
   [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, line.data(), line.size());
 }
 
-int run() {
+int run(const tagsmith::CommandLine& line) {
+  const int stopped = line.batch ? tagsmith::stoppedStatus : 0;
   char workingDirectory[PATH_MAX];
   if (getcwd(workingDirectory, sizeof workingDirectory) == nullptr) {
     reportStartupFailure("Error during run-time initialization");
-    return 0;
+    return stopped;
   }
   tagsmith::Notices notices;
+  tagsmith::PosixFileSystem disk;
+  std::optional<tagsmith::DryRunFileSystem> dryRun;
+  if (line.dryRun) dryRun.emplace(disk);
+  tagsmith::HostFileSystem& fileSystem =
+      dryRun ? static_cast<tagsmith::HostFileSystem&>(*dryRun) : disk;
   int status = 0;
   {
     tagsmith::ConsoleHost host;
-    tagsmith::PosixFileSystem fileSystem;
     const tagsmith::DriveTable drives =
         tagsmith::DriveTable::fromEnvironment(workingDirectory, std::getenv, fileSystem);
-    status = tagsmith::runProgram(
-        {fileSystem, drives, host.display(), host.keyboard(), host.clock()}, notices);
+    status = tagsmith::runProgram({fileSystem, drives, host.display(), host.keyboard(),
+                                   host.clock(), tagsmith::Channels::defaultBlockSize, line.batch},
+                                  notices);
   }
   // The screen has been given back: nothing reaches standard error while
   // the run has it.
   tagsmith::writeAll(STDERR_FILENO, notices.text());
+  if (dryRun) {
+    for (const tagsmith::FileChange& change : dryRun->changes()) {
+      tagsmith::writeAll(STDOUT_FILENO,
+                         tagsmith::unifiedDiff(change.path, change.before, change.after));
+    }
+  }
   return status;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const tagsmith::CommandLine line =
+      tagsmith::readCommandLine(std::span<const char* const>(argv + 1, argc - 1));
+  switch (line.action) {
+    case tagsmith::CommandLine::Action::help:
+      tagsmith::writeAll(STDOUT_FILENO, tagsmith::usageText());
+      return 0;
+    case tagsmith::CommandLine::Action::version:
+      tagsmith::writeAll(STDOUT_FILENO, tagsmith::versionText());
+      return 0;
+    case tagsmith::CommandLine::Action::refuse:
+      tagsmith::writeAll(STDERR_FILENO, tagsmith::refusalText(line.refused));
+      return tagsmith::refusedStatus;
+    case tagsmith::CommandLine::Action::run:
+      break;
+  }
   try {
-    return run();
+    return run(line);
   } catch (const tagsmith::ConsoleSetupError&) {
     reportStartupFailure("Error during run-time initialization");
   } catch (const std::bad_alloc&) {
     reportStartupFailure("Out of memory");
   }
-  return 0;
+  return line.batch ? tagsmith::stoppedStatus : 0;
 }

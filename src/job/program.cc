@@ -4,13 +4,15 @@
 #include "job/run_job.h"
 #include "runtime/channels/channels.h"
 #include "runtime/console/console.h"
+#include "runtime/console/unattended_keyboard.h"
 #include "runtime/trap/error_notice.h"
 #include "runtime/trap/error_trap.h"
 
 namespace tagsmith {
 
 int runProgram(const ProgramHost& host, Notices& notices) {
-  Console console(host.display, host.keyboard, host.clock);
+  UnattendedKeyboard unattended(host.keyboard);
+  Console console(host.display, host.batch ? unattended : host.keyboard, host.clock);
   Channels channels(host.fileSystem, host.drives, notices, host.channelBlock);
   // The screen is brought up to date before the disk may keep the run
   // waiting, so what it shows is never older than the wait.
@@ -22,8 +24,8 @@ int runProgram(const ProgramHost& host, Notices& notices) {
   } catch (const ProgramEnded&) {
   }
   for (const RunError& report : trap.reports()) noteError(notices, report);
-  // Every end of the program is a normal end for the shell.
-  return 0;
+  if (!host.batch) return doneStatus;
+  return trap.reports().empty() ? doneStatus : stoppedStatus;
 }
 
 }  // namespace tagsmith

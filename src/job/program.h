@@ -26,7 +26,16 @@ struct ProgramHost {
   Clock& clock;
   // The tests make it small so that blocks end between a board's lines.
   std::size_t channelBlock = Channels::defaultBlockSize;
+  // Nobody watches (--batch): no pause, no key wait, and the exit status
+  // tells how the run ended.
+  bool batch = false;
 };
+
+// The exit statuses of a run under --batch.  Without it every run ends
+// with 0, as the callers of the program have always expected.
+inline constexpr int doneStatus = 0;
+inline constexpr int stoppedStatus = 1;  // a fatal report ended the run
+inline constexpr int busyStatus = 3;     // another run held the board
 
 // Builds the console, the channels, the error trap and the job over `host`,
 // runs the job to its end and gives the exit status.  What the run has to

@@ -55,8 +55,10 @@ class JobHarness {
     TestDisplay display(ConsoleOutput::redirected);
     const DriveTable drives = boardDrives(*programFs);
     Notices notices;
-    exitStatus = runProgram({*programFs, drives, display, keyboard, clock, blockSize}, notices);
+    exitStatus =
+        runProgram({*programFs, drives, display, keyboard, clock, blockSize, batch}, notices);
     errors = notices.text();
+    waited = clock.now();
     return display.written();
   }
 
@@ -68,10 +70,13 @@ class JobHarness {
   // watches the calls.
   HostFileSystem* programFs = &fs;
   std::size_t blockSize;
-  // What the last run wrote to standard error after its screen, and the
-  // status it ended with.
+  // Runs as under --batch.
+  bool batch = false;
+  // What the last run wrote to standard error after its screen, the status
+  // it ended with, and how long its pauses took on its clock.
   std::string errors;
   int exitStatus = -1;
+  Clock::Duration waited{};
 };
 
 inline std::string crlfLines(std::initializer_list<std::string> lines) {

@@ -53,6 +53,11 @@ class DryRunFileSystem final : public HostFileSystem {
 
   HostResult<HostStatus> status(const std::string& path) override;
   HostResult<std::vector<HostEntry>> list(const std::string& directory) override;
+  // The board's: the run resolves only its drives' directories, which it
+  // never changes.
+  HostResult<std::string> realPath(const std::string& path) override {
+    return board_.realPath(path);
+  }
 
   // Every file whose bytes differ from the board's, or that would appear
   // or vanish, in byte order of the paths.

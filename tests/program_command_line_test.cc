@@ -1,0 +1,171 @@
+// The command line: --help and --version answer and touch nothing, an
+// unknown argument is refused before anything happens, --batch tells the
+// outcome by the exit status, and --dry-run changes nothing yet shows, as
+// a diff, exactly what a real run then does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "program_runner.h"
+
+namespace tagsmith::testing {
+namespace {
+
+RunResult runWith(const Board& board, std::vector<std::string> args) {
+  RunOptions options;
+  options.args = std::move(args);
+  return runProgram(board, options);
+}
+
+std::map<std::string, std::string> snapshot(const Board& board) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : board.files()) files[name] = board.read(name);
+  return files;
+}
+
+// A board with a processed line, two new uploads and an upload whose list
+// has no entry of it.
+void writeBoard(const Board& board) {
+  board.write("ul.log", crlf({"*Old UL D:\\FILES\\OLD.ZIP (1b), Dec-01-26 10:00:00",
+                              "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00",
+                              "Bob UL D:\\GAMES\\B.ZIP (20b), Dec-22-26 11:00:00",
+                              "Cy UL D:\\GAMES\\NONE.ZIP (30b), Dec-23-26 12:00:00"}));
+  board.write("tgs.old", crlf({"*Older UL D:\\FILES\\OLD.ZIP (1b), Nov-01-26 10:00:00"}));
+  board.write("d/FILES/files.bbs", crlf({"OLD.ZIP      Old one", "A.ZIP        An archive"}));
+  board.write("d/GAMES/files.bbs", "B.ZIP        A game\nC.ZIP        Another\n");
+}
+
+TEST(ProgramCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
+  const struct {
+    const char* option;
+    bool help;
+  } cases[] = {{"--help", true}, {"-h", true}, {"--version", false}, {"-V", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    Board board;
+    writeBoard(board);
+    const auto before = snapshot(board);
+    const RunResult run = runWith(board, {c.option});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(snapshot(board), before);
+    if (!c.help) {
+      EXPECT_EQ(run.output, "tagsmith " TAGSMITH_VERSION "\n");
+      continue;
+    }
+    EXPECT_TRUE(run.output.starts_with("Usage: tagsmith [--batch] [--dry-run]\n")) << run.output;
+    for (const char* told : {"TAGSMITH_DRIVE_", "TAGSMITH_DRIVE_D=/srv/bbs/files", "--batch",
+                             "--dry-run", "--version", "man tagsmith"}) {
+      EXPECT_NE(run.output.find(told), std::string::npos) << told;
+    }
+  }
+}
+
+TEST(ProgramCommandLine, AnUnknownArgumentIsRefusedWithStatusTwoAndNothingTouched) {
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--bat"}, "--bat"},
+      {{"-hV"}, "-hV"},
+      {{"--batch", "x"}, "x"},
+      {{""}, ""},
+      {{"ul.log"}, "ul.log"},
+      {{"--dry-run", "-v"}, "-v"},
+      {{"\x1b[2J"}, "\\x1b[2J"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Board board;
+    writeBoard(board);
+    const auto before = snapshot(board);
+    const RunResult run = runWith(board, c.args);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "tagsmith: unknown argument '" + c.shown + "'\nTry 'tagsmith --help'.\n");
+    EXPECT_EQ(snapshot(board), before);
+  }
+}
+
+// Without --batch every run ends with 0, as callers have always expected;
+// with it the status is the outcome.  Everything else is the same run.
+TEST(ProgramCommandLine, UnderBatchTheExitStatusTellsTheOutcome) {
+  const struct {
+    const char* what;
+    bool fails;
+    bool batch;
+    int status;
+  } cases[] = {{"done", false, false, 0},
+               {"done, batch", false, true, 0},
+               {"stopped", true, false, 0},
+               {"stopped, batch", true, true, 1}};
+  std::string plainOutput[2];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    writeBoard(board);
+    if (c.fails) board.write("ul.log", crlf({"no upload line"}));
+    const RunResult run =
+        runWith(board, c.batch ? std::vector<std::string>{"--batch"} : std::vector<std::string>{});
+    EXPECT_EQ(run.exitStatus, c.status);
+    if (!c.batch) {
+      plainOutput[c.fails] = run.output;
+    } else {
+      EXPECT_EQ(run.output, plainOutput[c.fails]) << "the same redirected output";
+    }
+  }
+}
+
+// The number of leading components of the board's root, for patch -p.
+std::string stripCount(const Board& board) {
+  const std::string root = board.root().string();
+  return std::to_string(std::count(root.begin(), root.end(), '/') + 1);
+}
+
+TEST(ProgramCommandLine, ADryRunTouchesNothingAndItsDiffIsWhatARealRunDoes) {
+  if (std::system("patch --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no patch";
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "--dry-run --batch" : "--dry-run");
+    Board board;
+    writeBoard(board);
+    const auto before = snapshot(board);
+    std::vector<std::string> args = {"--dry-run"};
+    if (batch) args.push_back("--batch");
+    const RunResult dry = runWith(board, args);
+    EXPECT_EQ(dry.exitStatus, 0);
+    EXPECT_EQ(snapshot(board), before) << "every file byte for byte unchanged";
+
+    // The diff follows the screen's output, once the screen is given back.
+    const std::size_t start = dry.output.find("\n--- ");
+    ASSERT_NE(start, std::string::npos) << dry.output;
+    const std::string diff = dry.output.substr(start + 1);
+    for (const char* file : {"ul.log", "tgs.old", "d/FILES/files.bbs", "d/GAMES/files.bbs"}) {
+      EXPECT_NE(diff.find("+++ " + board.path(file).string() + "\n"), std::string::npos) << file;
+    }
+    EXPECT_EQ(diff.find("tgs.log"), std::string::npos) << diff;
+    EXPECT_EQ(diff.find("filesa.bbs"), std::string::npos) << diff;
+
+    // The same run for real; the dry run's diff applied to a copy of the
+    // board as it was must give the board as the real run left it.
+    const RunResult real =
+        runWith(board, batch ? std::vector<std::string>{"--batch"} : std::vector<std::string>{});
+    EXPECT_EQ(real.output, dry.output.substr(0, start + 1)) << "the same screen";
+    EXPECT_EQ(real.errors, dry.errors) << "the same notices";
+    Board copy;
+    for (const auto& [name, bytes] : before) copy.write(name, bytes);
+    copy.write("change.diff", diff);
+    const std::string command = "patch -s --fuzz=0 -d '" + copy.root().string() + "' -p" +
+                                stripCount(board) + " -i change.diff";
+    ASSERT_EQ(std::system(command.c_str()), 0) << diff;
+    std::filesystem::remove(copy.path("change.diff"));
+    EXPECT_EQ(snapshot(copy), snapshot(board)) << diff;
+  }
+}
+
+}  // namespace
+}  // namespace tagsmith::testing
