@@ -16,8 +16,9 @@ namespace tagsmith {
 // True when the line is the file's entry: it begins with the whole file
 // name, followed by a blank, a tab or the line end.  DOS names have no
 // case, so the letters a to z match their capitals; no other byte is
-// folded.  A line that begins with a longer name (FOO.ZIP2 for FOO.ZIP)
-// names another file.
+// folded, since which bytes above 127 are letters depends on a code page
+// the program is not told.  A line that begins with a longer name
+// (FOO.ZIP2 for FOO.ZIP) names another file.
 [[nodiscard]] bool namesFile(const Text& line, const Text& fileName);
 
 // The line as the new file list holds it; the line must name the record's
