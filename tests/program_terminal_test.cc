@@ -53,13 +53,14 @@ std::string shellScript(const Board& board, const Board& scratch, int keysForThe
 // The same run with more settings in its environment, started only once
 // the file "go" is in the scratch folder, so the test can first watch the
 // pane; before the program, the pane is filled with the text `before`.
+// The program gets `arguments`.
 std::string gatedScript(const Board& board, const Board& scratch, const std::string& environment,
-                        const std::string& before = "") {
+                        const std::string& before = "", const std::string& arguments = "") {
   return "while [ ! -e " + scratch.path("go").string() + " ]; do sleep 0.05; done; printf '" +
          before + "'; cd " + board.root().string() + " && env " + environment + " LC_ALL=C.UTF-8" +
          " TAGSMITH_DRIVE_C=" + board.root().string() +
-         " TAGSMITH_DRIVE_D=" + board.path("d").string() + " " + TAGSMITH_BINARY + "; echo $? > " +
-         scratch.path("status").string() + "; exec sleep 600";
+         " TAGSMITH_DRIVE_D=" + board.path("d").string() + " " + TAGSMITH_BINARY + " " + arguments +
+         "; echo $? > " + scratch.path("status").string() + "; exec sleep 600";
 }
 
 bool shows(TmuxSession& tmux, const std::string& text) {
@@ -268,6 +269,37 @@ TEST_F(ProgramTerminalTest, AStopFromOutsideGivesTheTerminalBackAndAContinuedRun
   }
   endThePauses(tmux, scratch);
   EXPECT_EQ(scratch.read("status"), "0\n");
+}
+
+// Under --batch nobody is there to press a key, even on a terminal: the
+// run ends without one, a fatal report asks for none, and the exit status
+// tells the two apart.  The shortest pause would last longer than the
+// time the run is given.
+TEST_F(ProgramTerminalTest, UnderBatchNothingWaitsForAKeyAndTheStatusTellsTheOutcome) {
+  const struct {
+    const char* what;
+    bool withLog;
+    const char* status;
+    const char* lastRow;
+  } cases[] = {{"done", true, "0", promptRow.text},
+               {"fatal report", false, "1", "in line 0 of module TAGSMITH"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board watched;
+    Board batchBoard;
+    if (c.withLog) {
+      batchBoard.write("ul.log",
+                       testing::crlf({"*Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00"}));
+    }
+    TmuxSession tmux(columns, rows, gatedScript(batchBoard, watched, "", "", "--batch"));
+    watched.write("go", "");
+    ASSERT_TRUE(waitFor([&] { return hasContent(watched, "status"); }, reaction)) << tmux.text();
+    EXPECT_EQ(watched.read("status"), std::string(c.status) + "\n");
+    const std::string screen = tmux.text();
+    EXPECT_NE(screen.find(c.lastRow), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << screen;
+    EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "the cursor is shown again";
+  }
 }
 
 // A terminal that cannot place its cursor gets the plain lines of a
