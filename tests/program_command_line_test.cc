@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "program_runner.h"
 
@@ -21,10 +24,28 @@ RunResult runWith(const Board& board, std::vector<std::string> args) {
   return runProgram(board, options);
 }
 
-std::map<std::string, std::string> snapshot(const Board& board) {
-  std::map<std::string, std::string> files;
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot snapshot(const Board& board) {
+  Snapshot files;
   for (const std::string& name : board.files()) files[name] = board.read(name);
   return files;
+}
+
+// The same files with the same bytes; a file that differs is named, not
+// shown, since a list may be hundreds of kilobytes.
+void expectSameFiles(const Snapshot& got, const Snapshot& expected, const char* what) {
+  for (const auto& [name, bytes] : expected) {
+    const auto it = got.find(name);
+    if (it == got.end()) {
+      ADD_FAILURE() << what << ": " << name << " is missing";
+    } else if (it->second != bytes) {
+      ADD_FAILURE() << what << ": " << name << " differs";
+    }
+  }
+  for (const auto& [name, bytes] : got) {
+    if (!expected.contains(name)) ADD_FAILURE() << what << ": " << name << " is extra";
+  }
 }
 
 // A board with a processed line, two new uploads and an upload whose list
@@ -127,44 +148,110 @@ std::string stripCount(const Board& board) {
   return std::to_string(std::count(root.begin(), root.end(), '/') + 1);
 }
 
+// Runs the program with --dry-run (and --batch when asked) over the board,
+// expects every file unchanged, then runs it for real and expects the dry
+// run's diff, applied to a copy of the board as it was, to give the board
+// as the real run left it.  Gives the diff.
+std::string expectDryRunIsRealRun(const Board& board, bool batch, int status) {
+  const auto before = snapshot(board);
+  std::vector<std::string> args = {"--dry-run"};
+  if (batch) args.push_back("--batch");
+  const RunResult dry = runWith(board, args);
+  EXPECT_EQ(dry.exitStatus, status);
+  expectSameFiles(snapshot(board), before, "every file byte for byte unchanged");
+
+  // The diff follows the screen's output, once the screen is given back.
+  const std::size_t start = dry.output.find("\n--- ");
+  if (start == std::string::npos) {
+    ADD_FAILURE() << "no diff in\n" << dry.output;
+    return "";
+  }
+  const std::string diff = dry.output.substr(start + 1);
+
+  const RunResult real =
+      runWith(board, batch ? std::vector<std::string>{"--batch"} : std::vector<std::string>{});
+  EXPECT_EQ(real.exitStatus, status);
+  EXPECT_EQ(real.output, dry.output.substr(0, start + 1)) << "the same screen";
+  EXPECT_EQ(real.errors, dry.errors) << "the same notices";
+  Board copy;
+  for (const auto& [name, bytes] : before) copy.write(name, bytes);
+  copy.write("change.diff", diff);
+  const std::string command = "patch -s --fuzz=0 -d '" + copy.root().string() + "' -p" +
+                              stripCount(board) + " -i change.diff";
+  EXPECT_EQ(std::system(command.c_str()), 0) << diff;
+  std::filesystem::remove(copy.path("change.diff"));
+  expectSameFiles(snapshot(copy), snapshot(board), "the diff applied against the real run");
+  return diff;
+}
+
+bool havePatch() {
+  return std::system("patch --version >/dev/null 2>&1") == 0;
+}
+
 TEST(ProgramCommandLine, ADryRunTouchesNothingAndItsDiffIsWhatARealRunDoes) {
-  if (std::system("patch --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no patch";
+  if (!havePatch()) GTEST_SKIP() << "no patch";
   for (const bool batch : {false, true}) {
     SCOPED_TRACE(batch ? "--dry-run --batch" : "--dry-run");
     Board board;
     writeBoard(board);
-    const auto before = snapshot(board);
-    std::vector<std::string> args = {"--dry-run"};
-    if (batch) args.push_back("--batch");
-    const RunResult dry = runWith(board, args);
-    EXPECT_EQ(dry.exitStatus, 0);
-    EXPECT_EQ(snapshot(board), before) << "every file byte for byte unchanged";
-
-    // The diff follows the screen's output, once the screen is given back.
-    const std::size_t start = dry.output.find("\n--- ");
-    ASSERT_NE(start, std::string::npos) << dry.output;
-    const std::string diff = dry.output.substr(start + 1);
+    const std::string diff = expectDryRunIsRealRun(board, batch, 0);
     for (const char* file : {"ul.log", "tgs.old", "d/FILES/files.bbs", "d/GAMES/files.bbs"}) {
+      EXPECT_NE(diff.find("--- " + board.path(file).string() + "\n"), std::string::npos) << file;
       EXPECT_NE(diff.find("+++ " + board.path(file).string() + "\n"), std::string::npos) << file;
     }
     EXPECT_EQ(diff.find("tgs.log"), std::string::npos) << diff;
     EXPECT_EQ(diff.find("filesa.bbs"), std::string::npos) << diff;
-
-    // The same run for real; the dry run's diff applied to a copy of the
-    // board as it was must give the board as the real run left it.
-    const RunResult real =
-        runWith(board, batch ? std::vector<std::string>{"--batch"} : std::vector<std::string>{});
-    EXPECT_EQ(real.output, dry.output.substr(0, start + 1)) << "the same screen";
-    EXPECT_EQ(real.errors, dry.errors) << "the same notices";
-    Board copy;
-    for (const auto& [name, bytes] : before) copy.write(name, bytes);
-    copy.write("change.diff", diff);
-    const std::string command = "patch -s --fuzz=0 -d '" + copy.root().string() + "' -p" +
-                                stripCount(board) + " -i change.diff";
-    ASSERT_EQ(std::system(command.c_str()), 0) << diff;
-    std::filesystem::remove(copy.path("change.diff"));
-    EXPECT_EQ(snapshot(copy), snapshot(board)) << diff;
   }
+}
+
+// The name that begins the entry nearest the middle of a list.
+std::string middleEntry(const std::string& list) {
+  for (std::size_t at = list.find('\n', list.size() / 2); at != std::string::npos;
+       at = list.find('\n', at + 1)) {
+    const char first = at + 1 < list.size() ? list[at + 1] : ' ';
+    if (first != ' ' && first != '\r' && first != '\n' && first != '\t') {
+      return list.substr(at + 1, list.find_first_of(" \t\r\n", at + 1) - at - 1);
+    }
+  }
+  return "";
+}
+
+// Lists as boards keep them (the real ones found in the wild, one with CR
+// alone, one whose last line has no line end) and a run that stops half
+// way on a fatal report: the diff still tells exactly what the run does.
+TEST(ProgramCommandLine, ADryRunOverRealListsAndAStoppedRunIsWhatARealRunDoes) {
+  if (!havePatch()) GTEST_SKIP() << "no patch";
+  Board board;
+  std::vector<std::string> log;
+  for (const char* name : {"bfds-files.bbs", "superhackerdocs-files.bbs"}) {
+    const std::filesystem::path fixture = std::filesystem::path(TAGSMITH_FIXTURES) / "real" / name;
+    if (!std::filesystem::exists(fixture)) continue;
+    const std::string area = std::string(name).substr(0, 4);
+    std::ifstream in(fixture, std::ios::binary);
+    const std::string list{std::istreambuf_iterator<char>(in), {}};
+    board.write("d/" + area + "/files.bbs", list);
+    log.push_back("Ann UL D:\\" + area + "\\" + middleEntry(list) + " (1b), Dec-21-26 10:00:00");
+  }
+  board.write("d/CR/files.bbs", "X.ZIP        Ex\rY.ZIP        Why\r");
+  board.write("d/OPEN/files.bbs", "P.ZIP        Pea\r\nQ.ZIP        Queue");
+  log.push_back("Bob UL D:\\CR\\Y.ZIP (2b), Dec-22-26 11:00:00");
+  log.push_back("Cy UL D:\\OPEN\\Q.ZIP (3b), Dec-23-26 12:00:00");
+  board.write("ul.log", crlf(log));
+  {
+    SCOPED_TRACE("whole run");
+    const std::string diff = expectDryRunIsRealRun(board, true, 0);
+    for (std::size_t line = 0; line < log.size(); ++line) {
+      const std::string uploader = log[line].substr(0, log[line].find(' '));
+      EXPECT_NE(diff.find("Uploader: " + uploader + " on"), std::string::npos) << log[line];
+    }
+  }
+
+  log.push_back("Dee UL D:\\OPEN\\P.ZIP (4b), Dec-24-26 13:00:00");
+  log.push_back("no upload line");
+  board.write("ul.log", crlf(log));
+  SCOPED_TRACE("stopped on a fatal report");
+  const std::string diff = expectDryRunIsRealRun(board, true, 1);
+  EXPECT_NE(diff.find("+++ " + board.path("tgs.log").string() + "\n"), std::string::npos) << diff;
 }
 
 }  // namespace
