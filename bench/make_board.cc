@@ -1,7 +1,7 @@
 // make_board: writes a board for the benchmarks, the same for the same
 // size and seed.
 //
-//   make_board small|medium|large|fixed SEED OUT
+//   make_board small|medium|large|fixed|crowded|bare SEED OUT
 //
 // OUT/board is the board: its upload log ul.log (drive C: and the working
 // directory) and OUT/board/d (drive D:) with one file list per directory
@@ -11,6 +11,11 @@
 // directories take most of them.  Directories and file lists are kept in
 // upper or lower case on disk, as boards under a DOS emulator and native
 // ones keep them.
+//
+// "crowded" is one upload directory that holds the uploaded files
+// themselves, 20,000 of them beside its list, as a board without a separate
+// download area keeps them; "bare" is the same board, seed for seed,
+// without those files.
 //
 // OUT/uploads lists, one per new upload in log order, the host directory
 // (from the board's root) and the host name of the file list the job
@@ -37,15 +42,18 @@ struct Size {
   int directories;
   int listLines;
   int newUploads;
+  int uploadedFiles;  // empty files beside the list of the first directory
 };
 
 // "fixed" is the run that has nothing to do: a short log of processed lines
 // and no file list touched, so its time is start-up, screens and rotation.
 constexpr Size sizes[] = {
-    {"small", 1'000, 10, 500, 100},
-    {"medium", 20'000, 100, 5'000, 2'000},
-    {"large", 200'000, 200, 20'000, 5'000},
-    {"fixed", 20, 10, 500, 0},
+    {"small", 1'000, 10, 500, 100, 0},
+    {"medium", 20'000, 100, 5'000, 2'000, 0},
+    {"large", 200'000, 200, 20'000, 5'000, 0},
+    {"fixed", 20, 10, 500, 0, 0},
+    {"crowded", 1'200, 1, 2'000, 200, 20'000},
+    {"bare", 1'200, 1, 2'000, 200, 0},
 };
 
 constexpr std::string_view words[] = {
@@ -85,6 +93,16 @@ class Board {
       writeList((root / hostDirectory.back() / listName.back()).string(),
                 names[static_cast<std::size_t>(d)]);
       dosDirectory_.push_back(std::string("D:\\FILES\\") + area + "\\");
+    }
+    // Made from the names alone, so that the random draws, and with them
+    // the rest of the board, are those of the same board without them.
+    for (int n = 0; n < size_.uploadedFiles; ++n) {
+      const auto& inList = names.front();
+      char spare[24];
+      std::snprintf(spare, sizeof spare, "UP%06d.ZIP", n);
+      const std::string name =
+          static_cast<std::size_t>(n) < inList.size() ? inList[static_cast<std::size_t>(n)] : spare;
+      std::ofstream(root / hostDirectory.front() / name, std::ios::binary);
     }
     std::ofstream log(root / "ul.log", std::ios::binary);
     std::ofstream uploads(out / "uploads", std::ios::binary);
@@ -188,7 +206,7 @@ class Board {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make_board small|medium|large|fixed SEED OUT\n");
+    std::fprintf(stderr, "usage: make_board small|medium|large|fixed|crowded|bare SEED OUT\n");
     return 2;
   }
   const auto size = std::find_if(std::begin(sizes), std::end(sizes),
