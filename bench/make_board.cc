@@ -48,12 +48,9 @@ struct Size {
 // "fixed" is the run that has nothing to do: a short log of processed lines
 // and no file list touched, so its time is start-up, screens and rotation.
 constexpr Size sizes[] = {
-    {"small", 1'000, 10, 500, 100, 0},
-    {"medium", 20'000, 100, 5'000, 2'000, 0},
-    {"large", 200'000, 200, 20'000, 5'000, 0},
-    {"fixed", 20, 10, 500, 0, 0},
-    {"crowded", 1'200, 1, 2'000, 200, 20'000},
-    {"bare", 1'200, 1, 2'000, 200, 0},
+    {"small", 1'000, 10, 500, 100, 0},         {"medium", 20'000, 100, 5'000, 2'000, 0},
+    {"large", 200'000, 200, 20'000, 5'000, 0}, {"fixed", 20, 10, 500, 0, 0},
+    {"crowded", 1'200, 1, 2'000, 200, 20'000}, {"bare", 1'200, 1, 2'000, 200, 0},
 };
 
 constexpr std::string_view words[] = {

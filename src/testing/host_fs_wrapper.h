@@ -40,8 +40,8 @@ class HostFileSystemWrapper : public HostFileSystem {
     return target_.syncDirectory(path);
   }
   HostResult<HostStatus> status(const std::string& path) override { return target_.status(path); }
-  HostResult<std::vector<HostEntry>> list(const std::string& directory) override {
-    return target_.list(directory);
+  HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override {
+    return target_.list(directory, visit);
   }
   HostResult<std::string> realPath(const std::string& path) override {
     return target_.realPath(path);

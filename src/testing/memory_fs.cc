@@ -240,15 +240,14 @@ HostResult<HostStatus> MemoryFileSystem::status(const std::string& path) {
   return result;
 }
 
-HostResult<std::vector<HostEntry>> MemoryFileSystem::list(const std::string& directory) {
+HostResult<void> MemoryFileSystem::list(const std::string& directory, const EntryVisitor& visit) {
   if (const Fault* fault = enter(FsOp::list)) return HostFailure{fault->errnoValue};
   const Found found = find(directory);
   if (found.errnoValue != 0) return HostFailure{found.errnoValue};
   if (!found.inode) return HostFailure{ENOENT};
   if (found.inode->kind != HostKind::directory) return HostFailure{ENOTDIR};
-  std::vector<HostEntry> entries;
-  for (const auto& [name, inode] : found.inode->entries) entries.push_back({name, inode->kind});
-  return entries;
+  for (const auto& [name, inode] : found.inode->entries) visit(name, inode->kind);
+  return {};
 }
 
 HostResult<std::string> MemoryFileSystem::realPath(const std::string& path) {

@@ -110,7 +110,7 @@ class MemoryFileSystem final : public HostFileSystem {
   HostResult<void> renameNoReplace(const std::string& from, const std::string& to) override;
   HostResult<void> syncDirectory(const std::string& path) override;
   HostResult<HostStatus> status(const std::string& path) override;
-  HostResult<std::vector<HostEntry>> list(const std::string& directory) override;
+  HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;
   // No links here: the path made absolute and plain, when something is there.
   HostResult<std::string> realPath(const std::string& path) override;
 

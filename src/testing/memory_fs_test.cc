@@ -94,15 +94,13 @@ TEST_F(MemoryFsTest, ListsEntriesInByteOrderAndReportsStatus) {
   fs.putFile("/d/b", "12");
   fs.putFile("/d/B", "");
   fs.makeDirectory("/d/a");
-  const HostResult<std::vector<HostEntry>> listed = fs.list("/d");
-  EXPECT_TRUE(listed.ok());
-  const std::vector<HostEntry>& entries = listed.value;
-  ASSERT_EQ(entries.size(), 3U);
-  EXPECT_EQ(entries[0].name, "B");
-  EXPECT_EQ(entries[1].name, "a");
-  EXPECT_EQ(entries[1].kind, HostKind::directory);
-  EXPECT_EQ(entries[2].name, "b");
-  EXPECT_EQ(fs.list("/d/b").errnoValue, ENOTDIR);
+  std::vector<std::pair<std::string, HostKind>> entries;
+  const auto keep = [&](std::string_view name, HostKind kind) { entries.emplace_back(name, kind); };
+  EXPECT_TRUE(fs.list("/d", keep).ok());
+  const std::vector<std::pair<std::string, HostKind>> expected = {
+      {"B", HostKind::regular}, {"a", HostKind::directory}, {"b", HostKind::regular}};
+  EXPECT_EQ(entries, expected);
+  EXPECT_EQ(fs.list("/d/b", keep).errnoValue, ENOTDIR);
   const HostStatus status = fs.status("/d/b").value;
   EXPECT_EQ(status.kind, HostKind::regular);
   EXPECT_EQ(status.size, 2);

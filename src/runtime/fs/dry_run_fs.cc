@@ -208,20 +208,25 @@ HostResult<HostStatus> DryRunFileSystem::status(const std::string& given) {
                     static_cast<std::int64_t>(it->second->bytes.size())};
 }
 
-HostResult<std::vector<HostEntry>> DryRunFileSystem::list(const std::string& given) {
+HostResult<void> DryRunFileSystem::list(const std::string& given, const EntryVisitor& visit) {
   const std::string directory = normalized(given);
-  HostResult<std::vector<HostEntry>> listed = board_.list(directory);
-  if (!listed.ok()) return listed;
-  std::vector<HostEntry>& entries = listed.value;
+  // A path the run touched answers for itself: the board's entry of that
+  // name is passed over, and the run's file, if any, handed over after.
+  std::vector<std::pair<std::string, bool>> touched;
   for (const auto& [path, file] : present_) {
-    if (parentOf(path) != directory) continue;
-    const std::string name = nameOf(path);
-    std::erase_if(entries, [&](const HostEntry& entry) { return entry.name == name; });
-    if (file) entries.push_back({name, HostKind::regular});
+    if (parentOf(path) == directory) touched.emplace_back(nameOf(path), file != nullptr);
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
-  return listed;
+  const HostResult<void> listed = board_.list(directory, [&](std::string_view name, HostKind kind) {
+    if (std::none_of(touched.begin(), touched.end(),
+                     [&](const auto& entry) { return entry.first == name; })) {
+      visit(name, kind);
+    }
+  });
+  if (!listed.ok()) return listed;
+  for (const auto& [name, present] : touched) {
+    if (present) visit(name, HostKind::regular);
+  }
+  return {};
 }
 
 std::vector<FileChange> DryRunFileSystem::changes() const {

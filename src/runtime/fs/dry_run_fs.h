@@ -52,7 +52,7 @@ class DryRunFileSystem final : public HostFileSystem {
   HostResult<void> syncDirectory(const std::string& path) override;
 
   HostResult<HostStatus> status(const std::string& path) override;
-  HostResult<std::vector<HostEntry>> list(const std::string& directory) override;
+  HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;
   // The board's: the run resolves only its drives' directories, which it
   // never changes.
   HostResult<std::string> realPath(const std::string& path) override {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "testing/memory_fs.h"
@@ -41,10 +42,11 @@ class DryRunFsTest : public ::testing::Test {
     ASSERT_TRUE(dry.close(handle).ok());
   }
   std::vector<std::string> names(const std::string& directory) {
-    const HostResult<std::vector<HostEntry>> listed = dry.list(directory);
-    EXPECT_TRUE(listed.ok());
     std::vector<std::string> out;
-    for (const HostEntry& entry : listed.value) out.push_back(entry.name);
+    EXPECT_TRUE(
+        dry.list(directory, [&](std::string_view name, HostKind) { out.emplace_back(name); }).ok());
+    // The host's own order is no order at all.
+    std::sort(out.begin(), out.end());
     return out;
   }
   int errorOf(const auto& result) { return result.errnoValue; }

@@ -12,9 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 namespace tagsmith {
 
@@ -66,11 +67,6 @@ struct HostStatus {
   std::int64_t size = 0;
 };
 
-struct HostEntry {
-  std::string name;
-  HostKind kind = HostKind::other;
-};
-
 enum class HostAccess { read, write, readWrite };
 
 class HostFileSystem {
@@ -102,9 +98,12 @@ class HostFileSystem {
 
   // ENOENT for a missing file.
   virtual HostResult<HostStatus> status(const std::string& path) = 0;
-  // The entries of a directory, "." and ".." left out, in byte order of
-  // their names.
-  virtual HostResult<std::vector<HostEntry>> list(const std::string& directory) = 0;
+  // Hands every entry of a directory to `visit`, "." and ".." left out,
+  // in no given order.  The entries are streamed: nothing of a directory
+  // of a hundred thousand files is held at once.  A failure may come after
+  // some entries were handed over; the caller then drops what it saw.
+  using EntryVisitor = std::function<void(std::string_view name, HostKind kind)>;
+  virtual HostResult<void> list(const std::string& directory, const EntryVisitor& visit) = 0;
   // The absolute path with every symbolic link, "." and ".." resolved, as
   // the host gives the working directory; ENOENT when nothing is there.
   virtual HostResult<std::string> realPath(const std::string& path) = 0;

@@ -7,7 +7,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -203,16 +202,14 @@ HostResult<HostStatus> PosixFileSystem::status(const std::string& path) {
   return status;
 }
 
-HostResult<std::vector<HostEntry>> PosixFileSystem::list(const std::string& directory) {
+HostResult<void> PosixFileSystem::list(const std::string& directory, const EntryVisitor& visit) {
   const Descriptor fd(retryInterrupted(
       [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   if (fd.get() < 0) return failed();
   // The entries straight from the kernel: a directory stream would first
-  // look the descriptor over with three calls of its own, and a name not
-  // spelled in capitals on disk costs a listing at every open (the
-  // temporary log's at every line of the upload log).
-  alignas(dirent64) char buffer[16384];
-  std::vector<HostEntry> entries;
+  // look the descriptor over with three calls of its own.  Each block of
+  // entries is handed over and let go before the next is read.
+  alignas(dirent64) char buffer[32768];
   for (;;) {
     const ssize_t got =
         retryInterrupted([&] { return ::getdents64(fd.get(), buffer, sizeof buffer); });
@@ -223,12 +220,10 @@ HostResult<std::vector<HostEntry>> PosixFileSystem::list(const std::string& dire
       at += entry->d_reclen;
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
-      entries.push_back({std::string(name), kindOf(fd.get(), *entry)});
+      visit(name, kindOf(fd.get(), *entry));
     }
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
-  return entries;
+  return {};
 }
 
 HostResult<std::string> PosixFileSystem::realPath(const std::string& path) {

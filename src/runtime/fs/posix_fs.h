@@ -29,7 +29,7 @@ class PosixFileSystem final : public HostFileSystem {
   HostResult<void> syncDirectory(const std::string& path) override;
 
   HostResult<HostStatus> status(const std::string& path) override;
-  HostResult<std::vector<HostEntry>> list(const std::string& directory) override;
+  HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;
   HostResult<std::string> realPath(const std::string& path) override;
 };
 

@@ -1,5 +1,6 @@
 #include "runtime/names/host_paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -74,22 +75,64 @@ struct NumericTail {
   }
 };
 
+// An entry found in a host directory.
+struct HostEntry {
+  std::string name;
+  HostKind kind = HostKind::other;
+};
+
 struct Found {
   int errnoValue = 0;  // of a directory that could not be listed
   std::optional<HostEntry> entry;
   std::vector<std::string> candidates;  // the host paths, when several answer
 };
 
+bool equalCaseBlind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+// What a listing keeps of a directory: only the entries that answer to
+// the component, however large the directory is.
 Found pickOne(std::vector<HostEntry>& answers, const std::string& directory) {
   Found found;
   if (answers.size() == 1) {
     found.entry = std::move(answers.front());
     return found;
   }
+  // The host hands entries over in its own order; the sysop reads them in
+  // byte order.
+  std::sort(answers.begin(), answers.end(),
+            [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
   for (const HostEntry& entry : answers) {
     found.candidates.push_back(joinHost(directory, entry.name));
   }
   return found;
+}
+
+// The entry a component stands for when no entry has its exact spelling:
+// one reading of the directory, streamed.
+Found searchEntry(HostFileSystem& fs, const std::string& directory,
+                  const NameComponent& component) {
+  const std::optional<NumericTail> tail = NumericTail::of(component.dos);
+  std::vector<HostEntry> caseBlind;
+  std::vector<HostEntry> shortForm;
+  const HostResult<void> listed = fs.list(directory, [&](std::string_view name, HostKind kind) {
+    if (equalCaseBlind(name, component.spelling)) {
+      caseBlind.push_back({std::string(name), kind});
+    } else if (caseBlind.empty() &&
+               (dosComponent(name) == component.dos || (tail && tail->standsFor(name)))) {
+      shortForm.push_back({std::string(name), kind});
+    }
+  });
+  if (!listed.ok()) return {listed.errnoValue, {}, {}};
+  if (!caseBlind.empty()) return pickOne(caseBlind, directory);
+  if (!shortForm.empty()) return pickOne(shortForm, directory);
+  return {};
 }
 
 // The host entry a component stands for in one host directory.
@@ -101,24 +144,22 @@ Found findEntry(HostFileSystem& fs, const std::string& directory, const NameComp
   if (status.ok() && status.value.kind != HostKind::missing) {
     return {0, HostEntry{spelling, status.value.kind}, {}};
   }
-  const HostResult<std::vector<HostEntry>> listed = fs.list(directory);
-  if (!listed.ok()) return {listed.errnoValue, {}, {}};
-  const std::vector<HostEntry>& entries = listed.value;
-  const std::string upperSpelling = upperAscii(spelling);
-  const std::optional<NumericTail> tail = NumericTail::of(component.dos);
-  std::vector<HostEntry> caseBlind;
-  std::vector<HostEntry> shortForm;
-  for (const HostEntry& entry : entries) {
-    if (upperAscii(entry.name) == upperSpelling) {
-      caseBlind.push_back(entry);
-    } else if (caseBlind.empty() && (dosComponent(entry.name) == component.dos ||
-                                     (tail && tail->standsFor(entry.name)))) {
-      shortForm.push_back(entry);
-    }
+  return searchEntry(fs, directory, component);
+}
+
+// The host path of the first `count` components as they are spelled, or
+// nothing when one of them cannot be taken as spelled (a wildcard, or an
+// empty one).
+std::optional<std::string> spelledPath(const std::string& root,
+                                       const std::vector<NameComponent>& components,
+                                       std::size_t count) {
+  std::string path = root;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& spelling = components[i].spelling;
+    if (spelling.empty() || hasWildcard(spelling)) return {};
+    path = joinHost(path, spelling);
   }
-  if (!caseBlind.empty()) return pickOne(caseBlind, directory);
-  if (!shortForm.empty()) return pickOne(shortForm, directory);
-  return {};
+  return path;
 }
 
 // The errno of a directory that is there and cannot be read, which leaves
@@ -159,6 +200,16 @@ bool matchesPattern(const std::string& patternFields, std::string_view dosName) 
   return true;
 }
 
+// The root, or a name that ends in a separator, names a directory and no
+// file in it; DOS tells the caller the path was not found.
+bool namesAFile(const std::vector<NameComponent>& components, HostLocation& location) {
+  if (components.empty() || components.back().spelling.empty()) {
+    location.failure = ErrorNumber::pathNotFound;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location) {
@@ -167,9 +218,20 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
     location.failure = ErrorNumber::deviceUnavailable;
     return false;
   }
-  location.directory = *root;
   const std::vector<NameComponent>& components = name.components;
-  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+  const std::size_t directories = components.empty() ? 0 : components.size() - 1;
+  // Directories that are there as spelled are the ones the walk would
+  // take, whatever else their parents hold: one status answers for all.
+  if (const std::optional<std::string> spelled = spelledPath(*root, components, directories);
+      spelled && directories > 0) {
+    const HostResult<HostStatus> status = fs_.status(*spelled);
+    if (status.ok() && status.value.kind == HostKind::directory) {
+      location.directory = *spelled;
+      return namesAFile(components, location);
+    }
+  }
+  location.directory = *root;
+  for (std::size_t i = 0; i < directories; ++i) {
     const NameComponent& component = components[i];
     if (component.isHostName) {
       location.directory = joinHost(location.directory, component.spelling);
@@ -189,17 +251,27 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
     }
     location.directory = joinHost(location.directory, found.entry->name);
   }
-  // The root, or a name that ends in a separator, names a directory and no
-  // file in it; DOS tells the caller the path was not found.
-  if (components.empty() || components.back().spelling.empty()) {
-    location.failure = ErrorNumber::pathNotFound;
-    return false;
-  }
-  return true;
+  return namesAFile(components, location);
 }
 
 HostLocation HostPaths::locate(const ResolvedName& name) {
   HostLocation location;
+  // A name whose every component is there as spelled is found with one
+  // status and no listing: each component's exact spelling wins.
+  const std::string* root = name.fullName.empty() ? nullptr : drives_.rootOf(name.fullName.front());
+  const std::vector<NameComponent>& components = name.components;
+  if (const std::optional<std::string> spelled =
+          root ? spelledPath(*root, components, components.size()) : std::nullopt;
+      spelled && !components.empty()) {
+    const HostResult<HostStatus> status = fs_.status(*spelled);
+    if (status.ok() && status.value.kind != HostKind::missing) {
+      location.directory = *spelledPath(*root, components, components.size() - 1);
+      location.path = *spelled;
+      location.exists = true;
+      location.kind = status.value.kind;
+      return location;
+    }
+  }
   if (!walkDirectories(name, location)) return location;
   const NameComponent& last = name.components.back();
   Found found = findEntry(fs_, location.directory, last);
@@ -241,12 +313,8 @@ HostLocation HostPaths::locateAs(const ResolvedName& name, const std::string& sp
 MatchedFiles HostPaths::matchPlainFiles(const ResolvedName& name) {
   HostLocation location;
   MatchedFiles matched;
-  if (!walkDirectories(name, location)) {
-    matched.failure = location.failure;
-    return matched;
-  }
-  const NameComponent& last = name.components.back();
-  if (!hasWildcard(last.spelling)) {
+  const NameComponent* last = name.components.empty() ? nullptr : &name.components.back();
+  if (last && !hasWildcard(last->spelling)) {
     // A name without wildcards stands for the one file the lookup picks,
     // never for every host spelling of it.
     const HostLocation found = locate(name);
@@ -254,19 +322,25 @@ MatchedFiles HostPaths::matchPlainFiles(const ResolvedName& name) {
     if (found.exists && found.kind == HostKind::regular) matched.paths.push_back(found.path);
     return matched;
   }
-  const HostResult<std::vector<HostEntry>> listed = fs_.list(location.directory);
+  if (!walkDirectories(name, location)) {
+    matched.failure = location.failure;
+    return matched;
+  }
+  const std::string patternFields = fieldForm(last->dos);
+  std::vector<std::string> names;
+  const HostResult<void> listed =
+      fs_.list(location.directory, [&](std::string_view entry, HostKind kind) {
+        if (kind != HostKind::regular) return;
+        const std::string dos = dosComponent(entry);
+        if (!dos.empty() && matchesPattern(patternFields, dos)) names.emplace_back(entry);
+      });
   if (!listed.ok()) {
     matched.failure = ErrorNumber::pathNotFound;
     return matched;
   }
-  const std::string patternFields = fieldForm(last.dos);
-  for (const HostEntry& entry : listed.value) {
-    if (entry.kind != HostKind::regular) continue;
-    const std::string dos = dosComponent(entry.name);
-    if (!dos.empty() && matchesPattern(patternFields, dos)) {
-      matched.paths.push_back(joinHost(location.directory, entry.name));
-    }
-  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& entry : names)
+    matched.paths.push_back(joinHost(location.directory, entry));
   return matched;
 }
 

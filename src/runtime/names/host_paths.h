@@ -1,8 +1,9 @@
 // HostPaths: from a resolved DOS name to a path on the host.
 //
 // Each component is looked for in its host directory as it was spelled: an
-// entry of exactly that spelling wins, and costs no listing.  Else the
-// directory is listed once, and a unique entry whose name equals the
+// entry of exactly that spelling wins, and costs no listing; a name whose
+// components are all there as spelled costs one status in all.  Else the
+// directory is read once, streamed, and a unique entry whose name equals the
 // spelling without regard to case is taken, else a unique entry whose DOS
 // form (dosComponent) is the component's, or that a numeric-tail name
 // ("UPLOAD~1") can stand for.  Where several answer at the first of these
