@@ -46,6 +46,13 @@ void copyLines(Job& job) {
   Channels& channels = job.channels;
   const UploadRecord& record = job.record;
   while (run.condition([&] { return !channels.atEndOfFile(2); })) {
+    // Lines that cannot be the upload's entry go across as they lie in the
+    // block; the first one that may be, and the ones at a block's edge,
+    // are read and written one by one, so that every read and write of the
+    // disk still happens, and fails, where it did.
+    if (!run.condition([&] { return channels.passLines(2, 3, record.fileName.bytes()); })) {
+      continue;
+    }
     run.statement([&] {
       job.fileListLineWhole = channels.readLinePart(2, job.fileListLine);
       // The new list ends its lines as the old one does, so a list kept by

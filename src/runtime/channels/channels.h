@@ -82,6 +82,18 @@ class Channels {
   // while `variable` holds such a part and the rest of the line is unread.
   [[nodiscard]] bool readLinePart(int channel, Text& variable);
   void writeLine(int channel, const Text& text);
+  // Moves whole lines from input channel `from` straight into output
+  // channel `to`, each written as setLineEnd(to, lineEndOf(from)) and
+  // writeLine(to, line) would write it, without taking them into a
+  // variable.  Stops before a line that begins with `stopPrefix` (the
+  // letters a to z matched with their capitals), holds a NUL, is longer
+  // than longestLine, is not whole in the block read (its end, or the LF
+  // after its CR, may lie in the next), or would not fit in the room the
+  // output block has left: those lines are for readLinePart and writeLine.
+  // It neither reads nor writes the host, so a read or write failure still
+  // comes at the read or write that meets it.  True while unread bytes
+  // are left in the block.
+  [[nodiscard]] bool passLines(int from, int to, std::string_view stopPrefix);
   // Writes the text's bytes without a line end: a part of a long line.
   void writeText(int channel, const Text& text);
 

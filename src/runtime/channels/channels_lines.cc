@@ -174,6 +174,49 @@ void Channels::writeLine(int channel, const Text& text) {
   put(channel, file, lineEnd);
 }
 
+namespace {
+
+bool beginsWithCaseBlind(std::string_view line, std::string_view prefix) {
+  if (line.size() < prefix.size()) return false;
+  const auto folded = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (folded(line[i]) != folded(prefix[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
+  TextFile& in = openFile(from, ErrorNumber::badFileNameOrNumber);
+  if (in.mode != ChannelMode::input) raiseError(ErrorNumber::inputPastEndOfFile, in.context());
+  TextFile& out = openFile(to, ErrorNumber::badFileNameOrNumber);
+  if (out.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, out.context());
+  const char* const blockEnd = in.buffer.get() + in.end;
+  while (in.begin < in.end) {
+    const char* const line = in.buffer.get() + in.begin;
+    const char* const stop = findLineByte(line, blockEnd);
+    const auto length = static_cast<std::size_t>(stop - line);
+    if (stop == blockEnd || *stop == '\0' || length > lineLimit) return true;
+    if (*stop == '\r' && stop + 1 == blockEnd) return true;
+    if (beginsWithCaseBlind(std::string_view(line, length), stopPrefix)) return true;
+    LineEnd seen = LineEnd::lf;
+    if (*stop == '\r') seen = stop[1] == '\n' ? LineEnd::crLf : LineEnd::cr;
+    const LineEnd written = in.lineEndSeen ? in.lineEnd : seen;
+    const std::string_view ending = lineEndBytes(written);
+    if (length + ending.size() > out.blockSize - out.end) return true;
+    std::memcpy(out.buffer.get() + out.end, line, length);
+    std::memcpy(out.buffer.get() + out.end + length, ending.data(), ending.size());
+    out.end += length + ending.size();
+    out.lineEnd = written;
+    in.begin += length + (seen == LineEnd::crLf ? 2 : 1);
+    in.lineEnd = written;
+    in.lineEndSeen = true;
+    in.lastLineEnded = true;
+  }
+  return false;
+}
+
 void Channels::writeText(int channel, const Text& text) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   if (file.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());

@@ -1,0 +1,137 @@
+// Lines passed across in spans: the copy must be the one a line-by-line
+// copy makes, with the same reads and writes of the disk, failing where a
+// line-by-line copy fails.
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "testing/channels_fixture.h"
+#include "testing/host_fs_wrapper.h"
+
+namespace tagsmith {
+namespace {
+
+// The reads and writes of the disk, by offset and size.
+class DiskCalls final : public HostFileSystemWrapper {
+ public:
+  using HostFileSystemWrapper::HostFileSystemWrapper;
+  HostResult<std::size_t> readAt(HostHandle file, std::int64_t offset, char* buffer,
+                                 std::size_t size) override {
+    calls.emplace_back('r', offset, size);
+    return HostFileSystemWrapper::readAt(file, offset, buffer, size);
+  }
+  HostResult<std::size_t> writeAt(HostHandle file, std::int64_t offset, const char* data,
+                                  std::size_t size) override {
+    calls.emplace_back('w', offset, size);
+    return HostFileSystemWrapper::writeAt(file, offset, data, size);
+  }
+  std::vector<std::tuple<char, std::int64_t, std::size_t>> calls;
+};
+
+// Which call of the copy raised.
+enum class Step { none, endTest, pass, read, write };
+
+class ChannelSpansTest : public ChannelBlockTest {
+ protected:
+  // Copies in.txt to out.txt as the file-list copy does, lines beginning
+  // with "FOO.ZIP" taken one by one; with `spans`, the rest in spans.
+  Step copy(Channels& on, bool spans) {
+    Step step = Step::none;
+    try {
+      step = Step::none;
+      on.openForInput("in.txt", 1);
+      on.openForOutput("out.txt", 2);
+      Text line;
+      for (;;) {
+        step = Step::endTest;
+        if (on.atEndOfFile(1)) break;
+        step = Step::pass;
+        if (spans && !on.passLines(1, 2, "FOO.ZIP")) continue;
+        step = Step::read;
+        bool whole = on.readLinePart(1, line);
+        on.setLineEnd(2, on.lineEndOf(1));
+        while (!whole) {
+          step = Step::write;
+          on.writeText(2, line);
+          step = Step::read;
+          whole = on.readLinePart(1, line);
+        }
+        step = Step::write;
+        on.writeLine(2, line);
+      }
+      step = Step::write;
+      on.closeChannel(2);
+      on.closeChannel(1);
+    } catch (const RunError&) {
+      on.closeAllChannels();
+      return step;
+    }
+    return Step::none;
+  }
+
+  struct Outcome {
+    std::string bytes;
+    std::vector<std::tuple<char, std::int64_t, std::size_t>> calls;
+    Step failedAt;
+  };
+  Outcome copied(bool spans) {
+    DiskCalls disk(fs);
+    Channels on(disk, drives, notices, block);
+    const Step failedAt = copy(on, spans);
+    return {bytesOf("/c/bbs/out.txt"), disk.calls, failedAt};
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ChannelSpansTest, ::testing::Values(7, 64, 65536));
+
+const std::string lists[] = {
+    // CR LF, an entry, a longer name that only begins like it, lower case.
+    "HEAD\r\nFOO.ZIP  the file\r\nFOO.ZIP2 other\r\nfoo.zip lower\r\nBAR.ZIP bar\r\n",
+    // The first line's line end is every line's; LF alone and CR alone.
+    "A\nB\r\nC\rD\n\nE",
+    "A\rB\nC\r\nD\r",
+    // NUL bytes dropped, an end-of-file mark ending the data.
+    std::string("A\0B\r\nC\r\n\0\r\nD\x1A", 17) + "rest\r\n",
+    // Lines longer than a text may be, among short ones.
+    "short\r\n" + std::string(40000, 'x') + "\r\nFOO.ZIP " + std::string(33000, 'y') +
+        "\r\nend\r\n",
+    // A CR at the end of every block of seven, its LF in the next.
+    "ABCDEF\r\nGHIJK\r\nLMNOPQ\r\n",
+};
+
+TEST_P(ChannelSpansTest, SpansCopyExactlyAsLineByLineWithTheSameDiskCalls) {
+  for (const std::string& list : lists) {
+    fs.putFile("/c/bbs/in.txt", list);
+    const Outcome lineByLine = copied(false);
+    const Outcome inSpans = copied(true);
+    EXPECT_EQ(lineByLine.failedAt, Step::none);
+    EXPECT_EQ(inSpans.bytes, lineByLine.bytes) << list.substr(0, 40);
+    EXPECT_EQ(inSpans.calls, lineByLine.calls) << list.substr(0, 40);
+  }
+}
+
+TEST_P(ChannelSpansTest, ReadsAndWritesFailAtTheirOwnCallsNeverInASpan) {
+  std::string list;
+  for (int n = 0; n < 40; ++n) list += "ENTRY" + std::to_string(n) + ".ZIP  a description\r\n";
+  fs.putFile("/c/bbs/in.txt", list);
+  const auto calls = copied(false).calls;
+  for (const FsOp op : {FsOp::readAt, FsOp::writeAt}) {
+    const char kind = op == FsOp::readAt ? 'r' : 'w';
+    const auto count = std::count_if(calls.begin(), calls.end(),
+                                     [&](const auto& call) { return std::get<0>(call) == kind; });
+    ASSERT_GT(count, 0);
+    for (int nth = 1; nth <= count; ++nth) {
+      fs.failCall(op, nth, EIO);
+      const Step lineByLine = copied(false).failedAt;
+      fs.failCall(op, nth, EIO);
+      const Step inSpans = copied(true).failedAt;
+      EXPECT_NE(inSpans, Step::pass) << fsOpName(op) << " " << nth;
+      EXPECT_EQ(inSpans, lineByLine) << fsOpName(op) << " " << nth;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tagsmith
