@@ -79,23 +79,46 @@ TEST(ProgramPaths, ADirectoryLinkedOffTheDriveIsFollowed) {
   EXPECT_TRUE(fs::is_symlink(board.path("d/LINKED")));
 }
 
-// A list that is itself a link is replaced like any list: the old one is
-// deleted (the link, not what it points to) and the new one takes its
-// name.  The board then reads the tagged list; the file the link led to
-// keeps the old one.
-TEST(ProgramPaths, AListThatIsALinkGivesWayToTheNewList) {
-  Board board;
-  Board elsewhere;
-  elsewhere.write("lists/games.bbs", crlf({"X.ZIP        Mine"}));
-  fs::create_directories(board.path("d/GAMES"));
-  fs::create_symlink(elsewhere.path("lists/games.bbs"), board.path("d/GAMES/files.bbs"));
-  board.write("ul.log", crlf({upload("D:\\GAMES\\X.ZIP")}));
+// A list that is a link is a list the board shares between areas: the
+// list it leads to is the one replaced, by a new list made beside it, and
+// the link stays, so every area sharing it sees the tag.  Relative links
+// and links to links are followed to the end; no new list is left in the
+// area itself.
+TEST(ProgramPaths, AListThatIsALinkIsReplacedWhereItLeadsAndTheLinkStays) {
+  const struct {
+    const char* what;
+    bool relative;
+    bool chained;
+  } cases[] = {{"an absolute link", false, false},
+               {"a relative link", true, false},
+               {"a link to a link", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    Board elsewhere;
+    elsewhere.write("lists/games.bbs", crlf({"X.ZIP        Mine"}));
+    fs::create_directories(board.path("d/GAMES"));
+    fs::path target = elsewhere.path("lists/games.bbs");
+    if (c.chained) {
+      fs::create_symlink(target, elsewhere.path("shared.bbs"));
+      target = elsewhere.path("shared.bbs");
+    }
+    if (c.relative) target = fs::relative(target, board.path("d/GAMES"));
+    fs::create_symlink(target, board.path("d/GAMES/files.bbs"));
+    const std::string line = upload("D:\\GAMES\\X.ZIP");
+    board.write("ul.log", crlf({line}));
 
-  runProgram(board);
+    const RunResult run = runProgram(board);
 
-  EXPECT_FALSE(fs::is_symlink(board.path("d/GAMES/files.bbs")));
-  EXPECT_EQ(board.read("d/GAMES/files.bbs"), crlf({tagged}));
-  EXPECT_EQ(elsewhere.read("lists/games.bbs"), crlf({"X.ZIP        Mine"}));
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_TRUE(fs::is_symlink(board.path("d/GAMES/files.bbs")));
+    EXPECT_EQ(fs::read_symlink(board.path("d/GAMES/files.bbs")), target);
+    EXPECT_EQ(elsewhere.read("lists/games.bbs"), crlf({tagged}));
+    EXPECT_FALSE(elsewhere.exists("lists/filesa.bbs"));
+    EXPECT_EQ(fs::is_symlink(elsewhere.path("shared.bbs")), c.chained);
+    EXPECT_FALSE(fs::exists(board.path("d/GAMES/filesa.bbs")));
+    EXPECT_EQ(board.read("ul.log"), crlf({marked(line)}));
+  }
 }
 
 }  // namespace

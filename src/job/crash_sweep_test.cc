@@ -31,13 +31,19 @@ void writeBoard(MemoryFileSystem& fs) {
   fs.putFile("/board/d/FILES/files.bbs",
              crlfLines({"A.ZIP        [   3] First", "B.ZIP        Second",
                         "             continued", "OLD.ZIP      Old"}));
-  fs.putFile("/board/d/games/FILES.BBS", crlfLines({"C.ZIP        [   1] Third", "X.ZIP  x"}));
+  // The games area shares a list kept elsewhere through a link, and the
+  // lists and the log have rights of their own for the new ones to keep.
+  fs.putFile("/board/lists/GAMES.BBS", crlfLines({"C.ZIP        [   1] Third", "X.ZIP  x"}));
+  fs.makeDirectory("/board/d/games");
+  fs.makeLink("/board/d/games/FILES.BBS", "../../lists/GAMES.BBS");
+  fs.setAttributes("/board/ul.log", 7, 70, 0660);
+  fs.setAttributes("/board/d/FILES/files.bbs", 8, 70, 0640);
 }
 
 // The board appends a line as it does: open, append, close, and (so that a
 // power cut cannot take it) sync.
 void boardAppendsTo(MemoryFileSystem& fs, const std::string& path, const std::string& line) {
-  const HostHandle file = fs.open(path, HostAccess::readWrite, true).value;
+  const HostHandle file = fs.openOrCreate(path, HostAccess::readWrite).value;
   const HostResult<std::int64_t> size = fs.size(file);
   const std::string bytes = line + "\r\n";
   (void)fs.writeAt(file, size.value, bytes.data(), bytes.size());

@@ -78,10 +78,21 @@ void copyFileList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   const UploadRecord& record = job.record;
+  // A list that is a link (boards share one list between areas that way)
+  // is replaced where it lies, so the areas keep sharing it; the recovery
+  // then looks for a new list there too.
+  run.statement([&] {
+    channels.replaceAtLinkEnd(record.directory + "files.bbs", record.directory + "filesa.bbs");
+  });
   recoverNewList(job);
+  // What the recovery left of an earlier new list goes, and the new one is
+  // made afresh: nothing that was under its name is written through.
+  run.statement([&] { channels.dropFile(record.directory + "filesa.bbs"); });
   run.statement([&] { channels.openForInput(record.directory + "files.bbs", 2); });
   run.statement([&] { job.console.printLine("    looking..."); });
   run.statement([&] { channels.openForOutput(record.directory + "filesa.bbs", 3); });
+  // The new list is the board's as the old one was, before its first sync.
+  run.statement([&] { channels.keepAttributesOf(3, record.directory + "files.bbs"); });
   job.entryFound = false;
   copyLines(job);
   // The old list is deleted next: the new one, and its name in the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "job/file_list_line.h"
+#include "job/foreign_links.h"
 
 namespace tagsmith {
 namespace {
@@ -153,6 +154,7 @@ void takeStartedList(Job& job, std::size_t skip) {
 void recoverNewList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
+  dropForeignLink(job, newListOf(job));
   if (!run.condition([&] { return channels.exists(newListOf(job)); })) return;
   if (!holdsLines(job, newListOf(job))) return;
   if (run.condition([&] { return channels.exists(oldListOf(job)); })) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "job/foreign_links.h"
 #include "job/held_lines.h"
 
 namespace tagsmith {
@@ -135,10 +136,14 @@ Comparison compareWithBackup(Job& job) {
 // upload log gives up its own name.  A pass that read no line made no
 // temporary log; an empty one is made, so that lines carried into it later
 // are never in a file the disk does not know of yet.
-void syncTemporaryLog(Job& job) {
+void syncTemporaryLog(Job& job, bool keepLogAttributes = false) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   run.statement([&] { channels.openForAppend(temporaryLog, 2); });
+  // The new upload log is the board's as the old one was: its group and
+  // mode, so the board can still append to it, and its owner where the
+  // host allows, before its first sync.
+  if (keepLogAttributes) run.statement([&] { channels.keepAttributesOf(2, uploadLog); });
   run.statement([&] { channels.syncChannel(2); });
   run.statement([&] { channels.closeChannel(2); });
   run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
@@ -258,6 +263,10 @@ void keepStrayLogAside(Job& job) {
 void recoverInterruptedRun(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
+  refuseLinkedUploadLog(job);
+  // The backup is what the upload log was, and that is never a link here:
+  // a link under any of these names is none of this program's work.
+  for (const Text& name : {temporaryLog, setAside, logBackup}) dropForeignLink(job, name);
   if (!run.condition([&] { return channels.exists(temporaryLog); })) {
     // Set-aside lines without a temporary log were taken into the upload
     // log by the rename that completed the last rotation; a board that
@@ -305,7 +314,7 @@ void carryBackupLines(Job& job) {
 void rotateLogs(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  syncTemporaryLog(job);
+  syncTemporaryLog(job, true);
   run.statement([&] { channels.renameFile(uploadLog, logBackup); });
   run.statement([&] { channels.syncDirectoryOf(logBackup); });
   finishRotation(job, true);

@@ -2,7 +2,9 @@
 // leave it in.
 //
 // The board holds processed lines, two uploads into one directory and one
-// into another whose file list has an upper-case host name.  A Start is the
+// into another whose file list, an upper-case host name, is a link to a
+// list kept elsewhere; the lists and the log have owners and modes of
+// their own.  A Start is the
 // board as a run before this one left it: untouched, or cut short at the
 // first of its changes to the disk after which `stopWhen` holds, the board
 // having logged one more line at the first change after which
@@ -34,12 +36,18 @@ inline void writeFaultBoard(MemoryFileSystem& fs) {
   fs.putFile("/board/d/FILES/files.bbs",
              crlfLines({"A.ZIP        [   3] First", "B.ZIP        Second", "             more",
                         "E.ZIP        Late", "OLD.ZIP      Old"}));
-  fs.putFile("/board/d/games/FILES.BBS", crlfLines({"C.ZIP        [   1] Third", "X.ZIP  x"}));
+  // The games area shares a list kept elsewhere through a link, and the
+  // lists and the log have rights of their own for the new ones to keep.
+  fs.putFile("/board/lists/GAMES.BBS", crlfLines({"C.ZIP        [   1] Third", "X.ZIP  x"}));
+  fs.makeDirectory("/board/d/games");
+  fs.makeLink("/board/d/games/FILES.BBS", "../../lists/GAMES.BBS");
+  fs.setAttributes("/board/ul.log", 7, 70, 0660);
+  fs.setAttributes("/board/d/FILES/files.bbs", 8, 70, 0640);
 }
 
 // The board logs one more upload and makes it durable, as it does.
 inline void boardLogsLateLine(MemoryFileSystem& fs) {
-  const HostHandle handle = fs.open("/board/ul.log", HostAccess::readWrite, true).value;
+  const HostHandle handle = fs.openOrCreate("/board/ul.log", HostAccess::readWrite).value;
   const std::string line = lateLine + "\r\n";
   (void)fs.writeAt(handle, fs.size(handle).value, line.data(), line.size());
   (void)fs.sync(handle);

@@ -43,6 +43,18 @@ class HostFileSystemWrapper : public HostFileSystem {
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override {
     return target_.list(directory, visit);
   }
+  HostResult<HostStatus> linkStatus(const std::string& path) override {
+    return target_.linkStatus(path);
+  }
+  HostResult<std::string> linkTarget(const std::string& path) override {
+    return target_.linkTarget(path);
+  }
+  HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) override {
+    return target_.setOwner(file, owner, group);
+  }
+  HostResult<void> setMode(HostHandle file, std::uint32_t mode) override {
+    return target_.setMode(file, mode);
+  }
   HostResult<std::string> realPath(const std::string& path) override {
     return target_.realPath(path);
   }

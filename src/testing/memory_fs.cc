@@ -39,30 +39,61 @@ std::shared_ptr<Inode> MemoryFileSystem::newInode(HostKind kind) {
   return inode;
 }
 
-MemoryFileSystem::Found MemoryFileSystem::find(const std::string& path) const {
-  const auto parts = components(path);
+// The walk keeps the directories it went through, so that ".." and a
+// relative link go on from where the walk stands, as on POSIX.
+MemoryFileSystem::Found MemoryFileSystem::find(const std::string& path, bool followLast) const {
+  std::vector<std::string> pending = components(path);
+  std::reverse(pending.begin(), pending.end());
+  std::vector<std::pair<std::string, std::shared_ptr<Inode>>> walked;
+  const auto here = [&] { return walked.empty() ? root_ : walked.back().second; };
+  const auto pathOf = [&](const std::string& name) {
+    std::string joined;
+    for (const auto& step : walked) joined += "/" + step.first;
+    return name.empty() ? (joined.empty() ? "/" : joined) : joined + "/" + name;
+  };
   Found found;
-  if (parts.empty()) {
-    found.inode = root_;
-    return found;
-  }
-  std::shared_ptr<Inode> directory = root_;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const auto it = directory->entries.find(parts[i]);
-    if (it == directory->entries.end()) {
+  int linksFollowed = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    if (part == "..") {
+      if (!walked.empty()) walked.pop_back();
+      continue;
+    }
+    const std::shared_ptr<Inode> directory = here();
+    const bool last = pending.empty();
+    const auto it = directory->entries.find(part);
+    const std::shared_ptr<Inode> inode = it == directory->entries.end() ? nullptr : it->second;
+    if (inode && inode->kind == HostKind::link && (!last || followLast)) {
+      if (++linksFollowed > 40) {
+        found.errnoValue = ELOOP;
+        return found;
+      }
+      if (inode->target.starts_with('/')) walked.clear();
+      std::vector<std::string> parts = components(inode->target);
+      pending.insert(pending.end(), parts.rbegin(), parts.rend());
+      continue;
+    }
+    if (last) {
+      found.parent = directory;
+      found.name = part;
+      found.inode = inode;
+      found.path = pathOf(part);
+      return found;
+    }
+    if (!inode) {
       found.errnoValue = ENOENT;
       return found;
     }
-    if (it->second->kind != HostKind::directory) {
+    if (inode->kind != HostKind::directory) {
       found.errnoValue = ENOTDIR;
       return found;
     }
-    directory = it->second;
+    walked.emplace_back(part, inode);
   }
-  found.parent = directory;
-  found.name = parts.back();
-  const auto it = directory->entries.find(found.name);
-  if (it != directory->entries.end()) found.inode = it->second;
+  // The root, or a path whose last step was "..": the directory reached.
+  found.inode = here();
+  found.path = pathOf("");
   return found;
 }
 
@@ -91,15 +122,21 @@ MemoryFileSystem::Handle* MemoryFileSystem::handleFor(HostHandle file) {
 HostResult<HostHandle> MemoryFileSystem::open(const std::string& path, HostAccess access,
                                               bool create) {
   if (const Fault* fault = enter(FsOp::open)) return HostFailure{fault->errnoValue};
-  Found found = find(path);
+  Found found = find(path, !create && !canWrite(access));
   if (found.errnoValue != 0) return HostFailure{found.errnoValue};
   bool created = false;
-  if (!found.inode) {
-    if (!create) return HostFailure{ENOENT};
+  if (create) {
+    if (found.inode) return HostFailure{EEXIST};
     if (!found.parent->writable) return HostFailure{EACCES};
     found.inode = newInode(HostKind::regular);
+    found.inode->owner = user_;
+    found.inode->group = groups_.front();
     found.parent->addEntry(found.name, found.inode);
     created = true;
+  } else if (!found.inode) {
+    return HostFailure{ENOENT};
+  } else if (found.inode->kind == HostKind::link) {
+    return HostFailure{ELOOP};
   } else if (found.inode->kind == HostKind::directory && canWrite(access)) {
     return HostFailure{EISDIR};
   } else if (canWrite(access) && !found.inode->writable) {
@@ -185,7 +222,7 @@ bool MemoryFileSystem::lockedByOther(HostHandle file, HostAccess) {
 
 HostResult<void> MemoryFileSystem::remove(const std::string& path) {
   if (const Fault* fault = enter(FsOp::remove)) return HostFailure{fault->errnoValue};
-  const Found found = find(path);
+  const Found found = find(path, false);
   if (found.errnoValue != 0) return HostFailure{found.errnoValue};
   if (!found.inode) return HostFailure{ENOENT};
   if (found.inode->kind == HostKind::directory) return HostFailure{EISDIR};
@@ -197,10 +234,10 @@ HostResult<void> MemoryFileSystem::remove(const std::string& path) {
 
 HostResult<void> MemoryFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
   if (const Fault* fault = enter(FsOp::rename)) return HostFailure{fault->errnoValue};
-  const Found source = find(from);
+  const Found source = find(from, false);
   if (source.errnoValue != 0) return HostFailure{source.errnoValue};
   if (!source.inode) return HostFailure{ENOENT};
-  const Found target = find(to);
+  const Found target = find(to, false);
   if (target.errnoValue != 0) return HostFailure{target.errnoValue};
   if (!source.parent || !target.parent) return HostFailure{EBUSY};
   if (target.inode) return HostFailure{EEXIST};
@@ -230,14 +267,65 @@ HostResult<void> MemoryFileSystem::syncDirectory(const std::string& path) {
 
 HostResult<HostStatus> MemoryFileSystem::status(const std::string& path) {
   if (const Fault* fault = enter(FsOp::status)) return HostFailure{fault->errnoValue};
-  const Found found = find(path);
+  return statusAt(path, true);
+}
+
+HostResult<HostStatus> MemoryFileSystem::linkStatus(const std::string& path) {
+  if (const Fault* fault = enter(FsOp::linkStatus)) return HostFailure{fault->errnoValue};
+  return statusAt(path, false);
+}
+
+HostResult<HostStatus> MemoryFileSystem::statusAt(const std::string& path, bool followLast) const {
+  const Found found = find(path, followLast);
   if (found.errnoValue != 0) return HostFailure{found.errnoValue};
   if (!found.inode) return HostFailure{ENOENT};
   HostStatus result;
   result.kind = found.inode->kind;
-  result.writable = found.inode->writable;
-  result.size = static_cast<std::int64_t>(found.inode->data.size());
+  result.writable = found.inode->kind == HostKind::regular && found.inode->writable;
+  result.size = static_cast<std::int64_t>(
+      found.inode->kind == HostKind::link ? found.inode->target.size() : found.inode->data.size());
+  result.mode = found.inode->mode;
+  result.owner = found.inode->owner;
+  result.group = found.inode->group;
   return result;
+}
+
+HostResult<std::string> MemoryFileSystem::linkTarget(const std::string& path) {
+  if (const Fault* fault = enter(FsOp::linkTarget)) return HostFailure{fault->errnoValue};
+  const Found found = find(path, false);
+  if (found.errnoValue != 0) return HostFailure{found.errnoValue};
+  if (!found.inode) return HostFailure{ENOENT};
+  if (found.inode->kind != HostKind::link) return HostFailure{EINVAL};
+  return found.inode->target;
+}
+
+HostResult<void> MemoryFileSystem::setOwner(HostHandle file, HostId owner, HostId group) {
+  if (const Fault* fault = enter(FsOp::setOwner)) return HostFailure{fault->errnoValue};
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  Inode& inode = *h->inode;
+  if (user_ != 0) {
+    const bool inGroup = std::find(groups_.begin(), groups_.end(), group) != groups_.end();
+    if (inode.owner != user_ || (owner != keepId && owner != inode.owner) ||
+        (group != keepId && !inGroup)) {
+      return HostFailure{EPERM};
+    }
+  }
+  if (owner != keepId) inode.owner = owner;
+  if (group != keepId) inode.group = group;
+  mutated();
+  return {};
+}
+
+HostResult<void> MemoryFileSystem::setMode(HostHandle file, std::uint32_t mode) {
+  if (const Fault* fault = enter(FsOp::setMode)) return HostFailure{fault->errnoValue};
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  if (user_ != 0 && h->inode->owner != user_) return HostFailure{EPERM};
+  h->inode->mode = mode & 07777;
+  h->inode->writable = (mode & 0222) != 0;
+  mutated();
+  return {};
 }
 
 HostResult<void> MemoryFileSystem::list(const std::string& directory, const EntryVisitor& visit) {
@@ -246,30 +334,25 @@ HostResult<void> MemoryFileSystem::list(const std::string& directory, const Entr
   if (found.errnoValue != 0) return HostFailure{found.errnoValue};
   if (!found.inode) return HostFailure{ENOENT};
   if (found.inode->kind != HostKind::directory) return HostFailure{ENOTDIR};
-  for (const auto& [name, inode] : found.inode->entries) visit(name, inode->kind);
+  for (const auto& [name, inode] : found.inode->entries) {
+    HostKind kind = inode->kind;
+    if (kind == HostKind::link) {
+      // A link is listed as what it leads to; one that leads nowhere is
+      // neither a file nor a directory.
+      const Found through = find(found.path + "/" + name);
+      kind = through.inode ? through.inode->kind : HostKind::other;
+    }
+    visit(name, kind);
+  }
   return {};
 }
 
 HostResult<std::string> MemoryFileSystem::realPath(const std::string& path) {
   if (const Fault* fault = enter(FsOp::realPath)) return HostFailure{fault->errnoValue};
-  std::vector<std::string> plain;
-  for (const std::string& part : components(path)) {
-    if (part != "..") {
-      plain.push_back(part);
-    } else if (!plain.empty()) {
-      plain.pop_back();
-    }
-  }
-  std::string joined;
-  for (const std::string& part : plain) {
-    joined += '/';
-    joined += part;
-  }
-  if (joined.empty()) joined.push_back('/');
-  const Found found = find(joined);
+  const Found found = find(path);
   if (found.errnoValue != 0) return HostFailure{found.errnoValue};
   if (!found.inode) return HostFailure{ENOENT};
-  return joined;
+  return found.path;
 }
 
 }  // namespace tagsmith

@@ -5,6 +5,10 @@
 // Permissions are one bit per inode ("writable"), honoured as an ordinary
 // user would meet them: even the tests' stand-in for root cannot write a
 // read-only file, but may delete it, since deletion asks the directory.
+// Each inode also has permission bits, an owner and a group, which only
+// setOwner and setMode look at: the disk runs as root unless runAs says
+// otherwise, and only root may give a file away or to a group it is not
+// in.  Symbolic links are followed as POSIX follows them.
 //
 // Beyond the host calls it offers what tests need to set up a disk and to
 // break it:
@@ -51,9 +55,13 @@ enum class FsOp {
   syncDirectory,
   status,
   list,
-  realPath
+  realPath,
+  linkStatus,
+  linkTarget,
+  setOwner,
+  setMode
 };
-inline constexpr int fsOpCount = static_cast<int>(FsOp::realPath) + 1;
+inline constexpr int fsOpCount = static_cast<int>(FsOp::setMode) + 1;
 
 // The call's name as the interface spells it, for the sweeps' findings.
 constexpr const char* fsOpName(FsOp op) {
@@ -84,6 +92,14 @@ constexpr const char* fsOpName(FsOp op) {
       return "list";
     case FsOp::realPath:
       return "realPath";
+    case FsOp::linkStatus:
+      return "linkStatus";
+    case FsOp::linkTarget:
+      return "linkTarget";
+    case FsOp::setOwner:
+      return "setOwner";
+    case FsOp::setMode:
+      return "setMode";
   }
   return "?";
 }
@@ -111,14 +127,28 @@ class MemoryFileSystem final : public HostFileSystem {
   HostResult<void> syncDirectory(const std::string& path) override;
   HostResult<HostStatus> status(const std::string& path) override;
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;
-  // No links here: the path made absolute and plain, when something is there.
+  HostResult<HostStatus> linkStatus(const std::string& path) override;
+  HostResult<std::string> linkTarget(const std::string& path) override;
+  HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) override;
+  HostResult<void> setMode(HostHandle file, std::uint32_t mode) override;
   HostResult<std::string> realPath(const std::string& path) override;
+
+  // The open of another process, the board's: the file where it is, a new
+  // one where it is not, a link followed (O_CREAT without O_EXCL).
+  HostResult<HostHandle> openOrCreate(const std::string& path, HostAccess access);
 
   // Setup: creates the directory and any missing parents.
   void makeDirectory(const std::string& path);
   // Setup: creates or replaces the file (parents made as needed).
   void putFile(const std::string& path, std::string_view bytes);
   void setWritable(const std::string& path, bool writable);
+  // Setup: a symbolic link holding `target` (parents made as needed).
+  void makeLink(const std::string& path, const std::string& target);
+  // Setup: the owner, group and permission bits of what `path` leads to.
+  void setAttributes(const std::string& path, HostId owner, HostId group, std::uint32_t mode);
+  // The user the disk's calls run as, and the groups it is in; new files
+  // belong to that user and the first group.
+  void runAs(HostId user, std::vector<HostId> groups);
   // Another process holds a lock on the file that conflicts with any access.
   void setLockedByOther(const std::string& path, bool locked);
 
@@ -163,10 +193,14 @@ class MemoryFileSystem final : public HostFileSystem {
     std::shared_ptr<Inode> parent;  // null when a directory on the way is missing
     std::string name;
     std::shared_ptr<Inode> inode;  // null when the last component is missing
-    int errnoValue = 0;            // ENOENT or ENOTDIR for the way
+    int errnoValue = 0;            // ENOENT, ENOTDIR or ELOOP for the way
+    std::string path;              // where it lies, every link on the way followed
   };
 
-  Found find(const std::string& path) const;
+  // Links on the way are followed, and one at the last component when
+  // `followLast`.
+  Found find(const std::string& path, bool followLast = true) const;
+  HostResult<HostStatus> statusAt(const std::string& path, bool followLast) const;
   std::shared_ptr<Inode> newInode(HostKind kind);
   std::shared_ptr<Inode> setupDirectory(const std::string& path);
   Handle* handleFor(HostHandle file);
@@ -183,6 +217,8 @@ class MemoryFileSystem final : public HostFileSystem {
   std::int64_t calls_[fsOpCount] = {};
   std::int64_t mutations_ = 0;
   std::map<std::int64_t, std::function<void()>> hooks_;
+  HostId user_ = 0;
+  std::vector<HostId> groups_{0};
 };
 
 }  // namespace tagsmith

@@ -61,6 +61,36 @@ void MemoryFileSystem::setWritable(const std::string& path, bool writable) {
   const Found found = find(path);
   if (!found.inode) throw std::logic_error("nothing at " + path);
   found.inode->writable = writable;
+  found.inode->mode = writable ? found.inode->mode | 0200 : found.inode->mode & ~0222U;
+}
+
+HostResult<HostHandle> MemoryFileSystem::openOrCreate(const std::string& path, HostAccess access) {
+  const Found found = find(path);
+  return open(found.path.empty() ? path : found.path, access, !found.inode);
+}
+
+void MemoryFileSystem::makeLink(const std::string& path, const std::string& target) {
+  const auto slash = path.rfind('/');
+  auto directory = setupDirectory(path.substr(0, slash == std::string::npos ? 0 : slash));
+  auto link = newInode(HostKind::link);
+  link->target = target;
+  link->mode = 0777;
+  putDurableEntry(*directory, path.substr(slash + 1), std::move(link));
+}
+
+void MemoryFileSystem::setAttributes(const std::string& path, HostId owner, HostId group,
+                                     std::uint32_t mode) {
+  const Found found = find(path);
+  if (!found.inode) throw std::logic_error("nothing at " + path);
+  found.inode->owner = owner;
+  found.inode->group = group;
+  found.inode->mode = mode;
+  found.inode->writable = (mode & 0222) != 0;
+}
+
+void MemoryFileSystem::runAs(HostId user, std::vector<HostId> groups) {
+  user_ = user;
+  groups_ = std::move(groups);
 }
 
 void MemoryFileSystem::setLockedByOther(const std::string& path, bool locked) {

@@ -48,7 +48,7 @@ TEST_F(MemoryFsTest, OpenRefusalsGiveThePosixErrno) {
       {"/bbs/ul.log/x", HostAccess::read, false, ENOTDIR},
       {"/bbs/missing", HostAccess::read, false, ENOENT},
       {"/bbs/ro.txt", HostAccess::write, false, EACCES},
-      {"/bbs/ro.txt", HostAccess::readWrite, true, EACCES},
+      {"/bbs/ro.txt", HostAccess::readWrite, true, EEXIST},
       {"/bbs", HostAccess::write, false, EISDIR},
       {"/locked/new.txt", HostAccess::write, true, EACCES},
   };

@@ -57,6 +57,14 @@ struct Inode {
   HostKind kind;
   bool writable = true;
   bool lockedByOther = false;
+  // Owners and modes are applied at once and kept by a power cut: the
+  // model is about data and entries, and the program sets them before the
+  // sync that makes a file's data durable.
+  std::uint32_t mode = 0644;
+  HostId owner = 0;
+  HostId group = 0;
+  // A symbolic link (kind link): the path it holds.
+  std::string target;
 
   std::string data;
   std::string synced;

@@ -30,12 +30,14 @@ void Channels::raiseLocateFailure(const std::string& fullName, const HostLocatio
 }
 
 HostLocation Channels::locate(const ResolvedName& name) {
+  if (std::optional<HostLocation> there = atLinkEnd(name)) return *there;
   HostLocation where = paths_.locate(name);
   refuseIfAmbiguous(name, where);
   return where;
 }
 
 HostLocation Channels::locateTarget(const ResolvedName& name) {
+  if (std::optional<HostLocation> there = atLinkEnd(name)) return *there;
   const auto spelling = vacated_.find(name.fullName);
   if (spelling == vacated_.end()) return locate(name);
   HostLocation where = spelling->second == name.components.back().spelling
@@ -97,7 +99,8 @@ void Channels::syncChannel(int channel) {
 void Channels::syncDirectoryOf(const Text& name) {
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const HostLocation where = paths_.directoryOf(resolved);
+  const std::optional<HostLocation> there = atLinkEnd(resolved);
+  const HostLocation where = there ? *there : paths_.directoryOf(resolved);
   refuseIfAmbiguous(resolved, where);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
   const HostResult<void> synced = fs_.syncDirectory(where.directory);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -148,6 +149,32 @@ class Channels {
 
   bool isOpen(int channel) const;
 
+  // Symbolic links at the names the job works with.
+  //
+  // True when the entry under that name is a symbolic link, whatever it
+  // leads to, or nowhere.  64 or 68 for a name that cannot be resolved, 75
+  // when the host cannot tell.
+  [[nodiscard]] bool isLink(const Text& name);
+  // Removes a symbolic link under that name, the link alone and never what
+  // it leads to, and gives the link's host path; nothing when no link is
+  // there.  75 when it cannot be removed or the host cannot tell.
+  [[nodiscard]] std::optional<std::string> dropLink(const Text& name);
+  // A file that is a symbolic link is replaced where the link leads, and
+  // the link stays: from now on `name` stands for the file at the end of
+  // its links, and `beside`, a name of the same directory, for the
+  // lower-case entry of its own name next to that file.  A new file made
+  // under `beside` and renamed onto `name` then takes the place of what the
+  // link leads to, on its disk.  Replaces what an earlier call set; without
+  // a link at `name`, no name stands elsewhere.  75 when the link cannot be
+  // followed.
+  void replaceAtLinkEnd(const Text& name, const Text& beside);
+  // Gives the file open on an output or append channel the group and the
+  // permission bits of the file `model`, and its owner where the host
+  // allows.  What cannot be kept is told in the notices, and the run goes
+  // on: the new file is whole, only its rights differ.  Nothing happens
+  // when `model` is missing.  52 for a free channel.
+  void keepAttributesOf(int channel, const Text& model);
+
   // Runs at the start of every operation that looks a name up on the disk
   // or makes data durable (the opens, syncs, renames and deletions), any of
   // which may keep the run waiting; the program sends its screen output
@@ -185,6 +212,8 @@ class Channels {
                                               const HostLocation& where);
   // The lookup, with an ambiguous name refused (75) and its candidates told.
   HostLocation locate(const ResolvedName& name);
+  // Where a name that replaceAtLinkEnd set stands; nothing for any other.
+  std::optional<HostLocation> atLinkEnd(const ResolvedName& name);
   void refuseIfAmbiguous(const ResolvedName& name, const HostLocation& where);
   // Where a file is to be created or renamed to.  A name the run vacated
   // gets back the host spelling it had, so a replacement keeps the name of
@@ -211,6 +240,8 @@ class Channels {
   // Full name -> the host spelling of the file that bore it until the run
   // deleted or renamed it, until something takes its place.
   std::map<std::string, std::string> vacated_;
+  // Full name -> the host path it stands for (replaceAtLinkEnd).
+  std::map<std::string, std::string> linkEnds_;
   std::function<void()> beforeWaiting_;
   // No "{}" initializer: with one, every includer would need TextFile's
   // definition to destroy the elements.  unique_ptr starts empty anyway.

@@ -99,6 +99,7 @@ void Channels::renameFile(const Text& from, const Text& to) {
 
 std::string Channels::hostPathOf(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  if (const std::optional<HostLocation> there = atLinkEnd(resolved)) return there->path;
   const HostLocation where = paths_.locate(resolved);
   return !where.failure && where.exists ? where.path : resolved.fullName;
 }

@@ -37,7 +37,9 @@ HostHandle openOnHost(HostFileSystem& fs, const std::string& fullName, const Hos
     if (status.ok() && !status.value.writable) fail(ErrorNumber::pathFileAccessError);
   }
   const HostAccess access = accessFor(mode);
-  const HostResult<HostHandle> opened = fs.open(where.path, access, mode != ChannelMode::input);
+  // A file is created only where nothing is, a link neither: what a link
+  // at the name leads to is never written.
+  const HostResult<HostHandle> opened = fs.open(where.path, access, creating);
   if (!opened.ok()) fail(openErrorNumber(opened.errnoValue, mode, creating), opened.errnoValue);
   if (fs.lockedByOther(opened.value, access)) {
     (void)fs.close(opened.value);

@@ -92,7 +92,15 @@ DryRunFileSystem::Handle* DryRunFileSystem::handleFor(HostHandle file) {
 HostResult<HostHandle> DryRunFileSystem::open(const std::string& given, HostAccess access,
                                               bool create) {
   const std::string path = normalized(given);
+  // The board's own link is never written through, as on the disk.
+  if ((create || canWrite(access)) && !present_.contains(path)) {
+    const HostResult<HostStatus> entry = board_.linkStatus(path);
+    if (entry.ok() && entry.value.kind == HostKind::link) {
+      return HostFailure{create ? EEXIST : ELOOP};
+    }
+  }
   Touched touched = touch(path);
+  if (create && touched.error == 0) return HostFailure{EEXIST};
   if (touched.error == ENOENT && create) {
     if (const int error = directoryError(path); error != 0) return HostFailure{error};
     touched.file = std::make_shared<File>();
@@ -206,6 +214,32 @@ HostResult<HostStatus> DryRunFileSystem::status(const std::string& given) {
   if (!it->second) return HostFailure{ENOENT};
   return HostStatus{HostKind::regular, it->second->writable,
                     static_cast<std::int64_t>(it->second->bytes.size())};
+}
+
+// A path the run has touched holds a plain file or nothing; any other is
+// the board's.
+HostResult<HostStatus> DryRunFileSystem::linkStatus(const std::string& given) {
+  const std::string path = normalized(given);
+  if (present_.contains(path)) return status(path);
+  return board_.linkStatus(path);
+}
+
+HostResult<std::string> DryRunFileSystem::linkTarget(const std::string& given) {
+  const std::string path = normalized(given);
+  const auto it = present_.find(path);
+  if (it == present_.end()) return board_.linkTarget(path);
+  return HostFailure{it->second ? EINVAL : ENOENT};
+}
+
+// Nothing reaches the disk, rights neither.
+HostResult<void> DryRunFileSystem::setOwner(HostHandle file, HostId, HostId) {
+  if (!handleFor(file)) return HostFailure{EBADF};
+  return {};
+}
+
+HostResult<void> DryRunFileSystem::setMode(HostHandle file, std::uint32_t) {
+  if (!handleFor(file)) return HostFailure{EBADF};
+  return {};
 }
 
 HostResult<void> DryRunFileSystem::list(const std::string& given, const EntryVisitor& visit) {

@@ -53,6 +53,10 @@ class DryRunFileSystem final : public HostFileSystem {
 
   HostResult<HostStatus> status(const std::string& path) override;
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;
+  HostResult<HostStatus> linkStatus(const std::string& path) override;
+  HostResult<std::string> linkTarget(const std::string& path) override;
+  HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) override;
+  HostResult<void> setMode(HostHandle file, std::uint32_t mode) override;
   // The board's: the run resolves only its drives' directories, which it
   // never changes.
   HostResult<std::string> realPath(const std::string& path) override {

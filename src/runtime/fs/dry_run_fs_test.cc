@@ -35,7 +35,7 @@ class DryRunFsTest : public ::testing::Test {
     return out;
   }
   void writeFile(const std::string& path, std::string_view bytes) {
-    const HostHandle handle = openOrFail(path, HostAccess::write, true);
+    const HostHandle handle = openOrFail(path, HostAccess::write, !dry.status(path).ok());
     ASSERT_TRUE(dry.truncate(handle, 0).ok());
     ASSERT_EQ(dry.writeAt(handle, 0, bytes.data(), bytes.size()).value, bytes.size());
     ASSERT_TRUE(dry.sync(handle).ok());

@@ -59,12 +59,20 @@ struct [[nodiscard]] HostResult<void> {
   int errnoValue = 0;
 };
 
-enum class HostKind { missing, regular, directory, other };
+// `link` only from linkStatus: every other call follows symbolic links.
+enum class HostKind { missing, regular, directory, other, link };
+
+// A user or group id; keepId leaves it as it is in setOwner.
+using HostId = std::uint32_t;
+inline constexpr HostId keepId = static_cast<HostId>(-1);
 
 struct HostStatus {
   HostKind kind = HostKind::missing;
   bool writable = false;  // a write permission bit is set
   std::int64_t size = 0;
+  std::uint32_t mode = 0;  // the permission bits (07777)
+  HostId owner = 0;
+  HostId group = 0;
 };
 
 enum class HostAccess { read, write, readWrite };
@@ -73,8 +81,11 @@ class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
 
-  // Opens a file; with `create`, a missing file is created empty (mode 0666
-  // less the umask).
+  // Opens a file that is there; with `create`, makes a new empty one (mode
+  // 0666 less the umask) and fails with EEXIST when anything, a symbolic
+  // link too, is under that name.  A file opened to be written is never
+  // reached through a symbolic link at the last component (ELOOP): what
+  // the program writes is its own file, not one a link leads to.
   virtual HostResult<HostHandle> open(const std::string& path, HostAccess access, bool create) = 0;
   // Positional reads and writes; the value is the byte count moved.
   virtual HostResult<std::size_t> readAt(HostHandle file, std::int64_t offset, char* buffer,
@@ -104,6 +115,14 @@ class HostFileSystem {
   // some entries were handed over; the caller then drops what it saw.
   using EntryVisitor = std::function<void(std::string_view name, HostKind kind)>;
   virtual HostResult<void> list(const std::string& directory, const EntryVisitor& visit) = 0;
+  // The entry itself, a symbolic link not followed.
+  virtual HostResult<HostStatus> linkStatus(const std::string& path) = 0;
+  // What a symbolic link holds, as it holds it (EINVAL for no link).
+  virtual HostResult<std::string> linkTarget(const std::string& path) = 0;
+  // The owner and group of an open file; keepId leaves one as it is.
+  virtual HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) = 0;
+  // The permission bits of an open file.
+  virtual HostResult<void> setMode(HostHandle file, std::uint32_t mode) = 0;
   // The absolute path with every symbolic link, "." and ".." resolved, as
   // the host gives the working directory; ENOENT when nothing is there.
   virtual HostResult<std::string> realPath(const std::string& path) = 0;

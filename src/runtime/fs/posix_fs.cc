@@ -70,13 +70,14 @@ HostKind kindOf(int directoryFd, const dirent64& entry) {
 
 }  // namespace
 
-// Symbolic links are followed wherever they lead, off a drive's root too:
-// the board's file areas often live on other disks behind a link, and a
-// link is the sysop's own doing.  What a caller controls is the path in the
-// log, and that cannot climb above a drive's root (resolveFileName refuses
-// such a ".."), so no link is needed to stay inside the drives.  A file
-// list that is itself a link becomes a plain file at its next rewrite:
-// deleting the old list removes the link, not what it points to.
+// Directories are reached through symbolic links wherever they lead, off a
+// drive's root too: the board's file areas often live on other disks behind
+// a link, and a link is the sysop's own doing.  What a caller controls is
+// the path in the log, and that cannot climb above a drive's root
+// (resolveFileName refuses such a ".."), so no link is needed to stay
+// inside the drives.  A file is written only under its own name: a link
+// planted where the program writes its new list or its temporary log
+// would otherwise have whatever it leads to overwritten.
 HostResult<HostHandle> PosixFileSystem::open(const std::string& path, HostAccess access,
                                              bool create) {
   int flags = O_CLOEXEC | O_NOCTTY;
@@ -91,7 +92,8 @@ HostResult<HostHandle> PosixFileSystem::open(const std::string& path, HostAccess
       flags |= O_RDWR;
       break;
   }
-  if (create) flags |= O_CREAT;
+  if (access != HostAccess::read) flags |= O_NOFOLLOW;
+  if (create) flags |= O_CREAT | O_EXCL;
   Descriptor fd(retryInterrupted([&] { return ::open(path.c_str(), flags, 0666); }));
   if (fd.get() < 0) return failed();
   // Linux opens a directory for reading, DOS never opens one at all; with
@@ -189,9 +191,9 @@ HostResult<void> PosixFileSystem::syncDirectory(const std::string& path) {
   return {};
 }
 
-HostResult<HostStatus> PosixFileSystem::status(const std::string& path) {
-  struct stat file {};
-  if (::stat(path.c_str(), &file) != 0) return failed();
+namespace {
+
+HostStatus statusOf(const struct stat& file) {
   HostStatus status;
   status.kind = kindOf(file.st_mode);
   // The permission bits and not access(2): run as root, access() says yes
@@ -199,7 +201,49 @@ HostResult<HostStatus> PosixFileSystem::status(const std::string& path) {
   // program.
   status.writable = S_ISREG(file.st_mode) && (file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
   status.size = file.st_size;
+  status.mode = file.st_mode & 07777;
+  status.owner = file.st_uid;
+  status.group = file.st_gid;
   return status;
+}
+
+}  // namespace
+
+HostResult<HostStatus> PosixFileSystem::status(const std::string& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return failed();
+  return statusOf(file);
+}
+
+HostResult<HostStatus> PosixFileSystem::linkStatus(const std::string& path) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) return failed();
+  HostStatus status = statusOf(entry);
+  if (S_ISLNK(entry.st_mode)) status.kind = HostKind::link;
+  return status;
+}
+
+HostResult<std::string> PosixFileSystem::linkTarget(const std::string& path) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return failed();
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+HostResult<void> PosixFileSystem::setOwner(HostHandle file, HostId owner, HostId group) {
+  if (retryInterrupted([&] { return ::fchown(file.id(), owner, group); }) != 0) return failed();
+  return {};
+}
+
+HostResult<void> PosixFileSystem::setMode(HostHandle file, std::uint32_t mode) {
+  if (retryInterrupted([&] { return ::fchmod(file.id(), mode); }) != 0) return failed();
+  return {};
 }
 
 HostResult<void> PosixFileSystem::list(const std::string& directory, const EntryVisitor& visit) {

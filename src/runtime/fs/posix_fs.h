@@ -1,10 +1,11 @@
 // PosixFileSystem: the host file system as Linux offers it.
 //
 // Symbolic links are followed wherever a file or a directory is looked at
-// or opened: a board whose directories are links to other disks is then
-// reached as if the links were the directories.  Removing or renaming a
-// link acts on the link itself.  Every descriptor is close-on-exec, and
-// calls cut short by a signal are made again.
+// or opened to be read: a board whose directories are links to other disks
+// is then reached as if the links were the directories.  A file opened to
+// be written or created never is reached through a link at its last
+// component, and removing or renaming a link acts on the link itself.  Every descriptor is
+// close-on-exec, and calls cut short by a signal are made again.
 #pragma once
 
 #include "runtime/fs/host_fs.h"
@@ -30,6 +31,10 @@ class PosixFileSystem final : public HostFileSystem {
 
   HostResult<HostStatus> status(const std::string& path) override;
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;
+  HostResult<HostStatus> linkStatus(const std::string& path) override;
+  HostResult<std::string> linkTarget(const std::string& path) override;
+  HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) override;
+  HostResult<void> setMode(HostHandle file, std::uint32_t mode) override;
   HostResult<std::string> realPath(const std::string& path) override;
 };
 

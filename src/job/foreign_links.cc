@@ -1,0 +1,34 @@
+#include "job/foreign_links.h"
+
+#include <optional>
+#include <string>
+
+#include "runtime/base/run_error.h"
+
+namespace tagsmith {
+
+void dropForeignLink(Job& job, const Text& name) {
+  Statements& run = job.run;
+  std::optional<std::string> dropped;
+  run.statement([&] { dropped = job.channels.dropLink(name); });
+  if (!run.condition([&] { return dropped.has_value(); })) return;
+  run.statement([&] {
+    job.notices.add(*dropped,
+                    "a symbolic link where this program keeps its own file: removed, and what "
+                    "it led to left as it was");
+  });
+}
+
+void refuseLinkedUploadLog(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (!run.condition([&] { return channels.isLink("ul.log"); })) return;
+  run.statement([&] {
+    job.notices.add(channels.hostPathOf("ul.log"),
+                    "the upload log is a symbolic link and is not rotated through it; run the "
+                    "program in the directory where the log lies");
+    raiseError(ErrorNumber::pathFileAccessError);
+  });
+}
+
+}  // namespace tagsmith

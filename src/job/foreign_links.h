@@ -1,0 +1,27 @@
+// Symbolic links under the names the program keeps its own files in.
+//
+// The new file list, the temporary log, the set-aside log and the backup
+// are files the program makes, and it never makes one as a link.  A link
+// found under such a name is someone else's, planted or left by hand: read
+// as the program's work, a link to any file on the host would become a file
+// list or an upload log, and written through, the file it leads to would
+// be overwritten.  It is removed, the link alone, before anything is
+// created there, and the sysop is told.
+#pragma once
+
+#include "job/job.h"
+
+namespace tagsmith {
+
+void dropForeignLink(Job& job, const Text& name);
+
+// An upload log that is a link is not rotated: its backup, temporary and
+// set-aside logs live beside it, and renames cannot follow a link to
+// another directory or disk.  Rotated here, the link would become a plain
+// log, and the log it leads to (shared by other nodes, often) would keep
+// its lines unmarked, to be tagged again.  The run stops before it touches
+// anything and tells the sysop to run the program where the log lies: the
+// upload lines name their directories by drive, from anywhere.
+void refuseLinkedUploadLog(Job& job);
+
+}  // namespace tagsmith

@@ -1,0 +1,159 @@
+// Symbolic links at the names the job works with, and the rights a new
+// file takes over from the one it replaces.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "runtime/base/run_error.h"
+#include "runtime/channels/channel_file.h"
+#include "runtime/channels/channels.h"
+
+namespace tagsmith {
+namespace {
+
+std::string directoryPart(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// As the kernel, which gives up after 40 links.
+constexpr int mostLinks = 40;
+
+}  // namespace
+
+std::optional<HostLocation> Channels::atLinkEnd(const ResolvedName& name) {
+  const auto it = linkEnds_.find(name.fullName);
+  if (it == linkEnds_.end()) return std::nullopt;
+  HostLocation where;
+  where.path = it->second;
+  where.directory = directoryPart(it->second);
+  const HostResult<HostStatus> status = fs_.status(where.path);
+  if (status.ok()) {
+    where.exists = true;
+    where.kind = status.value.kind;
+    return where;
+  }
+  if (status.errnoValue == ENOENT) return where;
+  // As any lookup does when a look at the name fails: the directory's
+  // listing answers.
+  const std::string entryName = where.path.substr(where.path.rfind('/') + 1);
+  const HostResult<void> listed =
+      fs_.list(where.directory, [&](std::string_view listedName, HostKind kind) {
+        if (listedName != entryName) return;
+        where.exists = true;
+        where.kind = kind;
+      });
+  if (!listed.ok()) {
+    where.failure = ErrorNumber::pathNotFound;
+    where.errnoValue = listed.errnoValue;
+    where.exists = false;
+    where.kind = HostKind::missing;
+  }
+  return where;
+}
+
+bool Channels::isLink(const Text& name) {
+  aboutToWait();
+  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const HostLocation where = locate(resolved);
+  if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
+  const auto refuse = [&](int errnoValue) {
+    raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, where.path, errnoValue});
+  };
+  if (where.unreadable()) refuse(where.errnoValue);
+  if (where.failure || !where.exists) return false;
+  const HostResult<HostStatus> entry = fs_.linkStatus(where.path);
+  if (!entry.ok() && entry.errnoValue != ENOENT) refuse(entry.errnoValue);
+  return entry.ok() && entry.value.kind == HostKind::link;
+}
+
+std::optional<std::string> Channels::dropLink(const Text& name) {
+  if (!isLink(name)) return std::nullopt;
+  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  refuseIfOpen(resolved.fullName);
+  const HostLocation where = locate(resolved);
+  const HostResult<void> removed = fs_.remove(where.path);
+  if (!removed.ok() && removed.errnoValue != ENOENT) {
+    raiseError(ErrorNumber::pathFileAccessError,
+               {resolved.fullName, where.path, removed.errnoValue});
+  }
+  return where.path;
+}
+
+// A link that leads nowhere (the file it led to deleted by a run cut short
+// before its new list took the place) still names the place: the new list
+// waits beside it.
+void Channels::replaceAtLinkEnd(const Text& name, const Text& beside) {
+  linkEnds_.clear();
+  if (!isLink(name)) return;
+  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const ResolvedName besideResolved = resolveFileName(beside.bytes(), paths_.drives());
+  std::string end = locate(resolved).path;
+  const auto refuse = [&](int errnoValue) {
+    raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, end, errnoValue});
+  };
+  for (int followed = 0;; ++followed) {
+    if (followed == mostLinks) refuse(ELOOP);
+    const HostResult<std::string> target = fs_.linkTarget(end);
+    if (!target.ok()) refuse(target.errnoValue);
+    end = target.value.starts_with('/') ? target.value : directoryPart(end) + "/" + target.value;
+    const HostResult<HostStatus> entry = fs_.linkStatus(end);
+    if (!entry.ok() && entry.errnoValue != ENOENT) refuse(entry.errnoValue);
+    if (!entry.ok() || entry.value.kind != HostKind::link) break;
+  }
+  linkEnds_[besideResolved.fullName] =
+      directoryPart(end) + "/" + lowerAscii(besideResolved.components.back().spelling);
+  linkEnds_[resolved.fullName] = end;
+}
+
+void Channels::keepAttributesOf(int channel, const Text& model) {
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  const ResolvedName resolved = resolveFileName(model.bytes(), paths_.drives());
+  const HostLocation where = locate(resolved);
+  if (where.failure || !where.exists) return;
+  const HostResult<HostStatus> wanted = fs_.status(where.path);
+  const HostResult<HostStatus> has = fs_.status(file.hostPath);
+  if (!wanted.ok() || !has.ok()) return;
+  const auto tell = [&](const char* what, unsigned value, const char* format, int errnoValue) {
+    char number[16];
+    std::snprintf(number, sizeof number, format, value);
+    notices_.add(where.path,
+                 std::string("the ") + what + " (" + number +
+                     ") could not be kept on the new file: " + std::strerror(errnoValue));
+  };
+  // The owner first: a change of owner clears the set-id bits that the
+  // mode then sets.
+  bool groupDone = wanted.value.group == has.value.group;
+  if (wanted.value.owner != has.value.owner) {
+    const HostResult<void> given =
+        fs_.setOwner(file.handle, wanted.value.owner, wanted.value.group);
+    if (given.ok()) {
+      groupDone = true;
+    } else {
+      tell("owner", wanted.value.owner, "uid %u", given.errnoValue);
+    }
+  }
+  if (!groupDone) {
+    const HostResult<void> given = fs_.setOwner(file.handle, keepId, wanted.value.group);
+    if (!given.ok()) tell("group", wanted.value.group, "gid %u", given.errnoValue);
+  }
+  // The owner's write bit stays: the run still writes the new file after
+  // this, and a list or log its owner may not write is one the board can
+  // no longer append to.
+  const std::uint32_t mode = wanted.value.mode | 0200;
+  if (mode != has.value.mode) {
+    const HostResult<void> set = fs_.setMode(file.handle, mode);
+    if (!set.ok()) tell("mode", mode, "%04o", set.errnoValue);
+  }
+}
+
+}  // namespace tagsmith
