@@ -95,6 +95,10 @@ TEST(EndSignalsTest, AStopGivesTheTerminalBackAndTheContinuedProgramTakesItAgain
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // Linux discards a stop sent to an orphaned process group, and the test
+    // runner may leave ours one (its parents all in another session); a
+    // group of its own has the test's process as a parent in the session.
+    if (::setpgid(0, 0) != 0) ::_exit(2);
     EndSignals signals;
     TerminalDisplay display(slave, GlyphSet::utf8);
     TerminalKeyboard keyboard(slave);
