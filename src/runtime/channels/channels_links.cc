@@ -110,9 +110,12 @@ void Channels::replaceAtLinkEnd(const Text& name, const Text& beside) {
     if (!entry.ok() && entry.errnoValue != ENOENT) refuse(entry.errnoValue);
     if (!entry.ok() || entry.value.kind != HostKind::link) break;
   }
+  // The directory by its real path, as the sysop finds it named.
+  const HostResult<std::string> place = fs_.realPath(directoryPart(end));
+  const std::string directory = place.ok() ? place.value : directoryPart(end);
   linkEnds_[besideResolved.fullName] =
-      directoryPart(end) + "/" + lowerAscii(besideResolved.components.back().spelling);
-  linkEnds_[resolved.fullName] = end;
+      directory + "/" + lowerAscii(besideResolved.components.back().spelling);
+  linkEnds_[resolved.fullName] = directory + end.substr(end.rfind('/'));
 }
 
 void Channels::keepAttributesOf(int channel, const Text& model) {

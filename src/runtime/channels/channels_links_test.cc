@@ -1,0 +1,107 @@
+#include <cerrno>
+#include <string>
+
+#include "testing/channels_fixture.h"
+
+namespace tagsmith {
+namespace {
+
+// A list shared through a link is replaced where the link leads: the new
+// list is made beside the shared one, the old one deleted there, and the
+// rename puts the new one in its place.  The link stays as it was.
+TEST_F(ChannelsTest, AListThatIsALinkIsReplacedWhereItLeads) {
+  fs.putFile("/c/shared/games.bbs", "old\r\n");
+  fs.makeLink("/c/bbs/files.bbs", "../shared/games.bbs");
+  channels.replaceAtLinkEnd("files.bbs", "filesa.bbs");
+  EXPECT_EQ(channels.hostPathOf("files.bbs"), "/c/shared/games.bbs");
+
+  channels.openForOutput("filesa.bbs", 3);
+  channels.writeLine(3, "new");
+  channels.closeChannel(3);
+  EXPECT_EQ(bytesOf("/c/shared/filesa.bbs"), "new\r\n");
+  EXPECT_EQ(errorOf([&] { channels.renameFile("filesa.bbs", "files.bbs"); }),
+            ErrorNumber::fileAlreadyExists);
+  channels.deleteFile("files.bbs");
+  channels.renameFile("filesa.bbs", "files.bbs");
+  channels.syncDirectoryOf("files.bbs");
+
+  EXPECT_EQ(fs.linkTarget("/c/bbs/files.bbs").value, "../shared/games.bbs");
+  EXPECT_EQ(bytesOf("/c/shared/games.bbs"), "new\r\n");
+  EXPECT_EQ(fs.files(), (std::map<std::string, std::string>{{"/c/shared/games.bbs", "new\r\n"}}));
+}
+
+// A run cut short after the shared list was deleted leaves the link
+// leading nowhere and the new list beside where it led: the next run
+// still finds both there.  Names without a link stand for themselves.
+TEST_F(ChannelsTest, ALinkThatLeadsNowhereStillNamesThePlaceOfItsList) {
+  fs.putFile("/c/shared/filesa.bbs", "new\r\n");
+  fs.makeLink("/c/bbs/files.bbs", "/c/shared/games.bbs");
+  fs.putFile("/c/bbs/filesa.bbs", "not this one\r\n");
+  channels.replaceAtLinkEnd("files.bbs", "filesa.bbs");
+  EXPECT_FALSE(channels.exists("files.bbs"));
+  EXPECT_TRUE(channels.exists("filesa.bbs"));
+  channels.renameFile("filesa.bbs", "files.bbs");
+  EXPECT_EQ(bytesOf("/c/shared/games.bbs"), "new\r\n");
+  EXPECT_EQ(bytesOf("/c/bbs/filesa.bbs"), "not this one\r\n");
+
+  fs.putFile("/c/bbs/other.bbs", "plain\r\n");
+  channels.replaceAtLinkEnd("other.bbs", "filesa.bbs");
+  EXPECT_EQ(channels.hostPathOf("filesa.bbs"), "/c/bbs/filesa.bbs");
+}
+
+TEST_F(ChannelsTest, AChainOfLinksWithoutAnEndIsRefused) {
+  fs.makeLink("/c/bbs/files.bbs", "loop.bbs");
+  fs.makeLink("/c/bbs/loop.bbs", "files.bbs");
+  EXPECT_EQ(errorOf([&] { channels.replaceAtLinkEnd("files.bbs", "filesa.bbs"); }),
+            ErrorNumber::pathFileAccessError);
+}
+
+// Only a link goes; a file, a missing name and what the link led to stay.
+TEST_F(ChannelsTest, DropLinkRemovesALinkAndNothingElse) {
+  fs.putFile("/c/victim", "theirs");
+  fs.makeLink("/c/bbs/TGS.LOG", "/c/victim");
+  fs.makeLink("/c/bbs/tgs.new", "/c/nowhere");
+  fs.putFile("/c/bbs/tgs.old", "backup");
+  EXPECT_EQ(channels.dropLink("tgs.log"), "/c/bbs/TGS.LOG");
+  EXPECT_EQ(channels.dropLink("tgs.new"), "/c/bbs/tgs.new");
+  EXPECT_EQ(channels.dropLink("tgs.old"), std::nullopt);
+  EXPECT_EQ(channels.dropLink("ul.log"), std::nullopt);
+  EXPECT_EQ(fs.files(), (std::map<std::string, std::string>{{"/c/bbs/tgs.old", "backup"},
+                                                            {"/c/victim", "theirs"}}));
+  fs.makeLink("/c/bbs/ul.log", "/c/victim");
+  fs.failCall(FsOp::remove, 1, EACCES);
+  EXPECT_EQ(errorOf([&] { (void)channels.dropLink("ul.log"); }), ErrorNumber::pathFileAccessError);
+}
+
+// Run as the board's user, which may not give a file away: the group and
+// mode are kept and the owner is named in a notice.  The owner's write bit
+// stays, for the writes that follow.
+TEST_F(ChannelsTest, ANewFileKeepsTheRightsItMayAndNamesTheRest) {
+  fs.putFile("/c/bbs/files.bbs", "old\r\n");
+  fs.setAttributes("/c/bbs/files.bbs", 2000, 100, 0440);
+  fs.runAs(1000, {100});
+  channels.openForOutput("filesa.bbs", 3);
+  channels.keepAttributesOf(3, "files.bbs");
+  channels.writeLine(3, "new");
+  channels.closeChannel(3);
+  const HostStatus made = fs.status("/c/bbs/filesa.bbs").value;
+  EXPECT_EQ(std::make_tuple(made.owner, made.group, made.mode),
+            std::make_tuple(1000U, 100U, 0640U));
+  EXPECT_EQ(notices.text(),
+            "tagsmith: /c/bbs/files.bbs: the owner (uid 2000) could not be kept on the new file: "
+            "Operation not permitted\n");
+
+  Notices quiet;
+  Channels asOwner{fs, drives, quiet};
+  fs.setAttributes("/c/bbs/files.bbs", 1000, 200, 0664);
+  asOwner.openForAppend("filesa.bbs", 3);
+  asOwner.keepAttributesOf(3, "files.bbs");
+  asOwner.closeChannel(3);
+  EXPECT_EQ(quiet.text(),
+            "tagsmith: /c/bbs/files.bbs: the group (gid 200) could not be kept on the new file: "
+            "Operation not permitted\n");
+  EXPECT_EQ(fs.status("/c/bbs/filesa.bbs").value.mode, 0664U);
+}
+
+}  // namespace
+}  // namespace tagsmith
