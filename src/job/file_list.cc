@@ -84,6 +84,11 @@ void copyFileList(Job& job) {
   run.statement([&] {
     channels.replaceAtLinkEnd(record.directory + "files.bbs", record.directory + "filesa.bbs");
   });
+  // Nodes with logs of their own share upload directories, and areas share
+  // lists through links: a list is copied and replaced by one run at a
+  // time, the others waiting.  The lock is on the directory the list is
+  // replaced in, where its link leads when it is one.
+  run.statement([&] { (void)channels.lockDirectoryOf(record.directory + "files.bbs", true); });
   recoverNewList(job);
   // What the recovery left of an earlier new list goes, and the new one is
   // made afresh: nothing that was under its name is written through.
@@ -117,6 +122,7 @@ void replaceFileList(Job& job) {
   run.statement([&] { job.console.printLine("    Creating a new files.bbs..."); });
   if (!job.entryFound) {
     keepFileList(job);
+    run.statement([&] { job.channels.unlockDirectoryOf(job.record.directory + "files.bbs"); });
     return;
   }
   job.oldListDeleted = false;
@@ -133,6 +139,7 @@ void replaceFileList(Job& job) {
   // directory: a later change that reached the disk while the rename did
   // not (a new list for the next upload) could take the list's place.
   run.statement([&] { job.channels.syncDirectoryOf(job.record.directory + "files.bbs"); });
+  run.statement([&] { job.channels.unlockDirectoryOf(job.record.directory + "files.bbs"); });
 }
 
 }  // namespace tagsmith

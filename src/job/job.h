@@ -56,6 +56,8 @@ struct Job {
   // upload log meanwhile) in logTargetExisted and goes on.
   bool renamingLog = false;
   bool logTargetExisted = false;
+  // Another run held the board: this one ended before it touched a file.
+  bool boardBusy = false;
 };
 
 }  // namespace tagsmith

@@ -6,8 +6,26 @@
 
 namespace tagsmith {
 
+namespace {
+
+// Two runs on one board would take the same log lines and lists; the lock
+// holds for the whole run and goes with the process, however it ends.
+bool takeTheBoard(Job& job) {
+  job.run.statement([&] {
+    job.boardBusy = !job.channels.lockDirectoryOf("ul.log", false);
+    if (job.boardBusy) {
+      job.notices.add(job.channels.hostDirectoryOf("ul.log"),
+                      "the board is busy with another run; this run touched no file");
+    }
+  });
+  return !job.boardBusy;
+}
+
+}  // namespace
+
 void runJob(Job& job, ErrorTrap& trap) {
   job.run.statement([&] { trap.installTrap([&] { onRunError(job, trap); }); });
+  if (!takeTheBoard(job)) trap.endRun();
   showOpeningScreen(job);
   runUploadPass(job);
   showClosingScreen(job);

@@ -58,6 +58,9 @@ class HostFileSystemWrapper : public HostFileSystem {
   HostResult<std::string> realPath(const std::string& path) override {
     return target_.realPath(path);
   }
+  HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override {
+    return target_.lockDirectory(path, wait);
+  }
 
  private:
   HostFileSystem& target_;

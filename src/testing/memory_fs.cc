@@ -355,4 +355,25 @@ HostResult<std::string> MemoryFileSystem::realPath(const std::string& path) {
   return found.path;
 }
 
+HostResult<HostHandle> MemoryFileSystem::lockDirectory(const std::string& path, bool) {
+  if (const Fault* fault = enter(FsOp::lockDirectory)) return HostFailure{fault->errnoValue};
+  const Found found = find(path);
+  if (found.errnoValue != 0) return HostFailure{found.errnoValue};
+  if (!found.inode) return HostFailure{ENOENT};
+  if (found.inode->kind != HostKind::directory) return HostFailure{ENOTDIR};
+  if (found.inode->lockedByOther || directoryLocked(path)) return HostFailure{EWOULDBLOCK};
+  const int handle = nextHandle_++;
+  handles_[handle] = {found.inode, HostAccess::read, true};
+  return HostHandle(handle);
+}
+
+bool MemoryFileSystem::directoryLocked(const std::string& path) const {
+  const Found found = find(path);
+  if (!found.inode) return false;
+  for (const auto& [id, handle] : handles_) {
+    if (handle.locks && handle.inode == found.inode) return true;
+  }
+  return false;
+}
+
 }  // namespace tagsmith

@@ -59,9 +59,10 @@ enum class FsOp {
   linkStatus,
   linkTarget,
   setOwner,
-  setMode
+  setMode,
+  lockDirectory
 };
-inline constexpr int fsOpCount = static_cast<int>(FsOp::setMode) + 1;
+inline constexpr int fsOpCount = static_cast<int>(FsOp::lockDirectory) + 1;
 
 // The call's name as the interface spells it, for the sweeps' findings.
 constexpr const char* fsOpName(FsOp op) {
@@ -100,6 +101,8 @@ constexpr const char* fsOpName(FsOp op) {
       return "setOwner";
     case FsOp::setMode:
       return "setMode";
+    case FsOp::lockDirectory:
+      return "lockDirectory";
   }
   return "?";
 }
@@ -132,6 +135,10 @@ class MemoryFileSystem final : public HostFileSystem {
   HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) override;
   HostResult<void> setMode(HostHandle file, std::uint32_t mode) override;
   HostResult<std::string> realPath(const std::string& path) override;
+  // A directory locked by another process (setLockedByOther) or through
+  // another of our handles cannot be had: EWOULDBLOCK, also with `wait`,
+  // which here would wait forever.
+  HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
 
   // The open of another process, the board's: the file where it is, a new
   // one where it is not, a link followed (O_CREAT without O_EXCL).
@@ -149,8 +156,11 @@ class MemoryFileSystem final : public HostFileSystem {
   // The user the disk's calls run as, and the groups it is in; new files
   // belong to that user and the first group.
   void runAs(HostId user, std::vector<HostId> groups);
-  // Another process holds a lock on the file that conflicts with any access.
+  // Another process holds a lock on the file or directory that conflicts
+  // with any access.
   void setLockedByOther(const std::string& path, bool locked);
+  // Whether one of our handles holds the directory's lock.
+  bool directoryLocked(const std::string& path) const;
 
   // The file's present bytes; nothing when no regular file is there.
   std::optional<std::string> fileBytes(const std::string& path) const;
@@ -182,6 +192,7 @@ class MemoryFileSystem final : public HostFileSystem {
   struct Handle {
     std::shared_ptr<Inode> inode;
     HostAccess access;
+    bool locks = false;  // a directory lock held through this handle
   };
   struct Fault {
     FsOp op;

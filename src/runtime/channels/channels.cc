@@ -10,7 +10,9 @@ Channels::Channels(HostFileSystem& fs, const DriveTable& drives, Notices& notice
                    std::size_t blockSize)
     : fs_(fs), paths_(fs, drives), notices_(notices), blockSize_(blockSize) {}
 
-Channels::~Channels() = default;
+Channels::~Channels() {
+  for (const HeldLock& lock : locks_) (void)fs_.close(lock.handle);
+}
 
 bool Channels::isOpen(int channel) const {
   return channel >= 1 && channel <= count && table_[static_cast<std::size_t>(channel)];

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/base/notices.h"
 #include "runtime/base/run_error.h"
@@ -180,6 +181,17 @@ class Channels {
   // which may keep the run waiting; the program sends its screen output
   // out there.  Reading and writing lines never runs it.
   void setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
+  // Takes an exclusive lock on the host directory where `name` stands (for
+  // a name replaceAtLinkEnd set, the one its link leads to), kept
+  // until unlockDirectoryOf or until the table goes; one held already is
+  // held once more.  Without `wait`, false when another run holds it; with
+  // `wait`, one that cannot be had is 70.  On a file system that keeps no
+  // locks the answer is true, and the notices say once per directory that
+  // the run goes on unguarded.  Any other failure is 75.
+  [[nodiscard]] bool lockDirectoryOf(const Text& name, bool wait);
+  void unlockDirectoryOf(const Text& name);
+  // The host path of the directory that holds `name`.
+  [[nodiscard]] std::string hostDirectoryOf(const Text& name);
 
   // Where the file of that name lies on the host, to name it to the sysop;
   // its DOS full name when it cannot be located.  64 or 68 for a name that
@@ -237,6 +249,16 @@ class Channels {
   HostPaths paths_;
   Notices& notices_;
   const std::size_t blockSize_;
+  struct HeldLock {
+    std::string directory;  // as the host resolves it, links and all
+    HostHandle handle;
+    int depth = 1;
+  };
+  // The directory as the lock knows it: where the name stands (at its link
+  // end when replaceAtLinkEnd set one), by its real path where it has one.
+  std::string lockKeyOf(const Text& name);
+  std::vector<HeldLock> locks_;
+  std::vector<std::string> unguarded_;  // told already: no locks there
   // Full name -> the host spelling of the file that bore it until the run
   // deleted or renamed it, until something takes its place.
   std::map<std::string, std::string> vacated_;

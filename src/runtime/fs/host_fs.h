@@ -126,6 +126,13 @@ class HostFileSystem {
   // The absolute path with every symbolic link, "." and ".." resolved, as
   // the host gives the working directory; ENOENT when nothing is there.
   virtual HostResult<std::string> realPath(const std::string& path) = 0;
+  // Opens a directory and takes an exclusive advisory lock on it (flock,
+  // not fcntl: those go with any descriptor of the file that is closed),
+  // held until the handle is closed or the process ends, so a crash leaves
+  // nothing behind.  With `wait` it waits while another process holds it;
+  // else EWOULDBLOCK.  ENOLCK, EOPNOTSUPP or ENOSYS: the file system keeps
+  // no locks.
+  virtual HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) = 0;
 };
 
 }  // namespace tagsmith

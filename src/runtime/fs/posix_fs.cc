@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -275,6 +276,15 @@ HostResult<std::string> PosixFileSystem::realPath(const std::string& path) {
                                                          &std::free);
   if (!real) return failed();
   return std::string(real.get());
+}
+
+HostResult<HostHandle> PosixFileSystem::lockDirectory(const std::string& path, bool wait) {
+  Descriptor directory(
+      retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (directory.get() < 0) return failed();
+  const int operation = LOCK_EX | (wait ? 0 : LOCK_NB);
+  if (retryInterrupted([&] { return ::flock(directory.get(), operation); }) != 0) return failed();
+  return HostHandle(directory.release());
 }
 
 }  // namespace tagsmith

@@ -36,6 +36,7 @@ class PosixFileSystem final : public HostFileSystem {
   HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) override;
   HostResult<void> setMode(HostHandle file, std::uint32_t mode) override;
   HostResult<std::string> realPath(const std::string& path) override;
+  HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
 };
 
 }  // namespace tagsmith

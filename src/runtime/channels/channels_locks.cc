@@ -1,0 +1,76 @@
+// Directory locks: one run at a time on a board, and on an upload
+// directory while its list is copied and replaced.
+#include <algorithm>
+#include <cerrno>
+
+#include "runtime/base/run_error.h"
+#include "runtime/channels/channels.h"
+
+namespace tagsmith {
+namespace {
+
+bool noLocksHere(int errnoValue) {
+  return errnoValue == ENOLCK || errnoValue == EOPNOTSUPP || errnoValue == ENOSYS ||
+         errnoValue == EINVAL;
+}
+
+}  // namespace
+
+std::string Channels::hostDirectoryOf(const Text& name) {
+  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const HostLocation where = paths_.directoryOf(resolved);
+  refuseIfAmbiguous(resolved, where);
+  if (where.failure) raiseLocateFailure(resolved.fullName, where);
+  return where.directory;
+}
+
+std::string Channels::lockKeyOf(const Text& name) {
+  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const std::optional<HostLocation> linkEnd = atLinkEnd(resolved);
+  const std::string directory = linkEnd ? linkEnd->directory : hostDirectoryOf(name);
+  const HostResult<std::string> real = fs_.realPath(directory);
+  return real.ok() ? real.value : directory;
+}
+
+bool Channels::lockDirectoryOf(const Text& name, bool wait) {
+  aboutToWait();
+  const std::string directory = lockKeyOf(name);
+  // Two locks of one directory through two handles would stand in each
+  // other's way: the board's own directory is often an upload directory.
+  const auto held = std::find_if(locks_.begin(), locks_.end(),
+                                 [&](const HeldLock& lock) { return lock.directory == directory; });
+  if (held != locks_.end()) {
+    ++held->depth;
+    return true;
+  }
+  const HostResult<HostHandle> locked = fs_.lockDirectory(directory, wait);
+  if (locked.ok()) {
+    locks_.push_back({directory, locked.value, 1});
+    return true;
+  }
+  const int errnoValue = locked.errnoValue;
+  const ErrorContext context{{}, directory, errnoValue};
+  if (noLocksHere(errnoValue)) {
+    if (std::find(unguarded_.begin(), unguarded_.end(), directory) == unguarded_.end()) {
+      unguarded_.push_back(directory);
+      notices_.add(directory, "the file system keeps no locks; the run goes on unguarded");
+    }
+    return true;
+  }
+  if (errnoValue == EWOULDBLOCK) {
+    if (!wait) return false;
+    raiseError(ErrorNumber::permissionDenied, context);
+  }
+  raiseError(ErrorNumber::pathFileAccessError, context);
+}
+
+void Channels::unlockDirectoryOf(const Text& name) {
+  const std::string directory = lockKeyOf(name);
+  const auto held = std::find_if(locks_.begin(), locks_.end(),
+                                 [&](const HeldLock& lock) { return lock.directory == directory; });
+  if (held == locks_.end() || --held->depth > 0) return;
+  (void)fs_.close(held->handle);
+  locks_.erase(held);
+}
+
+}  // namespace tagsmith

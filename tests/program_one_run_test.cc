@@ -1,0 +1,95 @@
+// One run at a time.  A run holds the board's directory locked for its
+// whole length and an upload directory while it copies and replaces the
+// list there; the locks go with the process, however it ends.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace tagsmith::testing {
+namespace {
+
+const std::string line = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
+const std::string list = "A.ZIP        First";
+const std::string tagged = "A.ZIP        [   0] Uploader: Ann on Dec-21-26 First";
+
+// Another run's lock on a directory, as it holds one.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::filesystem::path& directory)
+      : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("no lock");
+  }
+  ~HeldLock() { release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST(ProgramOneRun, ABoardBusyWithAnotherRunIsLeftUntouched) {
+  Board board;
+  board.write("ul.log", crlf({line}));
+  board.write("d/FILES/files.bbs", crlf({list}));
+  const std::vector<std::string> before = board.files();
+  const HeldLock otherRun(board.root());
+
+  const RunResult run = runProgram(board);
+
+  EXPECT_EQ(board.files(), before);
+  EXPECT_EQ(board.read("ul.log"), crlf({line}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
+  EXPECT_EQ(run.errors,
+            "tagsmith: " + board.root().string() +
+                ": the board is busy with another run; this run touched no file\n");
+}
+
+// Nodes with logs of their own share upload directories: a run waits for
+// the other to finish with the list there, and then tags it.
+TEST(ProgramOneRun, ARunWaitsForAnotherRunsUploadDirectory) {
+  Board board;
+  board.write("ul.log", crlf({line}));
+  board.write("d/FILES/files.bbs", crlf({list}));
+  HeldLock otherRun(board.path("d/FILES"));
+
+  auto running = std::async(std::launch::async, [&] { return runProgram(board); });
+  EXPECT_EQ(running.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
+  EXPECT_FALSE(board.exists("d/FILES/filesa.bbs"));
+  otherRun.release();
+  const RunResult run = running.get();
+
+  EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
+}
+
+// The board's own directory may be an upload directory: the run's two
+// locks on it must not stand in each other's way.
+TEST(ProgramOneRun, TheBoardsOwnDirectoryAsAnUploadDirectory) {
+  Board board;
+  board.write("ul.log", crlf({"Ann UL C:\\A.ZIP (10b), Dec-21-26 10:00:00"}));
+  board.write("files.bbs", crlf({list}));
+
+  const RunResult run = runProgram(board);
+
+  EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
+  EXPECT_EQ(board.read("files.bbs"), crlf({tagged}));
+}
+
+}  // namespace
+}  // namespace tagsmith::testing
