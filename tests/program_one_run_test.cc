@@ -2,10 +2,9 @@
 // whole length and an upload directory while it copies and replaces the
 // list there; the locks go with the process, however it ends.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "killed_program.h"
 #include "program_runner.h"
 
 namespace tagsmith::testing {
@@ -53,9 +53,34 @@ TEST(ProgramOneRun, ABoardBusyWithAnotherRunIsLeftUntouched) {
   EXPECT_EQ(board.files(), before);
   EXPECT_EQ(board.read("ul.log"), crlf({line}));
   EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
-  EXPECT_EQ(run.errors,
-            "tagsmith: " + board.root().string() +
-                ": the board is busy with another run; this run touched no file\n");
+  EXPECT_EQ(run.errors, "tagsmith: " + board.root().string() +
+                            ": the board is busy with another run; this run touched no file\n");
+}
+
+// The program's own lock: a run sitting in its first pause holds the
+// board, and a SIGKILL leaves nothing behind that keeps the next run out.
+TEST(ProgramOneRun, ARunHoldsTheBoardUntilItEndsHoweverItEnds) {
+  Board board;
+  board.write("ul.log", crlf({line}));
+  board.write("d/FILES/files.bbs", crlf({list}));
+  const std::vector<std::string> before = board.files();
+  {
+    KilledProgram first(board, false);
+    ASSERT_TRUE(first.waitForOutput("    Firing up TAGSMITH... please wait..."));
+
+    const RunResult second = runProgram(board);
+    EXPECT_EQ(second.errors,
+              "tagsmith: " + board.root().string() +
+                  ": the board is busy with another run; this run touched no file\n");
+    EXPECT_EQ(board.files(), before);
+    EXPECT_EQ(board.read("ul.log"), crlf({line}));
+    EXPECT_TRUE(first.kill());
+  }
+  const RunResult third = runProgram(board);
+
+  EXPECT_EQ(third.errors, "");
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
 }
 
 // Nodes with logs of their own share upload directories: a run waits for

@@ -11,7 +11,7 @@ Channels::Channels(HostFileSystem& fs, const DriveTable& drives, Notices& notice
     : fs_(fs), paths_(fs, drives), notices_(notices), blockSize_(blockSize) {}
 
 Channels::~Channels() {
-  for (const HeldLock& lock : locks_) (void)fs_.close(lock.handle);
+  releaseDirectoryLocks();
 }
 
 bool Channels::isOpen(int channel) const {

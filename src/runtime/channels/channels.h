@@ -190,6 +190,8 @@ class Channels {
   // the run goes on unguarded.  Any other failure is 75.
   [[nodiscard]] bool lockDirectoryOf(const Text& name, bool wait);
   void unlockDirectoryOf(const Text& name);
+  // Lets go of every directory lock, once the run will write no more.
+  void releaseDirectoryLocks();
   // The host path of the directory that holds `name`.
   [[nodiscard]] std::string hostDirectoryOf(const Text& name);
 

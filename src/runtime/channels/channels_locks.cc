@@ -73,4 +73,9 @@ void Channels::unlockDirectoryOf(const Text& name) {
   locks_.erase(held);
 }
 
+void Channels::releaseDirectoryLocks() {
+  for (const HeldLock& lock : locks_) (void)fs_.close(lock.handle);
+  locks_.clear();
+}
+
 }  // namespace tagsmith

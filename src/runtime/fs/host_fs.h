@@ -130,8 +130,8 @@ class HostFileSystem {
   // not fcntl: those go with any descriptor of the file that is closed),
   // held until the handle is closed or the process ends, so a crash leaves
   // nothing behind.  With `wait` it waits while another process holds it;
-  // else EWOULDBLOCK.  ENOLCK, EOPNOTSUPP or ENOSYS: the file system keeps
-  // no locks.
+  // else EWOULDBLOCK.  ENOLCK, EOPNOTSUPP, ENOSYS or EINVAL: the file
+  // system keeps no locks.
   virtual HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) = 0;
 };
 

@@ -169,6 +169,9 @@ void ErrorTrap::endProgram(bool startup) {
     // the ones still open.
     fatalReport(RunError{error.number, {}, error.context});
   }
+  // Nothing is written from here on.  A run waiting for a key after its
+  // report, perhaps for hours, must not keep the board's other runs out.
+  channels_.releaseDirectoryLocks();
   if (!startup && currentNumber_ && console_.keyWaitPossible()) {
     console_.writeSystemText("\r\nHit any key to return to system");
     console_.waitForFreshKey();
