@@ -47,14 +47,23 @@ TEST(ProgramOneRun, ABoardBusyWithAnotherRunIsLeftUntouched) {
   board.write("d/FILES/files.bbs", crlf({list}));
   const std::vector<std::string> before = board.files();
   const HeldLock otherRun(board.root());
+  // Under --batch the caller is told by the exit status; a dry run waits
+  // its turn like any other.
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {{{}, 0}, {{"--batch"}, 3}, {{"--dry-run", "--batch"}, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "" : c.args.front());
+    const RunResult run = runProgram(board, RunOptions{c.args, {}});
 
-  const RunResult run = runProgram(board);
-
-  EXPECT_EQ(board.files(), before);
-  EXPECT_EQ(board.read("ul.log"), crlf({line}));
-  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
-  EXPECT_EQ(run.errors, "tagsmith: " + board.root().string() +
-                            ": the board is busy with another run; this run touched no file\n");
+    EXPECT_EQ(run.exitStatus, c.status);
+    EXPECT_EQ(board.files(), before);
+    EXPECT_EQ(board.read("ul.log"), crlf({line}));
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
+    EXPECT_EQ(run.errors, "tagsmith: " + board.root().string() +
+                              ": the board is busy with another run; this run touched no file\n");
+  }
 }
 
 // The program's own lock: a run sitting in its first pause holds the

@@ -25,6 +25,7 @@ int runProgram(const ProgramHost& host, Notices& notices) {
   }
   for (const RunError& report : trap.reports()) noteError(notices, report);
   if (!host.batch) return doneStatus;
+  if (job.boardBusy) return busyStatus;
   return trap.reports().empty() ? doneStatus : stoppedStatus;
 }
 

@@ -172,6 +172,15 @@ HostResult<void> DryRunFileSystem::close(HostHandle file) {
   return {};
 }
 
+HostResult<HostHandle> DryRunFileSystem::lockDirectory(const std::string& path, bool wait) {
+  const HostResult<HostHandle> locked = board_.lockDirectory(path, wait);
+  if (!locked.ok()) return locked;
+  // Closed like any other handle, which lets go of the board's.
+  const int number = nextHandle_++;
+  handles_.emplace(number, Handle{std::make_shared<File>(), HostAccess::read, locked.value});
+  return HostHandle(number);
+}
+
 bool DryRunFileSystem::lockedByOther(HostHandle file, HostAccess access) {
   Handle* h = handleFor(file);
   return h && h->board.valid() && board_.lockedByOther(h->board, access);

@@ -62,6 +62,9 @@ class DryRunFileSystem final : public HostFileSystem {
   HostResult<std::string> realPath(const std::string& path) override {
     return board_.realPath(path);
   }
+  // The board's own lock: a dry run never reads a board that a real run is
+  // changing, and a real run waits until the dry run has read it.
+  HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
 
   // Every file whose bytes differ from the board's, or that would appear
   // or vanish, in byte order of the paths.

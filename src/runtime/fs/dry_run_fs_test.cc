@@ -181,6 +181,18 @@ TEST_F(DryRunFsTest, ALockAnotherProcessHoldsOnTheBoardsFileIsSeen) {
   ASSERT_TRUE(dry.close(created).ok());
 }
 
+// The lock is the board's own, held until the dry run's handle is closed.
+TEST_F(DryRunFsTest, ADirectoryLockIsTakenOnTheBoard) {
+  const HostResult<HostHandle> locked = dry.lockDirectory("/bbs", false);
+  ASSERT_TRUE(locked.ok());
+  EXPECT_TRUE(board.directoryLocked("/bbs"));
+  board.setLockedByOther("/bbs/files", true);
+  EXPECT_EQ(errorOf(dry.lockDirectory("/bbs/files", false)), EWOULDBLOCK);
+  ASSERT_TRUE(dry.close(locked.value).ok());
+  EXPECT_FALSE(board.directoryLocked("/bbs"));
+  EXPECT_EQ(board.openHandles(), 0);
+}
+
 TEST_F(DryRunFsTest, ABoardThatCannotBeReadRefusesTheOpen) {
   board.failCall(FsOp::readAt, 1, EIO);
   EXPECT_EQ(errorOf(dry.open("/bbs/ul.log", HostAccess::read, false)), EIO);
