@@ -73,7 +73,8 @@ Environment boardDrives(const Board& board) {
 // Standard error goes to errorsFd when one is given, else with the output.
 StartedProgram start(const Board& board, const Environment& env,
                      const std::vector<std::string>& args = {}, int errorsFd = -1,
-                     const std::string& workingDirectory = {}) {
+                     const std::string& workingDirectory = {},
+                     const std::optional<RunAs>& as = std::nullopt) {
   // The key feeder may write after the program has ended.
   signal(SIGPIPE, SIG_IGN);
   int input[2];
@@ -100,6 +101,11 @@ StartedProgram start(const Board& board, const Environment& env,
   posix_spawn_file_actions_addchdir_np(&actions, startIn.c_str());
   std::string program = TAGSMITH_BINARY;
   std::vector<std::string> words{program};
+  if (as) {
+    program = TAGSMITH_RUN_AS;
+    words = {program,    std::to_string(as->user),           std::to_string(as->group),
+             as->groups, as->mayChangeIds ? "keep" : "drop", TAGSMITH_BINARY};
+  }
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
@@ -141,8 +147,9 @@ RunResult runProgram(const Board& board, const Environment& env) {
 RunResult runProgram(const Board& board, const RunOptions& options) {
   int errors[2];
   if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  const StartedProgram program = start(board, options.drives.value_or(boardDrives(board)),
-                                       options.args, errors[1], options.workingDirectory);
+  const StartedProgram program =
+      start(board, options.drives.value_or(boardDrives(board)), options.args, errors[1],
+            options.workingDirectory, options.as);
   close(errors[1]);
   RunResult result;
   std::thread errorReader([&] {

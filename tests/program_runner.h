@@ -43,12 +43,22 @@ struct RunResult {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+// Who the program is started as (through the run_as helper).
+struct RunAs {
+  unsigned user = 0;
+  unsigned group = 0;
+  std::string groups = "-";  // supplementary groups, comma-separated
+  bool mayChangeIds = true;  // false: not even root may become another user
+};
+
 struct RunOptions {
   std::vector<std::string> args;      // after the program's name
   std::optional<Environment> drives;  // the board's C: and D: when not given
   // Where the program starts, relative to the board's root; the root when
   // not given.
   std::string workingDirectory = {};
+  // The user it is started as; the tests' own (root, in CI) when not given.
+  std::optional<RunAs> as = {};
 };
 
 // The program started over a board: its standard input and output are

@@ -25,6 +25,10 @@ bool takeTheBoard(Job& job) {
 
 void runJob(Job& job, ErrorTrap& trap) {
   job.run.statement([&] { trap.installTrap([&] { onRunError(job, trap); }); });
+  // Run as root, the whole run is the board's own user's: a log line can
+  // then never steer it to a file that user could not write, and every
+  // file it creates belongs to the board.
+  job.run.statement([&] { job.channels.becomeOwnerOfDirectoryOf("ul.log"); });
   if (!takeTheBoard(job)) trap.endRun();
   showOpeningScreen(job);
   runUploadPass(job);

@@ -43,6 +43,10 @@ inline void writeFaultBoard(MemoryFileSystem& fs) {
   fs.makeLink("/board/d/games/FILES.BBS", "../../lists/GAMES.BBS");
   fs.setAttributes("/board/ul.log", 7, 70, 0660);
   fs.setAttributes("/board/d/FILES/files.bbs", 8, 70, 0640);
+  // The board has a user of its own and the runs start as root, as a
+  // service's do: each run first becomes that user, a step the faults meet
+  // too.
+  fs.setAttributes("/board", 7, 70, 0755);
 }
 
 // The board logs one more upload and makes it durable, as it does.

@@ -61,6 +61,10 @@ class HostFileSystemWrapper : public HostFileSystem {
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override {
     return target_.lockDirectory(path, wait);
   }
+  HostId effectiveUser() override { return target_.effectiveUser(); }
+  HostResult<void> becomeUser(HostId user, HostId group) override {
+    return target_.becomeUser(user, group);
+  }
 
  private:
   HostFileSystem& target_;

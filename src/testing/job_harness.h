@@ -50,6 +50,7 @@ class JobHarness {
   // Runs the program once, reading its drives as main does; returns what
   // it wrote to standard output.
   std::string run() {
+    fs.startProgram();
     FakeClock clock;
     FakeKeyboard keyboard(clock, false);
     TestDisplay display(ConsoleOutput::redirected);

@@ -376,4 +376,12 @@ bool MemoryFileSystem::directoryLocked(const std::string& path) const {
   return false;
 }
 
+HostResult<void> MemoryFileSystem::becomeUser(HostId user, HostId group) {
+  if (const Fault* fault = enter(FsOp::becomeUser)) return HostFailure{fault->errnoValue};
+  if (user_ != 0) return HostFailure{EPERM};
+  user_ = user;
+  groups_ = {group};
+  return {};
+}
+
 }  // namespace tagsmith

@@ -60,9 +60,10 @@ enum class FsOp {
   linkTarget,
   setOwner,
   setMode,
-  lockDirectory
+  lockDirectory,
+  becomeUser
 };
-inline constexpr int fsOpCount = static_cast<int>(FsOp::lockDirectory) + 1;
+inline constexpr int fsOpCount = static_cast<int>(FsOp::becomeUser) + 1;
 
 // The call's name as the interface spells it, for the sweeps' findings.
 constexpr const char* fsOpName(FsOp op) {
@@ -103,6 +104,8 @@ constexpr const char* fsOpName(FsOp op) {
       return "setMode";
     case FsOp::lockDirectory:
       return "lockDirectory";
+    case FsOp::becomeUser:
+      return "becomeUser";
   }
   return "?";
 }
@@ -139,6 +142,10 @@ class MemoryFileSystem final : public HostFileSystem {
   // another of our handles cannot be had: EWOULDBLOCK, also with `wait`,
   // which here would wait forever.
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
+  // Who the disk's calls run as from then on; only root may become
+  // another user.
+  HostId effectiveUser() override { return user_; }
+  HostResult<void> becomeUser(HostId user, HostId group) override;
 
   // The open of another process, the board's: the file where it is, a new
   // one where it is not, a link followed (O_CREAT without O_EXCL).
@@ -161,6 +168,12 @@ class MemoryFileSystem final : public HostFileSystem {
   void setLockedByOther(const std::string& path, bool locked);
   // Whether one of our handles holds the directory's lock.
   bool directoryLocked(const std::string& path) const;
+  // A fresh program start: the disk's calls run again as runAs said,
+  // whoever becomeUser made the last program.
+  void startProgram() {
+    user_ = startUser_;
+    groups_ = startGroups_;
+  }
 
   // The file's present bytes; nothing when no regular file is there.
   std::optional<std::string> fileBytes(const std::string& path) const;
@@ -230,6 +243,8 @@ class MemoryFileSystem final : public HostFileSystem {
   std::map<std::int64_t, std::function<void()>> hooks_;
   HostId user_ = 0;
   std::vector<HostId> groups_{0};
+  HostId startUser_ = 0;
+  std::vector<HostId> startGroups_{0};
 };
 
 }  // namespace tagsmith

@@ -89,8 +89,8 @@ void MemoryFileSystem::setAttributes(const std::string& path, HostId owner, Host
 }
 
 void MemoryFileSystem::runAs(HostId user, std::vector<HostId> groups) {
-  user_ = user;
-  groups_ = std::move(groups);
+  user_ = startUser_ = user;
+  groups_ = startGroups_ = std::move(groups);
 }
 
 void MemoryFileSystem::setLockedByOther(const std::string& path, bool locked) {

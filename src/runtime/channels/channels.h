@@ -192,6 +192,11 @@ class Channels {
   void unlockDirectoryOf(const Text& name);
   // Lets go of every directory lock, once the run will write no more.
   void releaseDirectoryLocks();
+  // Run as root, becomes for good the user and group that own the host
+  // directory holding `name`, unless root owns it too; run as anyone else,
+  // does nothing.  When that user cannot be become, the notices say so and
+  // it is 70.
+  void becomeOwnerOfDirectoryOf(const Text& name);
   // The host path of the directory that holds `name`.
   [[nodiscard]] std::string hostDirectoryOf(const Text& name);
 

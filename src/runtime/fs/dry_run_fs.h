@@ -65,6 +65,12 @@ class DryRunFileSystem final : public HostFileSystem {
   // The board's own lock: a dry run never reads a board that a real run is
   // changing, and a real run waits until the dry run has read it.
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
+  // The process's own: run as root, a dry run reads the board as the
+  // board's user, as a real run would.
+  HostId effectiveUser() override { return board_.effectiveUser(); }
+  HostResult<void> becomeUser(HostId user, HostId group) override {
+    return board_.becomeUser(user, group);
+  }
 
   // Every file whose bytes differ from the board's, or that would appear
   // or vanish, in byte order of the paths.

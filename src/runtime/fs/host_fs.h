@@ -133,6 +133,15 @@ class HostFileSystem {
   // else EWOULDBLOCK.  ENOLCK, EOPNOTSUPP, ENOSYS or EINVAL: the file
   // system keeps no locks.
   virtual HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) = 0;
+
+  // The user the process acts as, its effective user id: 0 is root.
+  virtual HostId effectiveUser() = 0;
+  // Becomes `user` and `group` for the rest of the process, with no way
+  // back: no supplementary groups, then the group, then the user, real,
+  // effective and saved ids alike.  The group goes first because once the
+  // user is given up the groups can no longer be changed.  Any step that
+  // fails, or ids that are not as asked afterwards, fail the call.
+  virtual HostResult<void> becomeUser(HostId user, HostId group) = 0;
 };
 
 }  // namespace tagsmith

@@ -1,0 +1,171 @@
+// Who a run is.  Started as root on a board whose directory another user
+// owns, the run first becomes that user and group, with no supplementary
+// groups, and does the whole run as them: a log line cannot steer it to a
+// file the board's user could not write, and what it creates belongs to
+// the board.  A board root owns is run as root; a run started as anyone
+// else stays who it is; a run that cannot become the board's user touches
+// nothing.  The tests run as root and start the program as the user each
+// case needs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace tagsmith::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Ids no account on the test machine is expected to have.
+constexpr unsigned boardUser = 61234;
+constexpr unsigned boardGroup = 61234;
+constexpr unsigned otherUser = 61236;
+constexpr unsigned otherGroup = 61235;
+
+const std::string line = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
+const std::string list = "A.ZIP        First";
+const std::string tagged = "A.ZIP        [   0] Uploader: Ann on Dec-21-26 First";
+
+using Owner = std::pair<unsigned, unsigned>;
+
+Owner ownerOf(const fs::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return {~0U, ~0U};
+  return {status.st_uid, status.st_gid};
+}
+
+void give(const fs::path& path, Owner owner, fs::perms mode) {
+  ASSERT_EQ(::lchown(path.c_str(), owner.first, owner.second), 0) << path;
+  fs::permissions(path, mode);
+}
+
+// The board's root and everything in it to `owner`, directories and files
+// with the given modes.
+void giveBoard(const Board& board, Owner owner, fs::perms directories, fs::perms files) {
+  give(board.root(), owner, directories);
+  for (const auto& entry : fs::recursive_directory_iterator(board.root())) {
+    give(entry.path(), owner, entry.is_directory() ? directories : files);
+  }
+}
+
+void writeBoard(const Board& board) {
+  board.write("ul.log", crlf({line}));
+  board.write("d/FILES/files.bbs", crlf({list}));
+}
+
+const fs::perms ownersDirectory = fs::perms::owner_all | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec;
+const fs::perms ownersFile =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+
+TEST(ProgramBoardUser, WhatTheRunCreatesBelongsToTheBoard) {
+  const struct {
+    const char* what;
+    Owner board;
+    std::optional<RunAs> as;
+    Owner creates;
+  } cases[] = {
+      {"root on the board user's board",
+       {boardUser, boardGroup},
+       std::nullopt,
+       {boardUser, boardGroup}},
+      {"root on root's own board", {0, 0}, std::nullopt, {0, 0}},
+      {"the board's user",
+       {boardUser, boardGroup},
+       RunAs{boardUser, boardGroup},
+       {boardUser, boardGroup}},
+      // Nothing to become: the run goes on as who it is, as far as the
+      // board lets it.
+      {"another user on a board open to all",
+       {boardUser, boardGroup},
+       RunAs{otherUser, otherGroup},
+       {otherUser, otherGroup}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    writeBoard(board);
+    const bool openToAll = c.as && c.as->user != c.board.first;
+    giveBoard(board, c.board, openToAll ? fs::perms::all : ownersDirectory,
+              openToAll ? fs::perms(0666) : ownersFile);
+
+    const RunResult run = runProgram(board, RunOptions{{}, {}, {}, c.as});
+
+    EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
+    // Another user is told that the board's owner could not be kept.
+    if (c.creates == c.board) {
+      EXPECT_EQ(run.errors, "");
+    }
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
+    EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
+    EXPECT_EQ(ownerOf(board.path("ul.log")), c.creates);
+    EXPECT_EQ(ownerOf(board.path("d/FILES/files.bbs")), c.creates);
+  }
+}
+
+// Run as root, a log line naming a directory the board's user may not
+// write would have the run rewrite the list there.
+TEST(ProgramBoardUser, ALogLineCannotSteerTheRunWhereTheBoardsUserCannotWrite) {
+  const struct {
+    const char* what;
+    Owner area;
+    fs::perms directory;
+    fs::perms file;
+    std::string callersGroups;
+  } cases[] = {
+      {"root's own directory", {0, 0}, ownersDirectory, ownersFile, "-"},
+      {"a directory of a group the caller has besides its own",
+       {0, otherGroup},
+       fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+           fs::perms::others_exec,
+       fs::perms(0664),
+       std::to_string(otherGroup)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    writeBoard(board);
+    giveBoard(board, {boardUser, boardGroup}, ownersDirectory, ownersFile);
+    give(board.path("d/FILES"), c.area, c.directory);
+    give(board.path("d/FILES/files.bbs"), c.area, c.file);
+
+    const RunResult run = runProgram(board, RunOptions{{}, {}, {}, RunAs{0, 0, c.callersGroups}});
+
+    EXPECT_NE(run.output.find(" in line 0 of module TAGSMITH"), std::string::npos) << run.output;
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
+    EXPECT_EQ(board.read("ul.log"), crlf({line}));
+    EXPECT_FALSE(board.exists("d/FILES/filesa.bbs"));
+  }
+}
+
+TEST(ProgramBoardUser, ARunThatCannotBecomeTheBoardsUserTouchesNothing) {
+  Board board;
+  writeBoard(board);
+  giveBoard(board, {boardUser, boardGroup}, ownersDirectory, ownersFile);
+  const std::vector<std::string> before = board.files();
+
+  const RunResult run =
+      runProgram(board, RunOptions{{"--batch"}, {}, {}, RunAs{0, 0, "-", /*mayChangeIds=*/false}});
+
+  EXPECT_NE(run.output.find("\r\nPermission denied in line 0 of module TAGSMITH"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.errors, "tagsmith: " + board.root().string() + ": cannot become its owner (user " +
+                            std::to_string(boardUser) + ", group " + std::to_string(boardGroup) +
+                            "): Operation not permitted; this run touched no file\n");
+  EXPECT_EQ(board.files(), before);
+  EXPECT_EQ(board.read("ul.log"), crlf({line}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
+}
+
+}  // namespace
+}  // namespace tagsmith::testing
