@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -92,24 +93,40 @@ TEST(ProgramOneRun, ARunHoldsTheBoardUntilItEndsHoweverItEnds) {
   EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
 }
 
-// Nodes with logs of their own share upload directories: a run waits for
-// the other to finish with the list there, and then tags it.
-TEST(ProgramOneRun, ARunWaitsForAnotherRunsUploadDirectory) {
-  Board board;
-  board.write("ul.log", crlf({line}));
-  board.write("d/FILES/files.bbs", crlf({list}));
-  HeldLock otherRun(board.path("d/FILES"));
+// Nodes with logs of their own share upload directories, and areas share a
+// list through links: a run waits for the other to finish with the list,
+// where it lies, and then tags it.
+TEST(ProgramOneRun, ARunWaitsForAnotherRunsListDirectory) {
+  const struct {
+    const char* what;
+    const char* list;    // where the list's bytes are
+    const char* locked;  // the directory the other run holds
+  } cases[] = {
+      {"the upload directory", "d/FILES/files.bbs", "d/FILES"},
+      {"where a list that is a link leads", "d/lists/shared.bbs", "d/lists"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    board.write("ul.log", crlf({line}));
+    board.write(c.list, crlf({list}));
+    if (std::string(c.list) != "d/FILES/files.bbs") {
+      std::filesystem::create_directories(board.path("d/FILES"));
+      std::filesystem::create_symlink("../lists/shared.bbs", board.path("d/FILES/files.bbs"));
+    }
+    HeldLock otherRun(board.path(c.locked));
 
-  auto running = std::async(std::launch::async, [&] { return runProgram(board); });
-  EXPECT_EQ(running.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
-  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
-  EXPECT_FALSE(board.exists("d/FILES/filesa.bbs"));
-  otherRun.release();
-  const RunResult run = running.get();
+    auto running = std::async(std::launch::async, [&] { return runProgram(board); });
+    EXPECT_EQ(running.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    EXPECT_EQ(board.read(c.list), crlf({list}));
+    EXPECT_FALSE(board.exists(std::string(c.locked) + "/filesa.bbs"));
+    otherRun.release();
+    const RunResult run = running.get();
 
-  EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
-  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
-  EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
+    EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
+    EXPECT_EQ(board.read(c.list), crlf({tagged}));
+    EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
+  }
 }
 
 // The board's own directory may be an upload directory: the run's two
