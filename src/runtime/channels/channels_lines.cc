@@ -193,28 +193,55 @@ bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
   TextFile& out = openFile(to, ErrorNumber::badFileNameOrNumber);
   if (out.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, out.context());
   const char* const blockEnd = in.buffer.get() + in.end;
+  std::size_t room = out.blockSize - out.end;
+  // Lines whose line end is written as read lie in the output as they lie
+  // in the input: a run of them is copied at once.
+  const char* span = nullptr;
+  std::size_t spanLength = 0;
+  const auto copySpan = [&] {
+    if (spanLength == 0) return;
+    std::memcpy(out.buffer.get() + out.end, span, spanLength);
+    out.end += spanLength;
+    spanLength = 0;
+  };
+  bool lineLeft = false;
   while (in.begin < in.end) {
     const char* const line = in.buffer.get() + in.begin;
     const char* const stop = findLineByte(line, blockEnd);
     const auto length = static_cast<std::size_t>(stop - line);
-    if (stop == blockEnd || *stop == '\0' || length > lineLimit) return true;
-    if (*stop == '\r' && stop + 1 == blockEnd) return true;
-    if (beginsWithCaseBlind(std::string_view(line, length), stopPrefix)) return true;
+    if (stop == blockEnd || *stop == '\0' || length > lineLimit ||
+        (*stop == '\r' && stop + 1 == blockEnd) ||
+        beginsWithCaseBlind(std::string_view(line, length), stopPrefix)) {
+      lineLeft = true;
+      break;
+    }
     LineEnd seen = LineEnd::lf;
     if (*stop == '\r') seen = stop[1] == '\n' ? LineEnd::crLf : LineEnd::cr;
     const LineEnd written = in.lineEndSeen ? in.lineEnd : seen;
     const std::string_view ending = lineEndBytes(written);
-    if (length + ending.size() > out.blockSize - out.end) return true;
-    std::memcpy(out.buffer.get() + out.end, line, length);
-    std::memcpy(out.buffer.get() + out.end + length, ending.data(), ending.size());
-    out.end += length + ending.size();
-    out.lineEnd = written;
+    const std::size_t size = length + ending.size();
+    if (size > room) {
+      lineLeft = true;
+      break;
+    }
+    room -= size;
+    if (seen == written) {
+      if (spanLength == 0) span = line;
+      spanLength += size;
+    } else {
+      copySpan();
+      std::memcpy(out.buffer.get() + out.end, line, length);
+      std::memcpy(out.buffer.get() + out.end + length, ending.data(), ending.size());
+      out.end += size;
+    }
     in.begin += length + (seen == LineEnd::crLf ? 2 : 1);
     in.lineEnd = written;
     in.lineEndSeen = true;
     in.lastLineEnded = true;
+    out.lineEnd = written;
   }
-  return false;
+  copySpan();
+  return lineLeft;
 }
 
 void Channels::writeText(int channel, const Text& text) {

@@ -86,6 +86,8 @@ class ChannelSpansTest : public ChannelBlockTest {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ChannelSpansTest, ::testing::Values(7, 64, 65536));
 
+using namespace std::string_literals;
+
 const std::string lists[] = {
     // CR LF, an entry, a longer name that only begins like it, lower case.
     "HEAD\r\nFOO.ZIP  the file\r\nFOO.ZIP2 other\r\nfoo.zip lower\r\nBAR.ZIP bar\r\n",
@@ -93,7 +95,7 @@ const std::string lists[] = {
     "A\nB\r\nC\rD\n\nE",
     "A\rB\nC\r\nD\r",
     // NUL bytes dropped, an end-of-file mark ending the data.
-    std::string("A\0B\r\nC\r\n\0\r\nD\x1A", 17) + "rest\r\n",
+    "A\0B\r\nC\r\n\0\r\nD\x1A"s + "rest\r\n",
     // Lines longer than a text may be, among short ones.
     "short\r\n" + std::string(40000, 'x') + "\r\nFOO.ZIP " + std::string(33000, 'y') +
         "\r\nend\r\n",
