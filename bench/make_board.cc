@@ -1,7 +1,7 @@
 // make_board: writes a board for the benchmarks, the same for the same
 // size and seed.
 //
-//   make_board small|medium|large|fixed|crowded|bare SEED OUT
+//   make_board small|medium|large|fixed|processed|crowded|bare|packed SEED OUT
 //
 // OUT/board is the board: its upload log ul.log (drive C: and the working
 // directory) and OUT/board/d (drive D:) with one file list per directory
@@ -15,7 +15,9 @@
 // "crowded" is one upload directory that holds the uploaded files
 // themselves, 20,000 of them beside its list, as a board without a separate
 // download area keeps them; "bare" is the same board, seed for seed,
-// without those files.
+// without those files; "packed" has 100,000 of them and few uploads, for
+// the memory a run needs there.  "processed" is a log of 20,000 lines all
+// processed already.
 //
 // OUT/uploads lists, one per new upload in log order, the host directory
 // (from the board's root) and the host name of the file list the job
@@ -50,7 +52,8 @@ struct Size {
 constexpr Size sizes[] = {
     {"small", 1'000, 10, 500, 100, 0},         {"medium", 20'000, 100, 5'000, 2'000, 0},
     {"large", 200'000, 200, 20'000, 5'000, 0}, {"fixed", 20, 10, 500, 0, 0},
-    {"crowded", 1'200, 1, 2'000, 200, 20'000}, {"bare", 1'200, 1, 2'000, 200, 0},
+    {"processed", 20'000, 10, 500, 0, 0},      {"crowded", 1'200, 1, 2'000, 200, 20'000},
+    {"bare", 1'200, 1, 2'000, 200, 0},         {"packed", 1'020, 1, 2'000, 20, 100'000},
 };
 
 constexpr std::string_view words[] = {
@@ -203,7 +206,9 @@ class Board {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make_board small|medium|large|fixed|crowded|bare SEED OUT\n");
+    std::fprintf(
+        stderr,
+        "usage: make_board small|medium|large|fixed|processed|crowded|bare|packed SEED OUT\n");
     return 2;
   }
   const auto size = std::find_if(std::begin(sizes), std::end(sizes),
