@@ -302,6 +302,33 @@ TEST_F(ProgramTerminalTest, UnderBatchNothingWaitsForAKeyAndTheStatusTellsTheOut
   }
 }
 
+// The command line is read before the console takes the terminal: the
+// answer to --help, or to an argument that is no option, reaches the
+// terminal as plain lines, with no screen drawn and no mode changed.
+TEST_F(ProgramTerminalTest, TheCommandLineAnswersBeforeTheTerminalIsTaken) {
+  board.write("ul.log", testing::crlf({"Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00"}));
+  const std::string log = board.read("ul.log");
+  const struct {
+    const char* arguments;
+    const char* shown;
+    const char* status;
+  } cases[] = {{"--help", "Usage: tagsmith [--batch] [--dry-run]", "0"},
+               {"--bogus", "tagsmith: unknown argument '--bogus'", "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    Board watched;
+    TmuxSession tmux(columns, rows, gatedScript(board, watched, "", "", c.arguments));
+    tmux.copyOutputTo(watched.path("pane").string());
+    watched.write("go", "");
+    ASSERT_TRUE(waitFor([&] { return hasContent(watched, "status"); }, reaction)) << tmux.text();
+    EXPECT_EQ(watched.read("status"), std::string(c.status) + "\n");
+    const std::string pane = watched.read("pane");
+    EXPECT_EQ(pane.find('\x1b'), std::string::npos) << pane;
+    EXPECT_NE(pane.find(c.shown), std::string::npos) << pane;
+    EXPECT_EQ(board.read("ul.log"), log);
+  }
+}
+
 // A terminal that cannot place its cursor gets the plain lines of a
 // redirected run, and still has its pauses ended by keys.
 TEST_F(ProgramTerminalTest, ADumbTerminalGetsPlainLinesAndNoEscapeSequence) {
