@@ -90,11 +90,9 @@ void copyFileList(Job& job) {
   // replaced in, where its link leads when it is one.
   run.statement([&] { (void)channels.lockDirectoryOf(record.directory + "files.bbs", true); });
   recoverNewList(job);
-  // What the recovery left of an earlier new list goes, and the new one is
-  // made afresh: nothing that was under its name is written through.
-  run.statement([&] { channels.dropFile(record.directory + "filesa.bbs"); });
   run.statement([&] { channels.openForInput(record.directory + "files.bbs", 2); });
   run.statement([&] { job.console.printLine("    looking..."); });
+  // The recovery has left the name free: the new list is made afresh.
   run.statement([&] { channels.openForOutput(record.directory + "filesa.bbs", 3); });
   // The new list is the board's as the old one was, before its first sync.
   run.statement([&] { channels.keepAttributesOf(3, record.directory + "files.bbs"); });

@@ -154,17 +154,29 @@ void takeStartedList(Job& job, std::size_t skip) {
 void recoverNewList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  dropForeignLink(job, newListOf(job));
-  if (!run.condition([&] { return channels.exists(newListOf(job)); })) return;
-  if (!holdsLines(job, newListOf(job))) return;
-  if (run.condition([&] { return channels.exists(oldListOf(job)); })) {
-    if (isCopyOfOldList(job)) return;
-    // A taking cut short by a power cut may have left a torn line.
-    run.statement([&] { channels.dropPartialLastLine(newListOf(job)); });
-    takeStartedList(job, piecesTaken(job));
+  HostKind found = HostKind::missing;
+  run.statement([&] { found = channels.entryKind(newListOf(job)); });
+  if (run.condition([&] { return found == HostKind::link; })) {
+    dropForeignLink(job, newListOf(job));
+    return;
   }
-  run.statement([&] { channels.renameFile(newListOf(job), oldListOf(job)); });
-  run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
+  if (!run.condition([&] { return found == HostKind::regular; })) return;
+  if (holdsLines(job, newListOf(job))) {
+    const bool oldThere = run.condition([&] { return channels.exists(oldListOf(job)); });
+    if (!oldThere || !isCopyOfOldList(job)) {
+      if (oldThere) {
+        // A taking cut short by a power cut may have left a torn line.
+        run.statement([&] { channels.dropPartialLastLine(newListOf(job)); });
+        takeStartedList(job, piecesTaken(job));
+      }
+      run.statement([&] { channels.renameFile(newListOf(job), oldListOf(job)); });
+      run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
+      return;
+    }
+  }
+  // What is left holds nothing to keep: it goes, and the copy makes the new
+  // list afresh where nothing is.
+  run.statement([&] { channels.dropFile(newListOf(job)); });
 }
 
 // A list met after the old one was deleted that is a copy of the new one

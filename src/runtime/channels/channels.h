@@ -152,10 +152,12 @@ class Channels {
 
   // Symbolic links at the names the job works with.
   //
-  // True when the entry under that name is a symbolic link, whatever it
-  // leads to, or nowhere.  64 or 68 for a name that cannot be resolved, 75
-  // when the host cannot tell.
-  [[nodiscard]] bool isLink(const Text& name);
+  // What the entry under that name is: missing, a plain file, a directory,
+  // a symbolic link (whatever it leads to, or nowhere) or something else.
+  // 64 or 68 for a name that cannot be resolved, 75 when the host cannot
+  // tell.
+  [[nodiscard]] HostKind entryKind(const Text& name);
+  [[nodiscard]] bool isLink(const Text& name) { return entryKind(name) == HostKind::link; }
   // Removes a symbolic link under that name, the link alone and never what
   // it leads to, and gives the link's host path; nothing when no link is
   // there.  75 when it cannot be removed or the host cannot tell.

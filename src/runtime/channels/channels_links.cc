@@ -1,5 +1,6 @@
 // Symbolic links at the names the job works with, and the rights a new
 // file takes over from the one it replaces.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,7 +62,7 @@ std::optional<HostLocation> Channels::atLinkEnd(const ResolvedName& name) {
   return where;
 }
 
-bool Channels::isLink(const Text& name) {
+HostKind Channels::entryKind(const Text& name) {
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const HostLocation where = locate(resolved);
@@ -70,10 +71,12 @@ bool Channels::isLink(const Text& name) {
     raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, where.path, errnoValue});
   };
   if (where.unreadable()) refuse(where.errnoValue);
-  if (where.failure || !where.exists) return false;
+  if (where.failure || !where.exists) return HostKind::missing;
+  // The lookup follows links; only the entry itself tells one.
   const HostResult<HostStatus> entry = fs_.linkStatus(where.path);
   if (!entry.ok() && entry.errnoValue != ENOENT) refuse(entry.errnoValue);
-  return entry.ok() && entry.value.kind == HostKind::link;
+  if (!entry.ok()) return HostKind::missing;
+  return entry.value.kind == HostKind::link ? HostKind::link : where.kind;
 }
 
 std::optional<std::string> Channels::dropLink(const Text& name) {
@@ -121,7 +124,18 @@ void Channels::replaceAtLinkEnd(const Text& name, const Text& beside) {
 void Channels::keepAttributesOf(int channel, const Text& model) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   const ResolvedName resolved = resolveFileName(model.bytes(), paths_.drives());
-  const HostLocation where = locate(resolved);
+  // A model open on a channel is where the channel has it, with no lookup:
+  // the list being copied, in a directory that may hold thousands of files.
+  HostLocation where;
+  const auto open = std::find_if(table_.begin(), table_.end(), [&](const auto& other) {
+    return other && other->fullName == resolved.fullName;
+  });
+  if (open != table_.end()) {
+    where.path = (*open)->hostPath;
+    where.exists = true;
+  } else {
+    where = locate(resolved);
+  }
   if (where.failure || !where.exists) return;
   const HostResult<HostStatus> wanted = fs_.status(where.path);
   const HostResult<HostStatus> has = fs_.status(file.hostPath);
