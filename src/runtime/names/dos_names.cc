@@ -169,4 +169,17 @@ std::string dosComponent(std::string_view hostName) {
   return dos;
 }
 
+char dosInitial(std::string_view hostName) {
+  if (hostName.empty() || hostName.front() == '.') return 0;
+  const std::size_t lastDot = hostName.rfind('.');
+  for (std::size_t i = 0; i < hostName.size(); ++i) {
+    const char c = hostName[i];
+    if (c == ' ' || isRefused(c) || isSeparator(c) || isWildcard(c)) continue;
+    if (c == '.' && i != lastDot) continue;
+    // The extension's dot first means no name is left.
+    return c == '.' ? 0 : upperAscii(c);
+  }
+  return 0;
+}
+
 }  // namespace tagsmith

@@ -48,4 +48,9 @@ struct ResolvedName {
 // begins with a dot (a hidden file) or nothing is left.
 [[nodiscard]] std::string dosComponent(std::string_view hostName);
 
+// The first character of dosComponent(hostName), 0 when that is empty,
+// found without making the form: a search through a directory of
+// thousands of files makes the form only of names that may match.
+[[nodiscard]] char dosInitial(std::string_view hostName);
+
 }  // namespace tagsmith

@@ -199,9 +199,12 @@ TEST(DosComponentTest, HostNamesAndTheirDosForm) {
                                                     {"a?b", "AB"},
                                                     {"back\\slash", "BACKSLAS.H"},
                                                     {"a+b", "AB"},
-                                                    {"tab\there", "TABHERE"}};
+                                                    {"tab\there", "TABHERE"},
+                                                    {" +x.y", "X.Y"},
+                                                    {"..a.b", ""}};
   for (const auto& [host, dos] : cases) {
     EXPECT_EQ(dosComponent(host), dos) << host;
+    EXPECT_EQ(dosInitial(host), dos.empty() ? '\0' : dos.front()) << host;
     if (!dos.empty()) {
       EXPECT_EQ(dosComponent(dos), dos) << host;
     }

@@ -119,13 +119,15 @@ Found pickOne(std::vector<HostEntry>& answers, const std::string& directory) {
 Found searchEntry(HostFileSystem& fs, const std::string& directory,
                   const NameComponent& component) {
   const std::optional<NumericTail> tail = NumericTail::of(component.dos);
+  const char initial = component.dos.empty() ? '\0' : component.dos.front();
   std::vector<HostEntry> caseBlind;
   std::vector<HostEntry> shortForm;
   const HostResult<void> listed = fs.list(directory, [&](std::string_view name, HostKind kind) {
     if (equalCaseBlind(name, component.spelling)) {
       caseBlind.push_back({std::string(name), kind});
     } else if (caseBlind.empty() &&
-               (dosComponent(name) == component.dos || (tail && tail->standsFor(name)))) {
+               ((dosInitial(name) == initial && dosComponent(name) == component.dos) ||
+                (tail && tail->standsFor(name)))) {
       shortForm.push_back({std::string(name), kind});
     }
   });
