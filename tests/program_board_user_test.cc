@@ -66,7 +66,15 @@ const fs::perms ownersDirectory = fs::perms::owner_all | fs::perms::group_read |
 const fs::perms ownersFile =
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
-TEST(ProgramBoardUser, WhatTheRunCreatesBelongsToTheBoard) {
+// Boards are given to other users, and the program started as them: only
+// root can (CI runs as root).
+struct ProgramBoardUser : ::testing::Test {
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give boards to other users";
+  }
+};
+
+TEST_F(ProgramBoardUser, WhatTheRunCreatesBelongsToTheBoard) {
   const struct {
     const char* what;
     Owner board;
@@ -113,7 +121,7 @@ TEST(ProgramBoardUser, WhatTheRunCreatesBelongsToTheBoard) {
 
 // Run as root, a log line naming a directory the board's user may not
 // write would have the run rewrite the list there.
-TEST(ProgramBoardUser, ALogLineCannotSteerTheRunWhereTheBoardsUserCannotWrite) {
+TEST_F(ProgramBoardUser, ALogLineCannotSteerTheRunWhereTheBoardsUserCannotWrite) {
   const struct {
     const char* what;
     Owner area;
@@ -146,7 +154,7 @@ TEST(ProgramBoardUser, ALogLineCannotSteerTheRunWhereTheBoardsUserCannotWrite) {
   }
 }
 
-TEST(ProgramBoardUser, ARunThatCannotBecomeTheBoardsUserTouchesNothing) {
+TEST_F(ProgramBoardUser, ARunThatCannotBecomeTheBoardsUserTouchesNothing) {
   Board board;
   writeBoard(board);
   giveBoard(board, {boardUser, boardGroup}, ownersDirectory, ownersFile);
