@@ -262,21 +262,28 @@ HostLocation HostPaths::locate(const ResolvedName& name) {
   // status and no listing: each component's exact spelling wins.
   const std::string* root = name.fullName.empty() ? nullptr : drives_.rootOf(name.fullName.front());
   const std::vector<NameComponent>& components = name.components;
+  // The directory as spelled, when the name was not there as spelled in it.
+  std::optional<std::string> missingFrom;
   if (const std::optional<std::string> spelled =
           root ? spelledPath(*root, components, components.size()) : std::nullopt;
       spelled && !components.empty()) {
     const HostResult<HostStatus> status = fs_.status(*spelled);
+    std::string directory = *spelledPath(*root, components, components.size() - 1);
     if (status.ok() && status.value.kind != HostKind::missing) {
-      location.directory = *spelledPath(*root, components, components.size() - 1);
+      location.directory = std::move(directory);
       location.path = *spelled;
       location.exists = true;
       location.kind = status.value.kind;
       return location;
     }
+    if (status.errnoValue == ENOENT) missingFrom = std::move(directory);
   }
   if (!walkDirectories(name, location)) return location;
   const NameComponent& last = name.components.back();
-  Found found = findEntry(fs_, location.directory, last);
+  // Where the walk took the directories as spelled, the status above has
+  // already told that the last component is not there as spelled.
+  Found found = missingFrom == location.directory ? searchEntry(fs_, location.directory, last)
+                                                  : findEntry(fs_, location.directory, last);
   if (!found.candidates.empty()) {
     location.failure = ErrorNumber::pathFileAccessError;
     location.path = joinHost(location.directory, last.spelling);
