@@ -173,9 +173,9 @@ class Channels {
   void replaceAtLinkEnd(const Text& name, const Text& beside);
   // Gives the file open on an output or append channel the group and the
   // permission bits of the file `model`, and its owner where the host
-  // allows.  What cannot be kept is told in the notices, and the run goes
-  // on: the new file is whole, only its rights differ.  Nothing happens
-  // when `model` is missing.  52 for a free channel.
+  // allows.  What cannot be kept, or read, is told in the notices, and the
+  // run goes on: the new file is whole, only its rights differ.  Nothing
+  // happens when `model` is missing.  52 for a free channel.
   void keepAttributesOf(int channel, const Text& model);
 
   // Runs at the start of every operation that looks a name up on the disk

@@ -139,7 +139,11 @@ void Channels::keepAttributesOf(int channel, const Text& model) {
   if (where.failure || !where.exists) return;
   const HostResult<HostStatus> wanted = fs_.status(where.path);
   const HostResult<HostStatus> has = fs_.status(file.hostPath);
-  if (!wanted.ok() || !has.ok()) return;
+  if (!wanted.ok() || !has.ok()) {
+    notices_.add(where.path, std::string("its owner, group and mode could not be read to keep: ") +
+                                 std::strerror(wanted.ok() ? has.errnoValue : wanted.errnoValue));
+    return;
+  }
   const auto tell = [&](const char* what, unsigned value, const char* format, int errnoValue) {
     char number[16];
     std::snprintf(number, sizeof number, format, value);
