@@ -66,34 +66,40 @@ TEST(ProgramLinks, ALinkAtTheNewListIsNeitherWrittenNorPublished) {
   }
 }
 
-// A link at the temporary log, to a file that begins as the backup does:
-// the recovery would take it for a rotation cut short, write the upload
-// log's lines into it and make the link the upload log.  The board ends as
-// a board without the link does.
-TEST(ProgramLinks, ALinkAtTheTemporaryLogIsNeitherWrittenNorMadeTheLog) {
+// A link at one of the logs the program keeps beside the upload log.  At
+// the temporary log, to a file that begins as the backup does, the
+// recovery would take it for a rotation cut short, write the upload log's
+// lines into it and make the link the upload log; at the set-aside log it
+// would carry the backup's lines into it; at the backup it would carry the
+// file's lines into the upload log.  The board ends as a board without the
+// link does.
+TEST(ProgramLinks, ALinkAtALogOfTheProgramsIsNeitherWrittenNorTaken) {
   const std::string old = "*Old UL D:\\FILES\\O.ZIP (1b), Dec-20-26 09:00:00";
   const struct {
+    const char* name;
     const char* what;
     std::string target;
   } cases[] = {
-      {"a file shaped like a finished log", crlf({old})},
-      {"a file of its own", victimBytes},
+      {"tgs.log", "a file shaped like a finished log", crlf({old})},
+      {"tgs.log", "a file of its own", victimBytes},
+      {"tgs.new", "a file of its own", victimBytes},
+      {"tgs.old", "a file of its own", victimBytes},
   };
-  const auto setUp = [&](const Board& board) {
-    board.write("tgs.old", crlf({old}));
-    board.write("ul.log", crlf({line}));
-    board.write("d/FILES/files.bbs", crlf({"X.ZIP        Mine"}));
-  };
-  Board plain;
-  setUp(plain);
-  runProgram(plain);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.name) + " to " + c.what);
+    const auto setUp = [&](const Board& board) {
+      if (std::string(c.name) != "tgs.old") board.write("tgs.old", crlf({old}));
+      board.write("ul.log", crlf({line}));
+      board.write("d/FILES/files.bbs", crlf({"X.ZIP        Mine"}));
+    };
+    Board plain;
+    setUp(plain);
+    runProgram(plain);
     Board board;
     Board elsewhere;
     elsewhere.write("victim", c.target);
     setUp(board);
-    fs::create_symlink(elsewhere.path("victim"), board.path("tgs.log"));
+    fs::create_symlink(elsewhere.path("victim"), board.path(c.name));
 
     const RunResult run = runProgram(board);
 
@@ -101,7 +107,7 @@ TEST(ProgramLinks, ALinkAtTheTemporaryLogIsNeitherWrittenNorMadeTheLog) {
     EXPECT_FALSE(fs::is_symlink(board.path("ul.log")));
     EXPECT_EQ(board.files(), plain.files());
     for (const std::string& name : plain.files()) EXPECT_EQ(board.read(name), plain.read(name));
-    EXPECT_TRUE(hasLine(run.errors, board.path("tgs.log").string() + ": a symbolic link"))
+    EXPECT_TRUE(hasLine(run.errors, board.path(c.name).string() + ": a symbolic link"))
         << run.errors;
   }
 }
