@@ -129,6 +129,26 @@ TEST(ProgramOneRun, ARunWaitsForAnotherRunsListDirectory) {
   }
 }
 
+// Where the file system keeps no locks, the run does its work unguarded
+// and says so, once for each directory it could not lock.
+TEST(ProgramOneRun, WithoutLocksTheRunGoesOnAndSaysSo) {
+  Board board;
+  board.write("ul.log", crlf({line}));
+  board.write("d/FILES/files.bbs", crlf({list}));
+
+  const RunResult run =
+      runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
+                                    {"TAGSMITH_DRIVE_D", board.path("d").string()},
+                                    {"LD_PRELOAD", TAGSMITH_NO_LOCKS_SHIM}});
+
+  EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
+  const std::string unguarded = ": the file system keeps no locks; the run goes on unguarded\n";
+  EXPECT_EQ(run.errors, "tagsmith: " + board.root().string() + unguarded +
+                            "tagsmith: " + board.path("d/FILES").string() + unguarded);
+}
+
 // The board's own directory may be an upload directory: the run's two
 // locks on it must not stand in each other's way.
 TEST(ProgramOneRun, TheBoardsOwnDirectoryAsAnUploadDirectory) {
