@@ -188,6 +188,16 @@ bool DryRunFileSystem::lockedByOther(HostHandle file, HostAccess access) {
 
 HostResult<void> DryRunFileSystem::remove(const std::string& given) {
   const std::string path = normalized(given);
+  // A link of the board's goes as the link alone: the file it leads to is
+  // no file of this path, and neither it nor its bytes change.
+  if (!present_.contains(path)) {
+    const HostResult<HostStatus> entry = board_.linkStatus(path);
+    if (entry.ok() && entry.value.kind == HostKind::link) {
+      present_[path] = nullptr;
+      original_[path] = std::nullopt;
+      return {};
+    }
+  }
   const Touched touched = touch(path);
   if (touched.error != 0) return HostFailure{touched.error};
   present_[path] = nullptr;

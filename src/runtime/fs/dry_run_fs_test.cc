@@ -193,6 +193,27 @@ TEST_F(DryRunFsTest, ADirectoryLockIsTakenOnTheBoard) {
   EXPECT_EQ(board.openHandles(), 0);
 }
 
+// The board's links stay the board's: written through never, removed as
+// links, and what they lead to is no change of theirs.
+TEST_F(DryRunFsTest, ALinkOfTheBoardsIsNeverWrittenAndGoesAsALink) {
+  board.makeLink("/bbs/tgs.log", "/bbs/ul.log");
+  board.makeLink("/bbs/files/filesa.bbs", "/bbs/nowhere");
+  EXPECT_EQ(errorOf(dry.open("/bbs/tgs.log", HostAccess::readWrite, false)), ELOOP);
+  EXPECT_EQ(errorOf(dry.open("/bbs/files/filesa.bbs", HostAccess::write, true)), EEXIST);
+  EXPECT_EQ(dry.linkTarget("/bbs/tgs.log").value, "/bbs/ul.log");
+  EXPECT_EQ(dry.linkStatus("/bbs/tgs.log").value.kind, HostKind::link);
+
+  ASSERT_TRUE(dry.remove("/bbs/tgs.log").ok());
+  ASSERT_TRUE(dry.remove("/bbs/files/filesa.bbs").ok());
+  EXPECT_EQ(errorOf(dry.linkStatus("/bbs/tgs.log")), ENOENT);
+  EXPECT_EQ(errorOf(dry.linkTarget("/bbs/tgs.log")), ENOENT);
+  EXPECT_EQ(readAll("/bbs/ul.log"), "one\r\ntwo\r\n");
+  writeFile("/bbs/files/filesa.bbs", "new\r\n");
+  ASSERT_EQ(dry.changes().size(), 1U);
+  EXPECT_EQ(dry.changes()[0].path, "/bbs/files/filesa.bbs");
+  EXPECT_EQ(board.files(), before);
+}
+
 TEST_F(DryRunFsTest, ABoardThatCannotBeReadRefusesTheOpen) {
   board.failCall(FsOp::readAt, 1, EIO);
   EXPECT_EQ(errorOf(dry.open("/bbs/ul.log", HostAccess::read, false)), EIO);
