@@ -5,6 +5,7 @@
 // in the upload log, or kept where the sysop is told to look.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ TEST(ProgramStrayLogs, LinesWrittenIntoTheBackupOrTheSetAsideLogAfterTheirRotati
 // A temporary log that is neither the marked beginning of the upload log
 // nor the finished copy of a backup is no log of this program's: it is kept
 // under a name of its own and named on standard error, and the run goes on.
+// A name taken by anything, a link that leads nowhere too, is passed over.
 TEST(ProgramStrayLogs, AStrayTemporaryLogIsKeptAsideAndTheRunGoesOn) {
   const struct {
     const char* what;
@@ -97,15 +99,17 @@ TEST(ProgramStrayLogs, AStrayTemporaryLogIsKeptAsideAndTheRunGoesOn) {
     if (!c.backup.empty()) board.write("tgs.old", c.backup);
     board.write("tgs.log", c.stray);
     board.write("tgs.001", "someone's file\r\n");
+    std::filesystem::create_symlink(board.path("nowhere"), board.path("tgs.002"));
 
     const RunResult run = runProgram(board);
 
     EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
     EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann}));
-    EXPECT_EQ(board.read("tgs.002"), c.stray);
+    EXPECT_EQ(board.read("tgs.003"), c.stray);
     EXPECT_EQ(board.read("tgs.001"), "someone's file\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(board.path("tgs.002")));
     EXPECT_EQ(run.errors,
-              "tagsmith: " + board.path("tgs.002").string() +
+              "tagsmith: " + board.path("tgs.003").string() +
                   ": a tgs.log this program did not leave, kept under this name and not merged\n");
   }
 }

@@ -248,7 +248,9 @@ void keepStrayLogAside(Job& job) {
     char name[8];
     std::snprintf(name, sizeof name, "tgs.%03d", number);
     keptAs = name;
-    if (!run.condition([&] { return channels.exists(keptAs); })) break;
+    // Any entry takes the name, a link that leads nowhere too: the rename
+    // never replaces what is there.
+    if (run.condition([&] { return channels.entryKind(keptAs) == HostKind::missing; })) break;
   }
   run.statement([&] { channels.renameFile(temporaryLog, keptAs); });
   run.statement([&] { channels.syncDirectoryOf(keptAs); });
