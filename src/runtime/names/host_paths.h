@@ -11,7 +11,13 @@
 // the program creates gets the lower-case spelling of its name.
 //
 // Nothing is remembered between calls, so files that other processes create
-// or remove meanwhile are always seen.
+// or remove meanwhile are always seen.  Not even a listing kept while the
+// directory's modification time and size stay the same: the host stamps a
+// change with a coarse clock (a timer tick on ext4, seconds on some network
+// and FAT file systems), so a file made in the tick the listing was read in
+// changes neither, and a namesake the listing never saw would be missed;
+// and each upload changes its own directory, so such a listing would seldom
+// be reused anyway.
 #pragma once
 
 #include <optional>
