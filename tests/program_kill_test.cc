@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ std::string pathOf(int n) {
 }
 
 // A busy board: many uploads spread over a few directories, with processed
-// lines among them, and now and then a file uploaded a second time.
+// lines among them, and now and then a file uploaded a second time.  The
+// last area's list is a link to a list kept elsewhere, replaced where it
+// lies.
 void writeBusyBoard(const Board& board) {
   std::vector<std::string> log;
   std::vector<std::vector<std::string>> lists(areas);
@@ -47,7 +50,14 @@ void writeBusyBoard(const Board& board) {
   board.write("ul.log", crlf(log));
   for (int area = 0; area < areas; ++area) {
     lists[area].push_back("             A second line of the last description");
-    board.write("d/AREA" + std::to_string(area) + "/files.bbs", crlf(lists[area]));
+    const std::string list = "d/AREA" + std::to_string(area) + "/files.bbs";
+    if (area + 1 < areas) {
+      board.write(list, crlf(lists[area]));
+      continue;
+    }
+    board.write("d/shared/area.bbs", crlf(lists[area]));
+    std::filesystem::create_directories(board.path(list).parent_path());
+    std::filesystem::create_symlink("../shared/area.bbs", board.path(list));
   }
 }
 
