@@ -3,6 +3,8 @@
 #include <string>
 
 #include "job/file_list_recovery.h"
+#include "job/print_in_colour.h"
+#include "job/vocabulary.h"
 #include "runtime/trap/error_notice.h"
 
 namespace tagsmith {
@@ -15,15 +17,15 @@ void onRunError(Job& job, ErrorTrap& trap) {
     // The warning reads the same for every missing file; the notice names
     // the one that was missing.
     run.statement([&] { noteError(job.notices, trap.handledError()); });
-    run.statement([&] { console.setForeground(12); });
-    run.statement([&] { console.printLine("Filesa.bbs not found. No backup has been made."); });
-    run.statement([&] { console.setForeground(15); });
-    run.statement([&] { console.printLine("Check your files.bbs directories."); });
+    printInColour(job, colour::lightRed, "Filesa.bbs not found. No backup has been made.");
+    printInColour(job, colour::brightWhite, "Check your files.bbs directories.");
     for (int bell = 0; bell < 4; ++bell) run.statement([&] { console.beep(); });
     trap.resumeNext();
   }
-  if (run.condition(
-          [&] { return job.trappedNumber == ErrorNumber::fileAlreadyExists && job.renamingLog; })) {
+  if (run.condition([&] {
+        return job.trappedNumber == ErrorNumber::fileAlreadyExists &&
+               job.pendingRename == PendingRename::log;
+      })) {
     run.statement([&] { job.logTargetExisted = true; });
     trap.resumeNext();
   }
@@ -31,16 +33,16 @@ void onRunError(Job& job, ErrorTrap& trap) {
   // exists would otherwise delete the last upload's file list and then meet
   // the same target again.
   if (run.condition([&] {
-        return job.trappedNumber == ErrorNumber::fileAlreadyExists && job.replacingFileList;
+        return job.trappedNumber == ErrorNumber::fileAlreadyExists &&
+               job.pendingRename == PendingRename::fileList;
       })) {
-    run.statement([&] { console.setForeground(10); });
-    run.statement([&] { console.printLine("    Writing a new files.bbs"); });
+    printInColour(job, colour::lightGreen, "    Writing a new files.bbs");
     makeWayForNewList(job);
     trap.resumeFailing();
   }
   if (run.condition([&] { return job.lineBeingParsed != 0; })) {
     run.statement([&] {
-      job.notices.add(job.channels.hostPathOf("ul.log"),
+      job.notices.add(job.channels.hostPathOf(fileName::uploadLog),
                       "line " + std::to_string(job.lineBeingParsed) +
                           " is not an upload line: " + std::string(job.logLine.bytes()));
     });

@@ -7,6 +7,7 @@
 
 #include "job/file_list_line.h"
 #include "job/foreign_links.h"
+#include "job/vocabulary.h"
 
 namespace tagsmith {
 namespace {
@@ -20,10 +21,10 @@ struct ListPiece {
 };
 
 Text oldListOf(const Job& job) {
-  return job.record.directory + "files.bbs";
+  return job.record.directory + fileName::fileList;
 }
 Text newListOf(const Job& job) {
-  return job.record.directory + "filesa.bbs";
+  return job.record.directory + fileName::newFileList;
 }
 
 ListPiece readPiece(Job& job, int channel) {
@@ -34,9 +35,9 @@ ListPiece readPiece(Job& job, int channel) {
 
 bool holdsLines(Job& job, const Text& name) {
   Statements& run = job.run;
-  run.statement([&] { job.channels.openForInput(name, 3); });
-  const bool holds = run.condition([&] { return !job.channels.atEndOfFile(3); });
-  run.statement([&] { job.channels.closeChannel(3); });
+  run.statement([&] { job.channels.openForInput(name, channel::newFileList); });
+  const bool holds = run.condition([&] { return !job.channels.atEndOfFile(channel::newFileList); });
+  run.statement([&] { job.channels.closeChannel(channel::newFileList); });
   return holds;
 }
 
@@ -62,21 +63,21 @@ bool isCopyOfOldList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   bool copy = false;
-  run.statement([&] { channels.openForInput(oldListOf(job), 2); });
-  run.statement([&] { channels.openForInput(newListOf(job), 3); });
+  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
+  run.statement([&] { channels.openForInput(newListOf(job), channel::newFileList); });
   for (;;) {
-    if (run.condition([&] { return channels.atEndOfFile(3); })) {
+    if (run.condition([&] { return channels.atEndOfFile(channel::newFileList); })) {
       copy = true;
       break;
     }
-    if (run.condition([&] { return channels.atEndOfFile(2); })) break;
-    const ListPiece copied = readPiece(job, 3);
-    const ListPiece old = readPiece(job, 2);
-    const bool last = run.condition([&] { return channels.atEndOfFile(3); });
+    if (run.condition([&] { return channels.atEndOfFile(channel::fileList); })) break;
+    const ListPiece copied = readPiece(job, channel::newFileList);
+    const ListPiece old = readPiece(job, channel::fileList);
+    const bool last = run.condition([&] { return channels.atEndOfFile(channel::newFileList); });
     if (!run.condition([&] { return isCopyOf(copied, old, last); })) break;
   }
-  run.statement([&] { channels.closeChannel(3); });
-  run.statement([&] { channels.closeChannel(2); });
+  run.statement([&] { channels.closeChannel(channel::newFileList); });
+  run.statement([&] { channels.closeChannel(channel::fileList); });
   return copy;
 }
 
@@ -86,18 +87,18 @@ std::size_t piecesTaken(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   std::vector<ListPiece> started;
-  run.statement([&] { channels.openForInput(oldListOf(job), 2); });
-  while (run.condition([&] { return !channels.atEndOfFile(2); })) {
-    started.push_back(readPiece(job, 2));
+  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
+  while (run.condition([&] { return !channels.atEndOfFile(channel::fileList); })) {
+    started.push_back(readPiece(job, channel::fileList));
   }
-  run.statement([&] { channels.closeChannel(2); });
+  run.statement([&] { channels.closeChannel(channel::fileList); });
   std::deque<ListPiece> tail;
-  run.statement([&] { channels.openForInput(newListOf(job), 3); });
-  while (run.condition([&] { return !channels.atEndOfFile(3); })) {
-    tail.push_back(readPiece(job, 3));
+  run.statement([&] { channels.openForInput(newListOf(job), channel::newFileList); });
+  while (run.condition([&] { return !channels.atEndOfFile(channel::newFileList); })) {
+    tail.push_back(readPiece(job, channel::newFileList));
     if (tail.size() > started.size()) tail.pop_front();
   }
-  run.statement([&] { channels.closeChannel(3); });
+  run.statement([&] { channels.closeChannel(channel::newFileList); });
   for (std::size_t taken = tail.size(); taken > 0; --taken) {
     if (std::equal(tail.end() - static_cast<std::ptrdiff_t>(taken), tail.end(), started.begin())) {
       return taken;
@@ -112,30 +113,30 @@ std::size_t piecesTaken(Job& job) {
 void takeStartedList(Job& job, std::size_t skip) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  run.statement([&] { channels.openForInput(oldListOf(job), 2); });
-  for (std::size_t n = 0; n < skip && run.condition([&] { return !channels.atEndOfFile(2); });
-       ++n) {
-    readPiece(job, 2);
+  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
+  for (std::size_t n = 0;
+       n < skip && run.condition([&] { return !channels.atEndOfFile(channel::fileList); }); ++n) {
+    readPiece(job, channel::fileList);
   }
-  if (run.condition([&] { return channels.hasGrown(2); })) {
-    run.statement([&] { channels.openForAppend(newListOf(job), 3); });
+  if (run.condition([&] { return channels.hasGrown(channel::fileList); })) {
+    run.statement([&] { channels.openForAppend(newListOf(job), channel::newFileList); });
     do {
-      while (run.condition([&] { return !channels.atEndOfFile(2); })) {
-        const ListPiece piece = readPiece(job, 2);
+      while (run.condition([&] { return !channels.atEndOfFile(channel::fileList); })) {
+        const ListPiece piece = readPiece(job, channel::fileList);
         run.statement([&] {
-          channels.setLineEnd(3, channels.lineEndOf(2));
+          channels.setLineEnd(channel::newFileList, channels.lineEndOf(channel::fileList));
           if (piece.whole) {
-            channels.writeLine(3, piece.text);
+            channels.writeLine(channel::newFileList, piece.text);
           } else {
-            channels.writeText(3, piece.text);
+            channels.writeText(channel::newFileList, piece.text);
           }
         });
       }
-      run.statement([&] { channels.syncChannel(3); });
-    } while (run.condition([&] { return channels.hasGrown(2); }));
-    run.statement([&] { channels.closeChannel(3); });
+      run.statement([&] { channels.syncChannel(channel::newFileList); });
+    } while (run.condition([&] { return channels.hasGrown(channel::fileList); }));
+    run.statement([&] { channels.closeChannel(channel::newFileList); });
   }
-  run.statement([&] { channels.closeChannel(2); });
+  run.statement([&] { channels.closeChannel(channel::fileList); });
   run.statement([&] { channels.dropFile(oldListOf(job)); });
   run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
 }

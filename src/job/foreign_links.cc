@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "job/vocabulary.h"
 #include "runtime/base/run_error.h"
 
 namespace tagsmith {
@@ -22,9 +23,9 @@ void dropForeignLink(Job& job, const Text& name) {
 void refuseLinkedUploadLog(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  if (!run.condition([&] { return channels.isLink("ul.log"); })) return;
+  if (!run.condition([&] { return channels.isLink(fileName::uploadLog); })) return;
   run.statement([&] {
-    job.notices.add(channels.hostPathOf("ul.log"),
+    job.notices.add(channels.hostPathOf(fileName::uploadLog),
                     "the upload log is a symbolic link and is not rotated through it; run the "
                     "program in the directory where the log lies");
     raiseError(ErrorNumber::pathFileAccessError);

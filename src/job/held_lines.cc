@@ -1,5 +1,7 @@
 #include "job/held_lines.h"
 
+#include "job/vocabulary.h"
+
 namespace tagsmith {
 namespace {
 
@@ -17,14 +19,6 @@ void readLogLine(Channels& channels, int channel, Text& line) {
 }
 
 }  // namespace
-
-bool isMarked(const Text& line) {
-  return leftPart(line, 1) == Text("*");
-}
-
-bool isBlank(const Text& line) {
-  return line.bytes().find_first_not_of(" \t") == std::string_view::npos;
-}
 
 void HeldLines::add(const Text& line) {
   lines_.insert(unmarked(line));
@@ -55,14 +49,14 @@ bool holdsAllOf(Job& job, const Text& name, const HeldLines& held) {
   if (!run.condition([&] { return channels.exists(name); })) return true;
   Text line;
   bool all = true;
-  run.statement([&] { channels.openForInput(name, 3); });
-  while (all && run.condition([&] { return !channels.atEndOfFile(3); })) {
+  run.statement([&] { channels.openForInput(name, channel::otherLog); });
+  while (all && run.condition([&] { return !channels.atEndOfFile(channel::otherLog); })) {
     run.statement([&] {
-      readLogLine(channels, 3, line);
+      readLogLine(channels, channel::otherLog, line);
       all = held.holds(line);
     });
   }
-  run.statement([&] { channels.closeChannel(3); });
+  run.statement([&] { channels.closeChannel(channel::otherLog); });
   return all;
 }
 
@@ -70,24 +64,26 @@ void carryLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text
   Statements& run = job.run;
   Channels& channels = job.channels;
   Text line;
-  run.statement([&] { channels.openForInput(source, 3); });
-  run.statement([&] { channels.openForAppend(target, 2, channels.lineEndOf(3)); });
-  while (run.condition([&] { return !channels.atEndOfFile(3); })) {
+  run.statement([&] { channels.openForInput(source, channel::otherLog); });
+  run.statement([&] {
+    channels.openForAppend(target, channel::rotatedLog, channels.lineEndOf(channel::otherLog));
+  });
+  while (run.condition([&] { return !channels.atEndOfFile(channel::otherLog); })) {
     run.statement([&] {
-      bool whole = channels.readLinePart(3, line);
+      bool whole = channels.readLinePart(channel::otherLog, line);
       const bool carried = !held.holds(line);
       if (carried) held.add(line);
       // A line too long for a text goes part by part, as it is.
-      for (Text part = line;; whole = channels.readLinePart(3, part)) {
-        if (carried && whole) channels.writeLine(2, part);
-        if (carried && !whole) channels.writeText(2, part);
+      for (Text part = line;; whole = channels.readLinePart(channel::otherLog, part)) {
+        if (carried && whole) channels.writeLine(channel::rotatedLog, part);
+        if (carried && !whole) channels.writeText(channel::rotatedLog, part);
         if (whole) break;
       }
     });
   }
-  run.statement([&] { channels.syncChannel(2); });
-  run.statement([&] { channels.closeChannel(2); });
-  run.statement([&] { channels.closeChannel(3); });
+  run.statement([&] { channels.syncChannel(channel::rotatedLog); });
+  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
+  run.statement([&] { channels.closeChannel(channel::otherLog); });
   run.statement([&] { channels.syncDirectoryOf(target); });
 }
 

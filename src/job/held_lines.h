@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "job/job.h"
+#include "job/log_lines.h"
 
 namespace tagsmith {
 
@@ -22,9 +23,6 @@ class HeldLines {
  private:
   std::unordered_set<std::string> lines_;
 };
-
-[[nodiscard]] bool isMarked(const Text& line);
-[[nodiscard]] bool isBlank(const Text& line);
 
 // Adds every line of the log `name` (none when it does not exist), read on
 // `channel`.

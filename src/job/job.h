@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "job/pending_rename.h"
 #include "job/upload_record.h"
 #include "runtime/base/notices.h"
 #include "runtime/base/statements.h"
@@ -43,18 +44,11 @@ struct Job {
   // without one is left as it was.
   bool entryFound = false;
   std::optional<ErrorNumber> trappedNumber;
-  // Set while the rename that puts a new file list in place is running: its
-  // "File already exists" is the one the handler recovers from by deleting
-  // the old list.  A log rename onto an existing name must never delete a
-  // file list, so it is not recovered from that way.
-  bool replacingFileList = false;
-  // Set once the handler has deleted the old list for the rename: a list
-  // the rename meets after that is one the board started meanwhile.
+  PendingRename pendingRename = PendingRename::none;
+  // What the handler found for the steps after a rename: it deleted the old
+  // list for the list's rename (a list the rename meets after that is one
+  // the board started meanwhile), or the upload log's name was taken.
   bool oldListDeleted = false;
-  // Set while the temporary log is renamed to the upload log; the handler
-  // then records a "File already exists" (the board has started a new
-  // upload log meanwhile) in logTargetExisted and goes on.
-  bool renamingLog = false;
   bool logTargetExisted = false;
   // Another run held the board: this one ended before it touched a file.
   bool boardBusy = false;

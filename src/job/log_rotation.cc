@@ -4,18 +4,17 @@
 
 #include "job/foreign_links.h"
 #include "job/held_lines.h"
+#include "job/log_lines.h"
+#include "job/vocabulary.h"
 
 namespace tagsmith {
 namespace {
 
-const Text uploadLog = "ul.log";
-const Text temporaryLog = "tgs.log";
-const Text logBackup = "tgs.old";
-const Text setAside = "tgs.new";
+using fileName::logBackup;
+using fileName::temporaryLog;
+using fileName::uploadLog;
+const Text& setAside = fileName::setAsideLog;
 
-Text marked(const Text& line) {
-  return isMarked(line) ? line : Text("*") + line;
-}
 bool beginsWith(const Text& whole, const Text& start) {
   return leftPart(whole, textLength(start)) == start;
 }
@@ -30,24 +29,24 @@ bool temporaryLogIsStale(Job& job) {
   Text ours;
   Text theirs;
   bool stale = false;
-  run.statement([&] { channels.openForInput(temporaryLog, 2); });
-  run.statement([&] { channels.openForInput(uploadLog, 3); });
+  run.statement([&] { channels.openForInput(temporaryLog, channel::rotatedLog); });
+  run.statement([&] { channels.openForInput(uploadLog, channel::otherLog); });
   for (;;) {
-    if (run.condition([&] { return channels.atEndOfFile(2); })) {
+    if (run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); })) {
       stale = true;
       break;
     }
-    run.statement([&] { channels.readLine(2, ours); });
-    if (run.condition([&] { return channels.atEndOfFile(3); })) break;
-    run.statement([&] { channels.readLine(3, theirs); });
-    if (run.condition([&] { return ours == marked(theirs) || ours == theirs; })) continue;
-    stale = run.condition([&] { return channels.atEndOfFile(2); }) && run.condition([&] {
-      return beginsWith(marked(theirs), ours) || beginsWith(theirs, ours);
-    });
+    run.statement([&] { channels.readLine(channel::rotatedLog, ours); });
+    if (run.condition([&] { return channels.atEndOfFile(channel::otherLog); })) break;
+    run.statement([&] { channels.readLine(channel::otherLog, theirs); });
+    if (run.condition([&] { return ours == markedLine(theirs) || ours == theirs; })) continue;
+    stale = run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); }) &&
+            run.condition(
+                [&] { return beginsWith(markedLine(theirs), ours) || beginsWith(theirs, ours); });
     break;
   }
-  run.statement([&] { channels.closeChannel(3); });
-  run.statement([&] { channels.closeChannel(2); });
+  run.statement([&] { channels.closeChannel(channel::otherLog); });
+  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
   return stale;
 }
 
@@ -57,7 +56,7 @@ bool temporaryLogIsStale(Job& job) {
 // the next run carries it whole (the backup is deleted only once all its
 // lines are in the upload log).
 bool isUnfinishedUpload(const Channels& channels, const Text& line) {
-  return !channels.lineEnded(3) && !isMarked(line) && !isBlank(line);
+  return !channels.lineEnded(channel::otherLog) && !isMarked(line) && !isBlank(line);
 }
 
 // Appends the lines of `source` after its first `skip` to the temporary log.
@@ -65,22 +64,26 @@ void appendLines(Job& job, const Text& source, long skip) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   Text line;
-  run.statement([&] { channels.openForInput(source, 3); });
-  for (long n = 0; n < skip && run.condition([&] { return !channels.atEndOfFile(3); }); ++n) {
-    run.statement([&] { channels.readLine(3, line); });
+  run.statement([&] { channels.openForInput(source, channel::otherLog); });
+  for (long n = 0;
+       n < skip && run.condition([&] { return !channels.atEndOfFile(channel::otherLog); }); ++n) {
+    run.statement([&] { channels.readLine(channel::otherLog, line); });
   }
-  if (run.condition([&] { return !channels.atEndOfFile(3); })) {
-    run.statement([&] { channels.openForAppend(temporaryLog, 2, channels.lineEndOf(3)); });
-    while (run.condition([&] { return !channels.atEndOfFile(3); })) {
+  if (run.condition([&] { return !channels.atEndOfFile(channel::otherLog); })) {
+    run.statement([&] {
+      channels.openForAppend(temporaryLog, channel::rotatedLog,
+                             channels.lineEndOf(channel::otherLog));
+    });
+    while (run.condition([&] { return !channels.atEndOfFile(channel::otherLog); })) {
       run.statement([&] {
-        channels.readLine(3, line);
-        if (!isUnfinishedUpload(channels, line)) channels.writeLine(2, line);
+        channels.readLine(channel::otherLog, line);
+        if (!isUnfinishedUpload(channels, line)) channels.writeLine(channel::rotatedLog, line);
       });
     }
-    run.statement([&] { channels.syncChannel(2); });
-    run.statement([&] { channels.closeChannel(2); });
+    run.statement([&] { channels.syncChannel(channel::rotatedLog); });
+    run.statement([&] { channels.closeChannel(channel::rotatedLog); });
   }
-  run.statement([&] { channels.closeChannel(3); });
+  run.statement([&] { channels.closeChannel(channel::otherLog); });
 }
 
 // How the temporary log stands against the backup it was made from.
@@ -101,17 +104,18 @@ Comparison compareWithBackup(Job& job) {
   bool backupEnded = false;
   result.fromBackup = true;
   if (run.condition([&] { return channels.exists(temporaryLog); })) {
-    run.statement([&] { channels.openForInput(temporaryLog, 2); });
-    run.statement([&] { channels.openForInput(logBackup, 3); });
-    while (run.condition([&] { return !channels.atEndOfFile(2); })) {
-      run.statement([&] { channels.readLine(2, ours); });
+    run.statement([&] { channels.openForInput(temporaryLog, channel::rotatedLog); });
+    run.statement([&] { channels.openForInput(logBackup, channel::otherLog); });
+    while (run.condition([&] { return !channels.atEndOfFile(channel::rotatedLog); })) {
+      run.statement([&] { channels.readLine(channel::rotatedLog, ours); });
       if (result.otherLines > 0 || backupEnded) {
         ++result.otherLines;
         continue;
       }
-      backupEnded = run.condition([&] { return channels.atEndOfFile(3); });
-      if (!backupEnded) run.statement([&] { channels.readLine(3, theirs); });
-      if (!backupEnded && run.condition([&] { return ours == theirs || ours == marked(theirs); })) {
+      backupEnded = run.condition([&] { return channels.atEndOfFile(channel::otherLog); });
+      if (!backupEnded) run.statement([&] { channels.readLine(channel::otherLog, theirs); });
+      if (!backupEnded &&
+          run.condition([&] { return ours == theirs || ours == markedLine(theirs); })) {
         if (result.backupLinesHeld == 0 && result.otherLines == 0) result.startsWithBackup = true;
         ++result.backupLinesHeld;
       } else if (run.condition([&] { return isMarked(ours); })) {
@@ -123,8 +127,8 @@ Comparison compareWithBackup(Job& job) {
         ++result.otherLines;
       }
     }
-    run.statement([&] { channels.closeChannel(3); });
-    run.statement([&] { channels.closeChannel(2); });
+    run.statement([&] { channels.closeChannel(channel::otherLog); });
+    run.statement([&] { channels.closeChannel(channel::rotatedLog); });
   }
   // Lines of a new upload log already follow the carried ones: the carrying
   // was finished before they were taken.
@@ -139,22 +143,24 @@ Comparison compareWithBackup(Job& job) {
 void syncTemporaryLog(Job& job, bool keepLogAttributes = false) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  run.statement([&] { channels.openForAppend(temporaryLog, 2); });
+  run.statement([&] { channels.openForAppend(temporaryLog, channel::rotatedLog); });
   // The new upload log is the board's as the old one was: its group and
   // mode, so the board can still append to it, and its owner where the
   // host allows, before its first sync.
-  if (keepLogAttributes) run.statement([&] { channels.keepAttributesOf(2, uploadLog); });
-  run.statement([&] { channels.syncChannel(2); });
-  run.statement([&] { channels.closeChannel(2); });
+  if (keepLogAttributes) {
+    run.statement([&] { channels.keepAttributesOf(channel::rotatedLog, uploadLog); });
+  }
+  run.statement([&] { channels.syncChannel(channel::rotatedLog); });
+  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
   run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
 }
 
 bool holdsLines(Job& job, const Text& name) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  run.statement([&] { channels.openForInput(name, 3); });
-  const bool holds = run.condition([&] { return !channels.atEndOfFile(3); });
-  run.statement([&] { channels.closeChannel(3); });
+  run.statement([&] { channels.openForInput(name, channel::otherLog); });
+  const bool holds = run.condition([&] { return !channels.atEndOfFile(channel::otherLog); });
+  run.statement([&] { channels.closeChannel(channel::otherLog); });
   return holds;
 }
 
@@ -166,7 +172,7 @@ void takeSetAsideLines(Job& job) {
   Channels& channels = job.channels;
   if (!run.condition([&] { return channels.exists(setAside); })) return;
   HeldLines held;
-  addLinesOf(job, temporaryLog, 2, held);
+  addLinesOf(job, temporaryLog, channel::rotatedLog, held);
   carryLinesNotHeld(job, setAside, held, temporaryLog);
   run.statement([&] { channels.dropFile(setAside); });
   run.statement([&] { channels.syncDirectoryOf(setAside); });
@@ -180,12 +186,10 @@ void installTemporaryLog(Job& job) {
   Channels& channels = job.channels;
   for (;;) {
     job.logTargetExisted = false;
-    run.statement([&] {
-      job.renamingLog = true;
-      channels.renameFile(temporaryLog, uploadLog);
-      job.renamingLog = false;
-    });
-    job.renamingLog = false;
+    {
+      const PendingRenameScope renaming(job.pendingRename, PendingRename::log);
+      run.statement([&] { channels.renameFile(temporaryLog, uploadLog); });
+    }
     if (!job.logTargetExisted) break;
     run.statement([&] { channels.renameFile(uploadLog, setAside); });
     run.statement([&] { channels.syncDirectoryOf(setAside); });
@@ -230,7 +234,7 @@ bool isUnfinishedRotation(Job& job) {
   Channels& channels = job.channels;
   if (!run.condition([&] { return channels.exists(logBackup); })) return false;
   HeldLines held;
-  addLinesOf(job, uploadLog, 2, held);
+  addLinesOf(job, uploadLog, channel::rotatedLog, held);
   if (holdsAllOf(job, logBackup, held)) return false;
   const Comparison comparison = compareWithBackup(job);
   return comparison.fromBackup && comparison.startsWithBackup;
@@ -276,7 +280,7 @@ void recoverInterruptedRun(Job& job) {
     // this run's rotation takes.
     if (run.condition([&] { return channels.exists(setAside); })) {
       HeldLines held;
-      addLinesOf(job, uploadLog, 2, held);
+      addLinesOf(job, uploadLog, channel::rotatedLog, held);
       if (holdsAllOf(job, setAside, held)) run.statement([&] { channels.dropFile(setAside); });
     }
     return;
@@ -307,9 +311,9 @@ void carryBackupLines(Job& job) {
   if (!run.condition([&] { return channels.exists(logBackup); })) return;
   if (!holdsLines(job, logBackup)) return;
   HeldLines held;
-  addLinesOf(job, uploadLog, 2, held);
+  addLinesOf(job, uploadLog, channel::rotatedLog, held);
   if (holdsAllOf(job, logBackup, held)) return;
-  addLinesOf(job, setAside, 2, held);
+  addLinesOf(job, setAside, channel::rotatedLog, held);
   carryLinesNotHeld(job, logBackup, held, setAside);
 }
 

@@ -3,6 +3,7 @@
 #include "job/error_handler.h"
 #include "job/screens.h"
 #include "job/upload_pass.h"
+#include "job/vocabulary.h"
 
 namespace tagsmith {
 
@@ -12,9 +13,9 @@ namespace {
 // holds for the whole run and goes with the process, however it ends.
 bool takeTheBoard(Job& job) {
   job.run.statement([&] {
-    job.boardBusy = !job.channels.lockDirectoryOf("ul.log", false);
+    job.boardBusy = !job.channels.lockDirectoryOf(fileName::uploadLog, false);
     if (job.boardBusy) {
-      job.notices.add(job.channels.hostDirectoryOf("ul.log"),
+      job.notices.add(job.channels.hostDirectoryOf(fileName::uploadLog),
                       "the board is busy with another run; this run touched no file");
     }
   });
@@ -28,7 +29,7 @@ void runJob(Job& job, ErrorTrap& trap) {
   // Run as root, the whole run is the board's own user's: a log line can
   // then never steer it to a file that user could not write, and every
   // file it creates belongs to the board.
-  job.run.statement([&] { job.channels.becomeOwnerOfDirectoryOf("ul.log"); });
+  job.run.statement([&] { job.channels.becomeOwnerOfDirectoryOf(fileName::uploadLog); });
   if (!takeTheBoard(job)) trap.endRun();
   showOpeningScreen(job);
   runUploadPass(job);

@@ -1,14 +1,13 @@
 #include "job/screen_texts.h"
 
+#include "job/vocabulary.h"
+
 namespace tagsmith {
-namespace {
 
-constexpr int white = 7;
-constexpr int lightBlue = 9;
-constexpr int lightRed = 12;
-constexpr int brightWhite = 15;
-
-}  // namespace
+using colour::brightWhite;
+using colour::lightBlue;
+using colour::lightRed;
+using colour::white;
 
 const std::array<ScreenRow, 8> bannerRows = {{
     {"   ==========================================================================", lightBlue},

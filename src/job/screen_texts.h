@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "job/vocabulary.h"
 #include "runtime/base/text.h"
 
 namespace tagsmith {
@@ -25,10 +26,13 @@ extern const std::array<ScreenRow, 8> bannerRows;
 // show in the colour row 9 set; no colour is set for them.
 extern const std::array<ScreenRow, 11> closingNoticeRows;
 
-inline constexpr ScreenRow firingUpRow{"    Firing up TAGSMITH... please wait...", 15};
-inline constexpr ScreenRow processingRow{"Processing Ul.log for new files", 15};
-inline constexpr ScreenRow shuttingDownRow{"    Shutting down TAGSMITH... please wait...", 15};
-inline constexpr ScreenRow promptRow{"Press any key or wait 10 seconds to continue...", 9};
+inline constexpr ScreenRow firingUpRow{"    Firing up TAGSMITH... please wait...",
+                                       colour::brightWhite};
+inline constexpr ScreenRow processingRow{"Processing Ul.log for new files", colour::brightWhite};
+inline constexpr ScreenRow shuttingDownRow{"    Shutting down TAGSMITH... please wait...",
+                                           colour::brightWhite};
+inline constexpr ScreenRow promptRow{"Press any key or wait 10 seconds to continue...",
+                                     colour::lightBlue};
 
 // The column at which `text` stands centred on an 80-column row:
 // 40 - textLength / 2, a half going to the even neighbour, so the

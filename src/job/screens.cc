@@ -1,13 +1,13 @@
 #include "job/screens.h"
 
+#include "job/print_in_colour.h"
 #include "job/screen_texts.h"
 
 namespace tagsmith {
 namespace {
 
-void printRow(Job& job, const ScreenRow& row) {
-  job.run.statement([&] { job.console.setForeground(row.colour); });
-  job.run.statement([&] { job.console.printLine(row.text); });
+void printRow(Job& job, const ScreenRow& row, SourcePlace where = SourcePlace::here()) {
+  printInColour(job, row.colour, row.text, where);
 }
 
 }  // namespace

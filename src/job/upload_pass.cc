@@ -2,8 +2,11 @@
 
 #include "job/file_list.h"
 #include "job/held_lines.h"
+#include "job/log_lines.h"
 #include "job/log_rotation.h"
 #include "job/parse_upload_line.h"
+#include "job/print_in_colour.h"
+#include "job/vocabulary.h"
 #include "runtime/base/run_error.h"
 
 namespace tagsmith {
@@ -12,18 +15,12 @@ namespace {
 const Text ruleLine =
     "--------------------------------------------------------------------------------";
 
-// A blank line is no upload: it is carried into the new log as it is, like
-// a processed line, so that a stray line end in the log never stops a run.
-bool isNewLine(const Job& job) {
-  return !isMarked(job.logLine) && !isBlank(job.logLine);
-}
-
 // A new last line without a line end may be one the board is still
 // writing.  The pass leaves it in the log, which becomes the backup; the
 // rotation carries it once it is finished, or the next run does, which
 // takes it as it then is.
 bool isUnfinishedLastLine(Job& job) {
-  return isNewLine(job) && !job.channels.lineEnded(1);
+  return isNewUpload(job.logLine) && !job.channels.lineEnded(channel::uploadLog);
 }
 
 // With its "*" the line must still be one the next run can read; a longer
@@ -31,12 +28,6 @@ bool isUnfinishedLastLine(Job& job) {
 void refuseUnmarkable(const Text& line) {
   if (textLength(line) >= Channels::longestLine) raiseError(ErrorNumber::illegalFunctionCall);
 }
-
-// The channel that holds the temporary log for the whole pass.  Channel 2
-// must stay free: the file-list copy opens the old list there, and after a
-// missing list the handler's way on depends on the end test of a free
-// channel 2.
-constexpr int temporaryLogChannel = 4;
 
 // One line into the temporary log, which stays open for the pass and is
 // written in blocks.  A pass cut short leaves a marked beginning of the
@@ -48,12 +39,13 @@ void appendToTemporaryLog(Job& job, bool markAsProcessed) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   run.statement([&] {
-    if (!channels.isOpen(temporaryLogChannel)) {
-      channels.openForAppend("tgs.log", temporaryLogChannel, channels.lineEndOf(1));
+    if (!channels.isOpen(channel::passLog)) {
+      channels.openForAppend(fileName::temporaryLog, channel::passLog,
+                             channels.lineEndOf(channel::uploadLog));
     }
   });
-  if (markAsProcessed) run.statement([&] { job.logLine = Text("*") + job.logLine; });
-  run.statement([&] { channels.writeLine(temporaryLogChannel, job.logLine); });
+  if (markAsProcessed) run.statement([&] { job.logLine = markedLine(job.logLine); });
+  run.statement([&] { channels.writeLine(channel::passLog, job.logLine); });
 }
 
 }  // namespace
@@ -65,29 +57,30 @@ void runUploadPass(Job& job) {
   const auto echo = [&](const Text& line) { console.printLine(line); };
 
   recoverInterruptedRun(job);
-  run.statement([&] { channels.openForAppend("tgs.old", 1); });
-  run.statement([&] { channels.closeChannel(1); });
-  run.statement([&] { console.setForeground(14); });
-  run.statement([&] { console.printLine("    Deletion of tgs.old"); });
+  // The backup is made only to be deleted: the open creates it when it is
+  // missing, so the deletion that follows never warns "File not found".
+  run.statement([&] { channels.openForAppend(fileName::logBackup, channel::uploadLog); });
+  run.statement([&] { channels.closeChannel(channel::uploadLog); });
+  printInColour(job, colour::yellow, "    Deletion of tgs.old");
   carryBackupLines(job);
-  run.statement([&] { channels.deleteFile("tgs.old"); });
-  run.statement([&] { console.setForeground(12); });
-  run.statement([&] { console.printLine("    Examining ul.log for new uploads"); });
-  run.statement([&] { console.setForeground(9); });
-  run.statement([&] { console.printLine(ruleLine); });
-  run.statement([&] { channels.openForInput("ul.log", 1); });
+  run.statement([&] { channels.deleteFile(fileName::logBackup); });
+  printInColour(job, colour::lightRed, "    Examining ul.log for new uploads");
+  printInColour(job, colour::lightBlue, ruleLine);
+  run.statement([&] { channels.openForInput(fileName::uploadLog, channel::uploadLog); });
 
-  while (run.condition([&] { return !channels.atEndOfFile(1); })) {
+  while (run.condition([&] { return !channels.atEndOfFile(channel::uploadLog); })) {
     run.statement([&] {
-      channels.readLine(1, job.logLine);
+      channels.readLine(channel::uploadLog, job.logLine);
       ++job.logLineNumber;
     });
     if (run.condition([&] { return isUnfinishedLastLine(job); })) break;
 
-    if (run.condition([&] { return isNewLine(job); })) {
+    // Each step tests the line anew, in a statement of its own, as the DOS
+    // program did: the trap goes on after a failed step, and each later
+    // step still asks for itself whether the line is new.
+    if (run.condition([&] { return isNewUpload(job.logLine); })) {
       run.statement([&] { console.printLine(""); });
-      run.statement([&] { console.setForeground(15); });
-      run.statement([&] { console.printLine("    Found a new upload..."); });
+      printInColour(job, colour::brightWhite, "    Found a new upload...");
       run.statement([&] {
         job.lineBeingParsed = job.logLineNumber;
         refuseUnmarkable(job.logLine);
@@ -95,13 +88,13 @@ void runUploadPass(Job& job) {
       parseUploadLine(job.logLine, job.record, run, echo);
       run.statement([&] { job.lineBeingParsed = 0; });
     } else {
-      run.statement([&] { console.setForeground(12); });
+      run.statement([&] { console.setForeground(colour::lightRed); });
       run.statement([&] { console.printText("."); });
     }
 
-    if (run.condition([&] { return isNewLine(job); })) copyFileList(job);
+    if (run.condition([&] { return isNewUpload(job.logLine); })) copyFileList(job);
 
-    if (run.condition([&] { return isNewLine(job); })) {
+    if (run.condition([&] { return isNewUpload(job.logLine); })) {
       replaceFileList(job);
       appendToTemporaryLog(job, true);
     } else {
@@ -109,19 +102,15 @@ void runUploadPass(Job& job) {
     }
   }
 
-  run.statement([&] { channels.closeChannel(temporaryLogChannel); });
-  run.statement([&] { channels.closeChannel(1); });
-  run.statement([&] { console.setForeground(12); });
-  run.statement([&] { console.printLine("    Creating updated ul.log and backup tgs.old"); });
+  run.statement([&] { channels.closeChannel(channel::passLog); });
+  run.statement([&] { channels.closeChannel(channel::uploadLog); });
+  printInColour(job, colour::lightRed, "    Creating updated ul.log and backup tgs.old");
   rotateLogs(job);
   run.statement([&] { console.printLine(""); });
   run.statement([&] { console.printLine(""); });
-  run.statement([&] { console.setForeground(9); });
-  run.statement([&] { console.printLine(ruleLine); });
-  run.statement([&] { console.setForeground(10); });
-  run.statement([&] {
-    console.printLine("    All done.... files.bbs's are updated and ul.log is adjusted...");
-  });
+  printInColour(job, colour::lightBlue, ruleLine);
+  printInColour(job, colour::lightGreen,
+                "    All done.... files.bbs's are updated and ul.log is adjusted...");
   run.statement([&] { console.printLine(""); });
 }
 

@@ -1,0 +1,50 @@
+// The job's vocabulary: the files it works on, the channels it holds them
+// on and the colours of its screen, each named once.
+#pragma once
+
+#include "runtime/base/text.h"
+
+namespace tagsmith {
+
+// The board's files.  The logs lie in the current directory; the lists lie
+// in an upload's directory, so they are joined to it.
+namespace fileName {
+inline const Text uploadLog = "ul.log";
+// The pass writes the new upload log here before it takes the log's name.
+inline const Text temporaryLog = "tgs.log";
+// The upload log of the run before.
+inline const Text logBackup = "tgs.old";
+// An upload log the board started while a run was rotating.
+inline const Text setAsideLog = "tgs.new";
+inline const Text fileList = "files.bbs";
+// The tagged copy of a directory's list, before it takes the list's name.
+inline const Text newFileList = "filesa.bbs";
+}  // namespace fileName
+
+// Which file each channel holds.  The pass keeps the upload log and the
+// temporary log open for its whole length; a list copy and each step of
+// the rotation take channels 2 and 3 for their span.
+namespace channel {
+inline constexpr int uploadLog = 1;
+inline constexpr int passLog = 4;
+// The list a copy reads.  Free between copies: after a missing list the
+// handler's way on depends on the end test of this channel while free.
+inline constexpr int fileList = 2;
+inline constexpr int newFileList = 3;
+// The temporary log as the rotation reads or extends it, and the log it is
+// compared with or takes lines from.
+inline constexpr int rotatedLog = 2;
+inline constexpr int otherLog = 3;
+}  // namespace channel
+
+// The screen's colours.
+namespace colour {
+inline constexpr int white = 7;
+inline constexpr int lightBlue = 9;
+inline constexpr int lightGreen = 10;
+inline constexpr int lightRed = 12;
+inline constexpr int yellow = 14;
+inline constexpr int brightWhite = 15;
+}  // namespace colour
+
+}  // namespace tagsmith
