@@ -104,6 +104,24 @@ enum class Afterwards {
   nextRunCutByPower,
 };
 
+// ctest lists a sweep's case by these words rather than by the enum's bytes.
+void PrintTo(Afterwards afterwards, std::ostream* out) {
+  switch (afterwards) {
+    case Afterwards::nextRun:
+      *out << "next run";
+      return;
+    case Afterwards::powerCutThenNextRun:
+      *out << "power cut, next run";
+      return;
+    case Afterwards::nextRunThenPowerCut:
+      *out << "next run, power cut";
+      return;
+    case Afterwards::nextRunCutByPower:
+      *out << "next run cut by power";
+      return;
+  }
+}
+
 std::string describe(Afterwards afterwards, std::int64_t k) {
   switch (afterwards) {
     case Afterwards::nextRun:

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "runtime/trap/error_trap.h"
@@ -38,6 +39,11 @@ struct EndCase {
   std::string written;
   bool waits;
 };
+
+// ctest lists each case by its name rather than by its bytes.
+void PrintTo(const EndCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ErrorTrapEnd : public ::testing::TestWithParam<EndCase> {};
 
@@ -111,6 +117,10 @@ struct CloseFailureCase {
   bool terminals;
   const char* firstReport;  // "" for none before the close failure's
 };
+
+void PrintTo(const CloseFailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ErrorTrapCloseFailure : public ::testing::TestWithParam<CloseFailureCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <new>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -98,6 +99,11 @@ struct GiveUpCase {
   const char* text;
   const char* line;  // of the report's address; "" when any line will do
 };
+
+// ctest lists each case by its name rather than by its bytes.
+void PrintTo(const GiveUpCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ErrorTrapGiveUp : public ::testing::TestWithParam<GiveUpCase> {};
 
