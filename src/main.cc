@@ -73,8 +73,10 @@ int run(const tagsmith::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const tagsmith::CommandLine line =
-      tagsmith::readCommandLine(std::span<const char* const>(argv + 1, argc - 1));
+  // Linux starts every program with at least its name (an empty one when
+  // none is given), so argc - 1 is never negative.
+  const tagsmith::CommandLine line = tagsmith::readCommandLine(
+      std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   switch (line.action) {
     case tagsmith::CommandLine::Action::help:
       tagsmith::writeAll(STDOUT_FILENO, tagsmith::usageText());

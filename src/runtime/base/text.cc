@@ -85,7 +85,10 @@ Text midPart(const Text& s, int start, int count) {
   if (count < 0) raiseError(ErrorNumber::illegalFunctionCall);
   if (start < 1) raiseError(ErrorNumber::illegalFunctionCall);
   if (start > textLength(s)) return Text();
-  return guarded([&] { return Text(std::string(s.bytes().substr(start - 1, count))); });
+  return guarded([&] {
+    return Text(std::string(
+        s.bytes().substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count))));
+  });
 }
 
 Text spaces(int n) {

@@ -60,7 +60,7 @@ void ConsoleState::putPrintable(unsigned char byte) {
   cells_[row_ - 1][column_ - 1] =
       Cell{byte, static_cast<std::uint8_t>(foreground_ & 15),
            static_cast<std::uint8_t>(background_), foreground_ > 15, false};
-  changes_.rows.set(row_ - 1);
+  changes_.rows.set(static_cast<std::size_t>(row_ - 1));
   ++column_;
 }
 

@@ -70,7 +70,7 @@ void ConsoleState::scrollWindow() {
     for (int column = 0; column < screenColumns; ++column) {
       cells_[row - 1][column] = cells_[row][column];
     }
-    changes_.rows.set(row - 1);
+    changes_.rows.set(static_cast<std::size_t>(row - 1));
   }
   blankRow(bottom_);
   auto& scrolls = changes_.scrolls;
@@ -85,7 +85,7 @@ void ConsoleState::blankRow(int row) {
   const Cell blank{' ', static_cast<std::uint8_t>(foreground_ & 15),
                    static_cast<std::uint8_t>(background_), foreground_ > 15, false};
   for (Cell& cell : cells_[row - 1]) cell = blank;
-  changes_.rows.set(row - 1);
+  changes_.rows.set(static_cast<std::size_t>(row - 1));
 }
 
 }  // namespace tagsmith
