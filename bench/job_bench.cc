@@ -13,7 +13,7 @@
 
 #include "job/file_list_line.h"
 #include "job/parse_upload_line.h"
-#include "runtime/base/statements.h"
+#include "testing/direct_statements.h"
 
 namespace tagsmith {
 namespace {

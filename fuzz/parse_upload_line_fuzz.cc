@@ -7,6 +7,7 @@
 
 #include "job/parse_upload_line.h"
 #include "runtime/base/run_error.h"
+#include "testing/direct_statements.h"
 
 namespace {
 

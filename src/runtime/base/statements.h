@@ -3,8 +3,7 @@
 // The job is written as a sequence of statements, each a small callable:
 // a service call together with the computing of its operands, an
 // assignment, or the test of a loop or a condition.  ErrorTrap runs them
-// under its resume rules; DirectStatements runs them as plain calls, so unit
-// tests of the job see a raised RunError directly.  A statement is handed
+// under its resume rules.  A statement is handed
 // over as a FunctionRef: it is called, perhaps more than once, but never
 // kept beyond the call.
 #pragma once
@@ -30,12 +29,6 @@ class Statements {
   virtual ~Statements() = default;
   virtual void statement(FunctionRef<void()> body, SourcePlace where = SourcePlace::here()) = 0;
   virtual bool condition(FunctionRef<bool()> test, SourcePlace where = SourcePlace::here()) = 0;
-};
-
-class DirectStatements final : public Statements {
- public:
-  void statement(FunctionRef<void()> body, SourcePlace) override { body(); }
-  bool condition(FunctionRef<bool()> test, SourcePlace) override { return test(); }
 };
 
 }  // namespace tagsmith

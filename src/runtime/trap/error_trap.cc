@@ -140,7 +140,7 @@ void ErrorTrap::resumed() {
 
 void ErrorTrap::endRun() {
   currentNumber_.reset();
-  endProgram(false);
+  endProgram();
 }
 
 void ErrorTrap::fatalReport(const RunError& error) {
@@ -148,19 +148,10 @@ void ErrorTrap::fatalReport(const RunError& error) {
   currentNumber_ = error.number;
   reports_.push_back(error);
   console_.writeSystemText(reportLine(error));
-  endProgram(false);
+  endProgram();
 }
 
-void ErrorTrap::startupFailure(std::string_view text) {
-  state_ = TrapState::ending;
-  std::string line = "\r\n";
-  line += text;
-  line += "\r\n";
-  console_.writeSystemText(line);
-  endProgram(true);
-}
-
-void ErrorTrap::endProgram(bool startup) {
+void ErrorTrap::endProgram() {
   state_ = TrapState::ending;
   try {
     channels_.closeAllChannels();
@@ -172,7 +163,7 @@ void ErrorTrap::endProgram(bool startup) {
   // Nothing is written from here on.  A run waiting for a key after its
   // report, perhaps for hours, must not keep the board's other runs out.
   channels_.releaseDirectoryLocks();
-  if (!startup && currentNumber_ && console_.keyWaitPossible()) {
+  if (currentNumber_ && console_.keyWaitPossible()) {
     console_.writeSystemText("\r\nHit any key to return to system");
     console_.waitForFreshKey();
     console_.writeSystemText("\r\n");

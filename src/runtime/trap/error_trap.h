@@ -8,7 +8,7 @@
 // goes on after the statement) or removeTrap (the error is given up to the
 // fatal report).  An error raised while the handler runs is never trapped.
 //
-// Every end of the program (endRun, the fatal report, a start-up failure)
+// Every end of the program (endRun, the fatal report)
 // closes all channels, waits for a key after a fatal report when both
 // standard input and output are terminals, gives the terminal back and then
 // throws ProgramEnded, which main turns into exit status 0.
@@ -55,8 +55,6 @@ class ErrorTrap final : public Statements {
 
   [[noreturn]] void endRun();
   [[noreturn]] void fatalReport(const RunError& error);
-  // A start-up failure: its text alone, no location, no key wait.
-  [[noreturn]] void startupFailure(std::string_view text);
 
   TrapState state() const { return state_; }
   // The error being handled, context included; meaningful in the handler.
@@ -70,7 +68,7 @@ class ErrorTrap final : public Statements {
   // statement again, false to go on after it.  Gives up otherwise.
   bool handle(const RunError& error);
   void resumed();
-  [[noreturn]] void endProgram(bool startup);
+  [[noreturn]] void endProgram();
 
   Channels& channels_;
   Console& console_;

@@ -16,7 +16,7 @@ namespace {
 
 const char* const keyWaitText = "\r\nHit any key to return to system\r\n";
 
-enum class End { fatalReport, endRun, startupFailure };
+enum class End { fatalReport, endRun };
 
 void end(TrapHost& host, End how) {
   host.runToEnd([&] {
@@ -25,8 +25,6 @@ void end(TrapHost& host, End how) {
         host.trap.fatalReport(RunError{ErrorNumber::badFileNameOrNumber, {0x1234, 0x0021}, {}});
       case End::endRun:
         host.trap.endRun();
-      case End::startupFailure:
-        host.trap.startupFailure("Out of memory");
     }
   });
 }
@@ -81,9 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"FatalReportWithOutputRedirected", true, ConsoleOutput::redirected,
                               End::fatalReport, report, false},
                       EndCase{"NormalEndOnTerminals", true, ConsoleOutput::screen, End::endRun, "",
-                              false},
-                      EndCase{"StartupFailureOnTerminals", true, ConsoleOutput::screen,
-                              End::startupFailure, "\r\nOut of memory\r\n", false}),
+                              false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ErrorTrapKeyWait, PendingOutputIsInItsFileBeforeAFreshKeyIsAwaited) {
