@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/console/console_state.h"
+#include "testing/screen_rows.h"
 
 namespace tagsmith::screen_fixture {
 
@@ -20,14 +21,6 @@ inline ConsoleState patterned() {
   state.setTextWindow(1, 24);
   static_cast<void>(state.takeChanges());
   return state;
-}
-
-inline std::string rowOf(const ConsoleState& state, int row) {
-  std::string text;
-  for (int column = 1; column <= screenColumns; ++column) {
-    text.push_back(static_cast<char>(state.cell(row, column).byte));
-  }
-  return text;
 }
 
 inline std::string letters(int row) {

@@ -12,6 +12,7 @@
 
 #include "testing/job_harness.h"
 #include "testing/noted_keyboard.h"
+#include "testing/screen_rows.h"
 
 namespace tagsmith {
 
@@ -39,15 +40,6 @@ inline ScreenRun runOnScreen(JobHarness& harness) {
   result.written = display.written();
   result.errors = notices.text();
   return result;
-}
-
-// The 80 bytes of a row (1 to 25) of a screen.
-inline std::string rowOf(const ConsoleState& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= screenColumns; ++column) {
-    text.push_back(static_cast<char>(screen.cell(row, column).byte));
-  }
-  return text;
 }
 
 // `text` from column 1, the rest of the row blank.

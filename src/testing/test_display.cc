@@ -10,11 +10,4 @@ void TestDisplay::show(const ConsoleState& state, const ScreenChanges& changes) 
   written_ += changes.stream;
 }
 
-std::string TestDisplay::rowText(int row) const {
-  std::string text;
-  for (int column = 1; column <= screenColumns; ++column)
-    text.push_back(static_cast<char>(shown_.cell(row, column).byte));
-  return text;
-}
-
 }  // namespace tagsmith

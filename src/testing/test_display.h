@@ -27,8 +27,6 @@ class TestDisplay final : public Display {
   void restore() override { ++restores_; }
 
   const ConsoleState& screen() const { return shown_; }
-  // The 80 bytes of a row (1 to 25) as last shown.
-  std::string rowText(int row) const;
   const std::string& written() const { return written_; }
   int restores() const { return restores_; }
   int flushes() const { return flushes_; }

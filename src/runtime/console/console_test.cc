@@ -12,6 +12,7 @@
 #include "testing/fake_clock.h"
 #include "testing/fake_keyboard.h"
 #include "testing/noted_keyboard.h"
+#include "testing/screen_rows.h"
 #include "testing/test_display.h"
 
 namespace tagsmith {
@@ -36,7 +37,7 @@ TEST_F(ConsoleTest, EveryOperationIsOnTheDisplayWhenItReturns) {
   console.clearScreen();
   console.setForeground(9);
   console.printLine("banner");
-  EXPECT_EQ(display.rowText(1).substr(0, 7), "banner ");
+  EXPECT_EQ(rowOf(display.screen(), 1).substr(0, 7), "banner ");
   EXPECT_EQ(display.screen().cell(1, 1).foreground, 9);
   console.setTextWindow(9, 24);
   EXPECT_EQ(display.screen().cursorRow(), 9);
@@ -115,10 +116,10 @@ TEST_F(ConsoleTest, WithoutATimeLimitOnlyAKeyEndsThePause) {
 
 TEST_F(ConsoleTest, APauseChangesNothingOnTheScreen) {
   console.printText("kept");
-  const std::string before = display.rowText(1);
+  const std::string before = rowOf(display.screen(), 1);
   keyboard.pressAt(seconds(1));
   console.pauseSeconds(5);
-  EXPECT_EQ(display.rowText(1), before);
+  EXPECT_EQ(rowOf(display.screen(), 1), before);
   EXPECT_TRUE(display.written().empty());
 }
 
