@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "testing/fault_board.h"
 
@@ -42,11 +44,19 @@ struct Finding {
   DiskCondition cutNextRunWhen;
 };
 
-TEST(IoFaultFindings, EachFaultFoundLosesNothingNow) {
-  const auto failNext = [](FsOp op) {
-    return [op](MemoryFileSystem& fs) { fs.failCall(op, 1, EIO); };
-  };
-  const Finding findings[] = {
+// ctest lists each finding by what it found rather than by its bytes.
+void PrintTo(const Finding& finding, std::ostream* out) {
+  *out << finding.what;
+}
+
+Action failNext(FsOp op) {
+  return [op](MemoryFileSystem& fs) { fs.failCall(op, 1, EIO); };
+}
+
+// Each finding is a case of its own, so one that fails hides none of the
+// others.
+const std::vector<Finding>& findings() {
+  static const std::vector<Finding> all = {
       // deleteFile reports an I/O error as "File not found", which warns
       // and goes on: the pass then appended to the stale log, and every
       // line came twice.
@@ -92,40 +102,47 @@ TEST(IoFaultFindings, EachFaultFoundLosesNothingNow) {
        atFirstChangeWhere(holdsLateLineUnmarked, failNext(FsOp::sync)), false,
        [](const MemoryFileSystem& fs) { return !holds(fs, "/board/tgs.old"); }},
   };
-  for (const Finding& finding : findings) {
-    SCOPED_TRACE(finding.what);
-    const Start& start = startNamed(finding.start);
-    JobHarness harness;
-    ASSERT_TRUE(setUpBoard(harness, start));
-    finding.arm(harness.fs);
-    std::string output;
-    bool stopped = false;
-    try {
-      output = harness.run();
-    } catch (const StopRun&) {
-      stopped = true;
-    }
-    EXPECT_TRUE(stopped || endsWithFatalReport(output)) << output;
-    if (finding.powerCutAfterwards) harness.fs.powerCut(CutPolicy{});
-    if (finding.cutNextRunWhen) {
-      bool cut = false;
-      afterEachChange(harness.fs, [&] {
-        if (!finding.cutNextRunWhen(harness.fs)) return true;
-        cut = true;
-        throw StopRun{};
-      });
-      try {
-        harness.run();
-      } catch (const StopRun&) {
-      }
-      ASSERT_TRUE(cut) << "the next run never came to the point of the power failure";
-      harness.fs.powerCut(CutPolicy{});
-    }
-    const std::string last = harness.run();
-    EXPECT_FALSE(endsWithFatalReport(last)) << last;
-    EXPECT_EQ(withoutBackup(harness.fs), finishedBoard(start));
-  }
+  return all;
 }
+
+class IoFaultFindings : public ::testing::TestWithParam<Finding> {};
+
+TEST_P(IoFaultFindings, LosesNothingNow) {
+  const Finding& finding = GetParam();
+  const Start& start = startNamed(finding.start);
+  JobHarness harness;
+  ASSERT_TRUE(setUpBoard(harness, start));
+  finding.arm(harness.fs);
+  std::string output;
+  bool stopped = false;
+  try {
+    output = harness.run();
+  } catch (const StopRun&) {
+    stopped = true;
+  }
+  EXPECT_TRUE(stopped || endsWithFatalReport(output)) << output;
+  if (finding.powerCutAfterwards) harness.fs.powerCut(CutPolicy{});
+  if (finding.cutNextRunWhen) {
+    bool cut = false;
+    afterEachChange(harness.fs, [&] {
+      if (!finding.cutNextRunWhen(harness.fs)) return true;
+      cut = true;
+      throw StopRun{};
+    });
+    try {
+      harness.run();
+    } catch (const StopRun&) {
+    }
+    ASSERT_TRUE(cut) << "the next run never came to the point of the power failure";
+    harness.fs.powerCut(CutPolicy{});
+  }
+  const std::string last = harness.run();
+  EXPECT_FALSE(endsWithFatalReport(last)) << last;
+  EXPECT_EQ(withoutBackup(harness.fs), finishedBoard(start));
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, IoFaultFindings, ::testing::ValuesIn(findings()),
+                         [](const auto& info) { return camelCase(info.param.what); });
 
 }  // namespace
 }  // namespace tagsmith

@@ -9,7 +9,6 @@
 // hold what a run that never met a fault leaves.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cerrno>
 #include <iostream>
 #include <string>
@@ -205,22 +204,6 @@ bool promiseKept(const Start& start, const std::map<std::string, std::string>& e
 void report(const Start& start, const std::string& what, const Figures& figures) {
   std::cout << start.name << what << ": " << figures.cases << " cases, " << figures.fatalReports
             << " ended by a fatal report, " << figures.broken << " broke the promise\n";
-}
-
-// "a new list beside no old one" becomes ANewListBesideNoOldOne, for the
-// test names.
-std::string camelCase(std::string_view words) {
-  std::string name;
-  bool wordStart = true;
-  for (const char c : words) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) {
-      wordStart = true;
-      continue;
-    }
-    name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-    wordStart = false;
-  }
-  return name;
 }
 
 const auto allStarts = ::testing::Range<std::size_t>(0, faultStarts().size());

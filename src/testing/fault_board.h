@@ -19,6 +19,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/job_harness.h"
@@ -137,6 +138,22 @@ inline bool endsWithFatalReport(const std::string& output) {
   static const std::regex report(
       "\r\n[A-Za-z/ -]+ in line 0 of module TAGSMITH at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
   return std::regex_search(output, report);
+}
+
+// "a new list beside no old one" becomes ANewListBesideNoOldOne, for the
+// test names.
+inline std::string camelCase(std::string_view words) {
+  std::string name;
+  bool wordStart = true;
+  for (const char c : words) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    wordStart = false;
+  }
+  return name;
 }
 
 inline bool holds(const MemoryFileSystem& fs, const char* path) {
