@@ -93,11 +93,9 @@ bool namesFile(const Text& line, const Text& fileName) {
   return bytes.size() == name.size() || bytes[name.size()] == ' ' || bytes[name.size()] == '\t';
 }
 
-// The old rewrite kept the line from column 21 on and cut it at 150
-// characters.  That cost the description its first characters on every
-// layout but the one with a seven-column counter field, and its tail on
-// long lines; now only the name, its blanks and a counter are replaced, and
-// the whole description follows the tag.
+// Only the name, its blanks and a counter are replaced, and the whole
+// description follows the tag: a fixed column or length would cut a
+// description on every layout but one, and the tail of a long line.
 Text taggedLine(const Text& line, const UploadRecord& record) {
   const Text description = descriptionOf(line, record.fileName);
   if (runOfTagsHolds(description.bytes(), record.tagText.bytes())) return line;

@@ -5,10 +5,10 @@
 namespace tagsmith {
 namespace {
 
-// A name with the capitals UL in it (PAUL SMITH) used to be cut at that
-// first "UL", tagging "P" and pushing the rest of the name into the
-// directory.  The marker the board writes stands between blanks, so that
-// one is taken; a line without it falls back to the first "UL" as before.
+// The marker the board writes stands between blanks, so that one is taken:
+// the first "UL" may lie in a name (PAUL SMITH), which would tag "P" and
+// push the rest of the name into the directory.  A line without a marker
+// between blanks falls back to its first "UL".
 int markerPos(const Text& line) {
   const int blankMarker = findText(line, " UL ");
   return blankMarker > 0 ? blankMarker + 1 : findText(line, "UL");
@@ -56,12 +56,11 @@ void parseUploadLine(const Text& logLine, UploadRecord& record, Statements& stat
   });
   statements.statement([&] { echo("     " + record.tagText); });
 
-  // The file name used to be taken from a nine-character window before the
-  // path's first dot.  That failed on Unix paths, a dot in a directory, a
-  // short or missing extension and an upload in a root directory.  Now the
-  // name is whatever follows the path's last separator; on every DOS 8.3
-  // path the two rules agree.  Raises 5 when the path is too short to have
-  // its two separators.
+  // The file name is whatever follows the path's last separator, which
+  // holds for Unix paths, a dot in a directory, a short or missing
+  // extension and an upload in a root directory alike; on a DOS 8.3 path it
+  // is the name before and after the dot.  Raises 5 when the path is too
+  // short to have its two separators.
   statements.statement(
       [&] { record.filePath = midPart(record.uploadPath, 2, textLength(record.uploadPath) - 2); });
   statements.statement([&] { record.separatorPos = lastSeparatorPos(record.filePath); });

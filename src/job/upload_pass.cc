@@ -75,9 +75,10 @@ void runUploadPass(Job& job) {
     });
     if (run.condition([&] { return isUnfinishedLastLine(job); })) break;
 
-    // Each step tests the line anew, in a statement of its own, as the DOS
-    // program did: the trap goes on after a failed step, and each later
-    // step still asks for itself whether the line is new.
+    // The line is tested before each of the three steps, each test a
+    // statement of its own under the trap, rather than once around all
+    // three: a step the handler resumes after ends there, and the next step
+    // still runs for the line, or not, by its own test.
     if (run.condition([&] { return isNewUpload(job.logLine); })) {
       run.statement([&] { console.printLine(""); });
       printInColour(job, colour::brightWhite, "    Found a new upload...");
