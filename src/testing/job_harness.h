@@ -19,11 +19,8 @@
 
 namespace tagsmith {
 
-// The drives are read from variables as the program reads them.  Two drive
-// roots assigned one after the other here were miscompiled by g++ 12 at -O2
-// (the test whether D:'s root was already set moved above the zeroing of
-// the table), so D: came out unmapped whenever the memory beneath held
-// other bytes.
+// The drives are read from variables as the program reads them, so the
+// tests go through main's own reading of them.
 inline DriveTable boardDrives(HostFileSystem& fs) {
   return DriveTable::fromEnvironment(
       "/board",

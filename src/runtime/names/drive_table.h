@@ -15,8 +15,10 @@ namespace tagsmith {
 // Which host directory each drive letter stands for, and where we are.
 struct DriveTable {
   // roots[0] is A:, roots[25] is Z:.  A drive without a root does not exist.
-  // No "{}" initializer: with it, g++ 12 at -O2 can lose a root assigned
-  // right after construction; each optional starts empty anyway.
+  // Set them in a loop, as fromEnvironment does: g++ 12.2 at -O2 tests
+  // whether roots[3] is set before it zeroes the table, with or without a
+  // "{}", in `DriveTable t; t.roots[2] = "/a"; t.roots[3] = "/b"; return t;`
+  // (not inlined, on a dirty stack), and so loses D:.
   std::array<std::optional<std::string>, 26> roots;
   char currentDrive = 'Z';
   // The current directory of the current drive in DOS form, upper case, no
