@@ -191,6 +191,7 @@ TEST(ProgramLinks, ARunThatCannotKeepTheOwnerKeepsTheRestAndSaysSo) {
 
   int errors[2];
   ASSERT_EQ(::pipe(errors), 0);
+  (void)programForAnyUser();
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {

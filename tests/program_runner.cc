@@ -65,6 +65,44 @@ std::vector<std::string> Board::files() const {
 
 namespace {
 
+// The copy of the program that programForAnyUser gives, gone with the
+// tests' process.
+class ProgramCopy {
+ public:
+  ProgramCopy() {
+    std::string pattern = (fs::temp_directory_path() / "tsbinXXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+    path_ = (directory_ / "tagsmith").string();
+    fs::copy_file(TAGSMITH_BINARY, path_);
+    const fs::perms everyoneMayRun = fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec;
+    fs::permissions(directory_, everyoneMayRun);
+    fs::permissions(path_, everyoneMayRun);
+  }
+  ~ProgramCopy() {
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  fs::path directory_;
+  std::string path_;
+};
+
+}  // namespace
+
+const std::string& programForAnyUser() {
+  static const ProgramCopy copy;
+  return copy.path();
+}
+
+namespace {
+
 Environment boardDrives(const Board& board) {
   return {{"TAGSMITH_DRIVE_C", board.root().string()},
           {"TAGSMITH_DRIVE_D", board.path("d").string()}};
@@ -99,12 +137,13 @@ StartedProgram start(const Board& board, const Environment& env,
   posix_spawn_file_actions_adddup2(&actions, errorsFd >= 0 ? errorsFd : output[1], 2);
   const fs::path startIn = board.path(workingDirectory);
   posix_spawn_file_actions_addchdir_np(&actions, startIn.c_str());
-  std::string program = TAGSMITH_BINARY;
+  const bool anotherUser = as || ::geteuid() != 0;
+  std::string program = anotherUser ? programForAnyUser() : std::string(TAGSMITH_BINARY);
   std::vector<std::string> words{program};
   if (as) {
+    words = {TAGSMITH_RUN_AS, std::to_string(as->user),           std::to_string(as->group),
+             as->groups,      as->mayChangeIds ? "keep" : "drop", program};
     program = TAGSMITH_RUN_AS;
-    words = {program,    std::to_string(as->user),           std::to_string(as->group),
-             as->groups, as->mayChangeIds ? "keep" : "drop", TAGSMITH_BINARY};
   }
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -72,6 +72,12 @@ struct StartedProgram {
 // Starts the program with the board's root as working directory and as
 // drive C:, and the board's folder "d" as drive D:.  The caller waits for
 // it and closes both ends.
+// The program's path for a run as a user other than the tests' own, who
+// may not be let into the build tree (a clone in a mktemp directory is its
+// owner's alone): a copy in a directory every user may enter, made at the
+// first call.  A test that gives up root itself calls it before.
+const std::string& programForAnyUser();
+
 StartedProgram startProgram(const Board& board);
 
 // Runs the program over the board as startProgram starts it, to its end.
