@@ -18,52 +18,20 @@ namespace {
 
 struct SimulatedCrash {};
 
-const std::string boardEntry = "E.ZIP        Board's own";
-const std::string boardLine = "Eve UL D:\\FILES\\E.ZIP (9b), Dec-22-26 09:00:00";
-
-void writeBoard(MemoryFileSystem& fs) {
-  fs.putFile("/board/ul.log", crlfLines({"*Old UL D:\\FILES\\OLD.ZIP (1b), Dec-01-26 10:00:00",
-                                         "Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00",
-                                         "*Older UL D:\\GAMES\\X.ZIP (1b), Dec-02-26 10:00:00",
-                                         "Ben UL D:\\FILES\\B.ZIP (1b), Dec-21-26 11:00:00",
-                                         "Cy UL D:\\GAMES\\C.ZIP (1b), Dec-21-26 12:00:00",
-                                         "Dee UL D:\\FILES\\A.ZIP (2b), Dec-21-26 13:00:00"}));
-  fs.putFile("/board/d/FILES/files.bbs",
-             crlfLines({"A.ZIP        [   3] First", "B.ZIP        Second",
-                        "             continued", "OLD.ZIP      Old"}));
-  // The games area shares a list kept elsewhere through a link, and the
-  // lists and the log have rights of their own for the new ones to keep.
-  fs.putFile("/board/lists/GAMES.BBS", crlfLines({"C.ZIP        [   1] Third", "X.ZIP  x"}));
-  fs.makeDirectory("/board/d/games");
-  fs.makeLink("/board/d/games/FILES.BBS", "../../lists/GAMES.BBS");
-  fs.setAttributes("/board/ul.log", 7, 70, 0660);
-  fs.setAttributes("/board/d/FILES/files.bbs", 8, 70, 0640);
-}
-
-// The board appends a line as it does: open, append, close, and (so that a
-// power cut cannot take it) sync.
-void boardAppendsTo(MemoryFileSystem& fs, const std::string& path, const std::string& line) {
-  const HostHandle file = fs.openOrCreate(path, HostAccess::readWrite).value;
-  const HostResult<std::int64_t> size = fs.size(file);
-  const std::string bytes = line + "\r\n";
-  (void)fs.writeAt(file, size.value, bytes.data(), bytes.size());
-  (void)fs.sync(file);
-  (void)fs.close(file);
-  (void)fs.syncDirectory(path.substr(0, path.rfind('/')));
-}
-
 // The board takes one more upload: its entry goes into the directory's file
 // list, then its line into the log.
+const std::string boardEntry = "E.ZIP        Board's own";
+
 void boardAppends(MemoryFileSystem& fs) {
   boardAppendsTo(fs, "/board/d/FILES/files.bbs", boardEntry);
-  boardAppendsTo(fs, "/board/ul.log", boardLine);
+  boardLogsLateLine(fs);
 }
 
 // What a board's files look like once every line has been handled: the
 // same board run once without interruption.
 std::map<std::string, std::string> finished(bool withBoardLine) {
   JobHarness reference;
-  writeBoard(reference.fs);
+  writeFaultBoard(reference.fs);
   if (withBoardLine) boardAppends(reference.fs);
   reference.run();
   return withoutBackup(reference.fs);
@@ -71,7 +39,7 @@ std::map<std::string, std::string> finished(bool withBoardLine) {
 
 std::int64_t mutationsOfACleanRun(std::size_t block) {
   JobHarness harness(block);
-  writeBoard(harness.fs);
+  writeFaultBoard(harness.fs);
   const std::int64_t before = harness.fs.mutations();
   harness.run();
   return harness.fs.mutations() - before;
@@ -123,7 +91,7 @@ void CrashSweep::sweep(const Variant& variant) {
     for (std::uint32_t seed = 0; seed < seeds; ++seed) {
       SCOPED_TRACE("crash after change " + std::to_string(k) + ", seed " + std::to_string(seed));
       JobHarness harness(GetParam());
-      writeBoard(harness.fs);
+      writeFaultBoard(harness.fs);
       ASSERT_TRUE(crashAt(harness, k, variant.board));
       const auto cutPower = [&](std::uint32_t salt) {
         if (variant.cut == Cut::none) return;
@@ -181,7 +149,7 @@ TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
   for (std::int64_t k = 1; k <= total; ++k) {
     SCOPED_TRACE("board writes after change " + std::to_string(k));
     JobHarness harness(GetParam());
-    writeBoard(harness.fs);
+    writeFaultBoard(harness.fs);
     harness.fs.afterMutation(harness.fs.mutations() + k, [&] { boardAppends(harness.fs); });
     harness.run();
     const std::string output = harness.run();
@@ -200,12 +168,12 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
   for (std::int64_t k = 1; k <= total; ++k) {
     SCOPED_TRACE("board writes after change " + std::to_string(k));
     JobHarness harness(GetParam());
-    writeBoard(harness.fs);
+    writeFaultBoard(harness.fs);
     // The upload's entry is in its list already; only its log line waits.
     boardAppendsTo(harness.fs, "/board/d/FILES/files.bbs", boardEntry);
     const HostHandle handle = harness.fs.open("/board/ul.log", HostAccess::readWrite, false).value;
     harness.fs.afterMutation(harness.fs.mutations() + k, [&] {
-      const std::string line = boardLine + "\r\n";
+      const std::string line = lateLine + "\r\n";
       (void)harness.fs.writeAt(handle, harness.fs.size(handle).value, line.data(), line.size());
       (void)harness.fs.sync(handle);
     });

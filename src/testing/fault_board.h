@@ -1,10 +1,10 @@
 // The board the fault tests run over, and the states an interrupted run can
 // leave it in.
 //
-// The board holds processed lines, two uploads into one directory and one
-// into another whose file list, an upper-case host name, is a link to a
-// list kept elsewhere; the lists and the log have owners and modes of
-// their own.  A Start is the
+// The board holds processed lines, two uploads into one directory, one into
+// another whose file list, an upper-case host name, is a link to a list
+// kept elsewhere, and a second upload of the first file; the lists and the
+// log have owners and modes of their own.  A Start is the
 // board as a run before this one left it: untouched, or cut short at the
 // first of its changes to the disk after which `stopWhen` holds, the board
 // having logged one more line at the first change after which
@@ -33,7 +33,8 @@ inline void writeFaultBoard(MemoryFileSystem& fs) {
                                          "Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00",
                                          "Ben UL D:\\FILES\\B.ZIP (1b), Dec-21-26 11:00:00",
                                          "*Older UL D:\\GAMES\\X.ZIP (1b), Dec-02-26 10:00:00",
-                                         "Cy UL D:\\GAMES\\C.ZIP (1b), Dec-21-26 12:00:00"}));
+                                         "Cy UL D:\\GAMES\\C.ZIP (1b), Dec-21-26 12:00:00",
+                                         "Dee UL D:\\FILES\\A.ZIP (2b), Dec-21-26 13:00:00"}));
   fs.putFile("/board/d/FILES/files.bbs",
              crlfLines({"A.ZIP        [   3] First", "B.ZIP        Second", "             more",
                         "E.ZIP        Late", "OLD.ZIP      Old"}));
@@ -50,14 +51,20 @@ inline void writeFaultBoard(MemoryFileSystem& fs) {
   fs.setAttributes("/board", 7, 70, 0755);
 }
 
-// The board logs one more upload and makes it durable, as it does.
+// The board appends a line as it does: open, append, close, and (so that a
+// power cut cannot take it) sync.
+inline void boardAppendsTo(MemoryFileSystem& fs, const std::string& path, const std::string& line) {
+  const HostHandle file = fs.openOrCreate(path, HostAccess::readWrite).value;
+  const std::string bytes = line + "\r\n";
+  (void)fs.writeAt(file, fs.size(file).value, bytes.data(), bytes.size());
+  (void)fs.sync(file);
+  (void)fs.close(file);
+  (void)fs.syncDirectory(path.substr(0, path.rfind('/')));
+}
+
+// The board logs one more upload, whose entry its list holds already.
 inline void boardLogsLateLine(MemoryFileSystem& fs) {
-  const HostHandle handle = fs.openOrCreate("/board/ul.log", HostAccess::readWrite).value;
-  const std::string line = lateLine + "\r\n";
-  (void)fs.writeAt(handle, fs.size(handle).value, line.data(), line.size());
-  (void)fs.sync(handle);
-  (void)fs.close(handle);
-  (void)fs.syncDirectory("/board");
+  boardAppendsTo(fs, "/board/ul.log", lateLine);
 }
 
 // The board's files but the backup, by name without regard to case.  A run
@@ -190,7 +197,7 @@ inline const std::vector<Start>& faultStarts() {
        // The pass has read the log to its end and closed it, so the line
        // comes too late for it.
        [](const MemoryFileSystem& fs) {
-         return fs.fileBytes("/board/tgs.log").value_or("").find("*Cy") != std::string::npos &&
+         return fs.fileBytes("/board/tgs.log").value_or("").find("*Dee") != std::string::npos &&
                 fs.openHandles() == 1;
        }},
       {"a new upload log the board started, set aside",
