@@ -42,10 +42,13 @@ HostLocation Channels::locateTarget(const ResolvedName& name) {
   if (std::optional<HostLocation> there = atLinkEnd(name)) return *there;
   const auto spelling = vacated_.find(name.fullName);
   if (spelling == vacated_.end()) return locate(name);
-  HostLocation where = spelling->second == name.components.back().spelling
-                           ? paths_.locateAs(name, spelling->second)
-                           : locate(name);
-  if (!where.failure && !where.exists) where = paths_.locateAs(name, spelling->second);
+  // Under the name's own spelling one look answers; under another, the
+  // name may have come back in any spelling meanwhile.
+  const bool ownSpelling = spelling->second == name.components.back().spelling;
+  HostLocation where = ownSpelling ? paths_.locateAs(name, spelling->second) : locate(name);
+  if (!ownSpelling && !where.failure && !where.exists) {
+    where = paths_.locateAs(name, spelling->second);
+  }
   refuseIfAmbiguous(name, where);
   return where;
 }
