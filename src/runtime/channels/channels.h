@@ -191,6 +191,8 @@ class Channels {
   // locks the answer is true, and the notices say once per directory that
   // the run goes on unguarded.  Any other failure is 75.
   [[nodiscard]] bool lockDirectoryOf(const Text& name, bool wait);
+  // Lets go of one taking of the lock `name` took, with no host call but
+  // the close of the last; nothing when it took none.
   void unlockDirectoryOf(const Text& name);
   // Lets go of every directory lock, once the run will write no more.
   void releaseDirectoryLocks();
@@ -261,7 +263,9 @@ class Channels {
   struct HeldLock {
     std::string directory;  // as the host resolves it, links and all
     HostHandle handle;
-    int depth = 1;
+    // The full names it was taken for, once per taking: held while any
+    // is left.
+    std::vector<std::string> takenFor;
   };
   // The directory as the lock knows it: where the name stands (at its link
   // end when replaceAtLinkEnd set one), by its real path where it has one.

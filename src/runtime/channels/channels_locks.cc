@@ -2,6 +2,9 @@
 // directory while its list is copied and replaced.
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
@@ -34,18 +37,19 @@ std::string Channels::lockKeyOf(const Text& name) {
 
 bool Channels::lockDirectoryOf(const Text& name, bool wait) {
   aboutToWait();
+  const std::string fullName = resolveFileName(name.bytes(), paths_.drives()).fullName;
   const std::string directory = lockKeyOf(name);
   // Two locks of one directory through two handles would stand in each
   // other's way: the board's own directory is often an upload directory.
   const auto held = std::find_if(locks_.begin(), locks_.end(),
                                  [&](const HeldLock& lock) { return lock.directory == directory; });
   if (held != locks_.end()) {
-    ++held->depth;
+    held->takenFor.push_back(fullName);
     return true;
   }
   const HostResult<HostHandle> locked = fs_.lockDirectory(directory, wait);
   if (locked.ok()) {
-    locks_.push_back({directory, locked.value, 1});
+    locks_.push_back({directory, locked.value, {fullName}});
     return true;
   }
   const int errnoValue = locked.errnoValue;
@@ -64,13 +68,21 @@ bool Channels::lockDirectoryOf(const Text& name, bool wait) {
   raiseError(ErrorNumber::pathFileAccessError, context);
 }
 
+// The lock belongs to the name that took it, so it is let go without
+// looking the directory up again: a walk and a resolution of its links
+// per upload saved.
 void Channels::unlockDirectoryOf(const Text& name) {
-  const std::string directory = lockKeyOf(name);
-  const auto held = std::find_if(locks_.begin(), locks_.end(),
-                                 [&](const HeldLock& lock) { return lock.directory == directory; });
-  if (held == locks_.end() || --held->depth > 0) return;
-  (void)fs_.close(held->handle);
-  locks_.erase(held);
+  const std::string fullName = resolveFileName(name.bytes(), paths_.drives()).fullName;
+  for (auto held = locks_.begin(); held != locks_.end(); ++held) {
+    std::vector<std::string>& takenFor = held->takenFor;
+    const auto taken = std::find(takenFor.rbegin(), takenFor.rend(), fullName);
+    if (taken == takenFor.rend()) continue;
+    takenFor.erase(std::next(taken).base());
+    if (!takenFor.empty()) return;
+    (void)fs_.close(held->handle);
+    locks_.erase(held);
+    return;
+  }
 }
 
 void Channels::releaseDirectoryLocks() {
