@@ -235,6 +235,13 @@ class Channels {
                                               const HostLocation& where);
   // The lookup, with an ambiguous name refused (75) and its candidates told.
   HostLocation locate(const ResolvedName& name);
+  // The entry under a name, links not followed, and where the lookup
+  // found it; raises as entryKind does.
+  struct Entry {
+    HostLocation where;
+    HostKind kind = HostKind::missing;
+  };
+  Entry entryOf(const ResolvedName& resolved);
   // Where a name that replaceAtLinkEnd set stands; nothing for any other.
   std::optional<HostLocation> atLinkEnd(const ResolvedName& name);
   void refuseIfAmbiguous(const ResolvedName& name, const HostLocation& where);

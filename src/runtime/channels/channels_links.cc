@@ -62,28 +62,36 @@ std::optional<HostLocation> Channels::atLinkEnd(const ResolvedName& name) {
   return where;
 }
 
-HostKind Channels::entryKind(const Text& name) {
-  aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const HostLocation where = locate(resolved);
+Channels::Entry Channels::entryOf(const ResolvedName& resolved) {
+  HostLocation where = locate(resolved);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   const auto refuse = [&](int errnoValue) {
     raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, where.path, errnoValue});
   };
   if (where.unreadable()) refuse(where.errnoValue);
-  if (where.failure || !where.exists) return HostKind::missing;
+  if (where.failure || !where.exists) return {std::move(where), HostKind::missing};
   // The lookup follows links; only the entry itself tells one.
   const HostResult<HostStatus> entry = fs_.linkStatus(where.path);
   if (!entry.ok() && entry.errnoValue != ENOENT) refuse(entry.errnoValue);
-  if (!entry.ok()) return HostKind::missing;
-  return entry.value.kind == HostKind::link ? HostKind::link : where.kind;
+  if (!entry.ok()) return {std::move(where), HostKind::missing};
+  const HostKind kind = entry.value.kind == HostKind::link ? HostKind::link : where.kind;
+  return {std::move(where), kind};
 }
 
+HostKind Channels::entryKind(const Text& name) {
+  aboutToWait();
+  return entryOf(resolveFileName(name.bytes(), paths_.drives())).kind;
+}
+
+// The lookup that tells a link also gives its place: a name is looked up
+// once, its directory read at most once, for both.
 std::optional<std::string> Channels::dropLink(const Text& name) {
-  if (!isLink(name)) return std::nullopt;
+  aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const Entry entry = entryOf(resolved);
+  if (entry.kind != HostKind::link) return std::nullopt;
   refuseIfOpen(resolved.fullName);
-  const HostLocation where = locate(resolved);
+  const HostLocation& where = entry.where;
   const HostResult<void> removed = fs_.remove(where.path);
   if (!removed.ok() && removed.errnoValue != ENOENT) {
     raiseError(ErrorNumber::pathFileAccessError,
@@ -97,10 +105,12 @@ std::optional<std::string> Channels::dropLink(const Text& name) {
 // waits beside it.
 void Channels::replaceAtLinkEnd(const Text& name, const Text& beside) {
   linkEnds_.clear();
-  if (!isLink(name)) return;
+  aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  Entry link = entryOf(resolved);
+  if (link.kind != HostKind::link) return;
   const ResolvedName besideResolved = resolveFileName(beside.bytes(), paths_.drives());
-  std::string end = locate(resolved).path;
+  std::string end = std::move(link.where.path);
   const auto refuse = [&](int errnoValue) {
     raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, end, errnoValue});
   };
