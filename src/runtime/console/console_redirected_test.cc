@@ -49,6 +49,18 @@ TEST(ConsoleRedirectedTest, WritesTheStreamByteForByte) {
          c.printText(run(46, 'y'));
        },
        std::string(30, 'x') + std::string(46, 'y')},
+      {"a tab takes the output column to the next stop: 64 bytes fit after it",
+       [](Console& c) {
+         c.printText(bytes("1234567\t"));
+         c.printText(run(64, 'y'));
+       },
+       "1234567\t" + std::string(64, 'y')},
+      {"and 65 start a new line",
+       [](Console& c) {
+         c.printText(bytes("1234567\t"));
+         c.printText(run(65, 'y'));
+       },
+       "1234567\t\r\n" + std::string(65, 'y')},
       {"nothing wraps: a long text goes out whole", [](Console& c) { c.printText(run(100, 'z')); },
        std::string(100, 'z')},
       {"past column 80 every text but an empty one starts a new line",
@@ -119,12 +131,10 @@ TEST(ConsoleRedirectedTest, WindowOperationsDoNothingButStillCheckTheirArguments
   EXPECT_THROW(console.setTextWindow(0, 24), RunError);
   EXPECT_THROW(console.setForeground(32), RunError);
   console.printText(Text::fromBytes("1234567\t"));
-  EXPECT_EQ(console.state().outputColumn(), 17);
   console.printLine("text");
   EXPECT_TRUE(console.state().cell(1, 1).asFound) << "printing must not reach the screen";
   EXPECT_FALSE(console.keyWaitPossible());
   console.writeSystemText("\r\nFile not found\r\n");
-  EXPECT_EQ(console.state().outputColumn(), 1);
   EXPECT_EQ(display.written(), "1234567\ttext\r\n\r\nFile not found\r\n");
 }
 

@@ -79,7 +79,6 @@ class ConsoleState {
   int windowBottom() const { return bottom_; }
   ColourNumber foreground() const { return foreground_; }
   int background() const { return background_; }
-  int outputColumn() const { return outputColumn_; }
 
   [[nodiscard]] ScreenChanges takeChanges();
 

@@ -31,8 +31,6 @@ class Console;
 // Thrown by every end of the program; caught only in main.
 struct ProgramEnded {};
 
-enum class TrapState { off, armed, handling, ending };
-
 class ErrorTrap final : public Statements {
  public:
   using Handler = std::function<void()>;
@@ -56,7 +54,6 @@ class ErrorTrap final : public Statements {
   [[noreturn]] void endRun();
   [[noreturn]] void fatalReport(const RunError& error);
 
-  TrapState state() const { return state_; }
   // The error being handled, context included; meaningful in the handler.
   const RunError& handledError() const { return handled_; }
   // Every error the run ended with a fatal report for, in order: one, or
@@ -64,6 +61,8 @@ class ErrorTrap final : public Statements {
   const std::vector<RunError>& reports() const { return reports_; }
 
  private:
+  enum class TrapState { off, armed, handling, ending };
+
   // Runs the handler for a trapped error: true to run the failing
   // statement again, false to go on after it.  Gives up otherwise.
   bool handle(const RunError& error);

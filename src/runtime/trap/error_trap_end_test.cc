@@ -65,7 +65,6 @@ TEST_P(ErrorTrapEnd, ClosesEveryChannelGivesTheTerminalBackAndWaitsOnlyWhenItSho
   EXPECT_EQ(host.keys.discarded(), c.waits ? 2 : 0);
   EXPECT_EQ(host.display.restores(), 1);
   EXPECT_EQ(host.keys.restores(), 1);
-  EXPECT_EQ(host.trap.state(), TrapState::ending);
 }
 
 const std::string report = reportLine("Bad file name or number", "1234:0021");

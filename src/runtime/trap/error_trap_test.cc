@@ -49,7 +49,6 @@ TEST(ErrorTrapResume, ErrorNumberIsNoneOutsideTheHandlerAndTheNumberInsideIt) {
   const std::vector<std::optional<ErrorNumber>> expected = {
       ErrorNumber::fileNotFound, ErrorNumber::fileAlreadyExists, ErrorNumber::fileNotFound};
   EXPECT_EQ(seen, expected) << "handled again after every resume";
-  EXPECT_EQ(host.trap.state(), TrapState::armed);
 }
 
 TEST(ErrorTrapResume, ResumeNextGoesOnAfterTheFailingStatement) {
@@ -125,7 +124,6 @@ TEST_P(ErrorTrapGiveUp, ReportsTheRightErrorAtTheRightStatementAndRunsNothingAft
   if (*GetParam().line != '\0') {
     EXPECT_EQ(lineGroup(host.written()), GetParam().line);
   }
-  EXPECT_EQ(host.trap.state(), TrapState::ending);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +191,6 @@ TEST(ErrorTrapGiveUpWithoutHandler, AnErrorGoesStraightToTheReportWhenNoHandlerI
   bool handled = false;
   removed.trap.installTrap([&] { handled = true; });
   removed.trap.removeTrap();
-  EXPECT_EQ(removed.trap.state(), TrapState::off);
   removed.runToEnd(
       [&] { removed.trap.statement([] { raiseError(ErrorNumber::fileNotFound); }, failing); });
   EXPECT_FALSE(handled);
