@@ -149,17 +149,22 @@ TEST(ProgramOneRun, WithoutLocksTheRunGoesOnAndSaysSo) {
                             "tagsmith: " + board.path("d/FILES").string() + unguarded);
 }
 
-// The board's own directory may be an upload directory: the run's two
+// The board's own directory may be an upload directory, also one reached
+// through a link (an area that is a link to the board): the run's two
 // locks on it must not stand in each other's way.
 TEST(ProgramOneRun, TheBoardsOwnDirectoryAsAnUploadDirectory) {
-  Board board;
-  board.write("ul.log", crlf({"Ann UL C:\\A.ZIP (10b), Dec-21-26 10:00:00"}));
-  board.write("files.bbs", crlf({list}));
+  for (const std::string directory : {"C:\\", "C:\\AREA\\"}) {
+    SCOPED_TRACE(directory);
+    Board board;
+    board.write("ul.log", crlf({"Ann UL " + directory + "A.ZIP (10b), Dec-21-26 10:00:00"}));
+    board.write("files.bbs", crlf({list}));
+    std::filesystem::create_directory_symlink(board.root(), board.path("AREA"));
 
-  const RunResult run = runProgram(board);
+    const RunResult run = runProgram(board);
 
-  EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
-  EXPECT_EQ(board.read("files.bbs"), crlf({tagged}));
+    EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
+    EXPECT_EQ(board.read("files.bbs"), crlf({tagged}));
+  }
 }
 
 }  // namespace

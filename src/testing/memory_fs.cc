@@ -36,6 +36,7 @@ MemoryFileSystem::MemoryFileSystem() {
 std::shared_ptr<Inode> MemoryFileSystem::newInode(HostKind kind) {
   auto inode = std::make_shared<Inode>(kind);
   inodes_.push_back(inode);
+  inode->number = ++inodesMade_;
   return inode;
 }
 
@@ -287,6 +288,8 @@ HostResult<HostStatus> MemoryFileSystem::statusAt(const std::string& path, bool 
   result.mode = found.inode->mode;
   result.owner = found.inode->owner;
   result.group = found.inode->group;
+  result.device = 1;
+  result.inode = found.inode->number;
   return result;
 }
 

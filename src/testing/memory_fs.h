@@ -234,6 +234,7 @@ class MemoryFileSystem final : public HostFileSystem {
 
   std::shared_ptr<Inode> root_;
   std::vector<std::weak_ptr<Inode>> inodes_;  // creation order, for the power cut
+  std::uint64_t inodesMade_ = 0;              // the last inode number given
   std::map<int, Handle> handles_;             // by handle id
   int nextHandle_ = 3;
   std::vector<Fault> faults_;

@@ -55,6 +55,7 @@ struct Inode {
   explicit Inode(HostKind k) : kind(k) {}
 
   HostKind kind;
+  std::uint64_t number = 0;  // told as its inode number, unique in its file system
   bool writable = true;
   bool lockedByOther = false;
   // Owners and modes are applied at once and kept by a power cut: the

@@ -267,16 +267,28 @@ class Channels {
   HostPaths paths_;
   Notices& notices_;
   const std::size_t blockSize_;
+  // The directory a lock is for, and which one it is.
+  struct LockPlace {
+    std::string directory;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+  };
   struct HeldLock {
-    std::string directory;  // as the host resolves it, links and all
+    std::string directory;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     HostHandle handle;
     // The full names it was taken for, once per taking: held while any
     // is left.
     std::vector<std::string> takenFor;
+    // The same directory, by what the host tells of it, or by its path
+    // where the host tells nothing.
+    bool holds(const LockPlace& place) const;
   };
   // The directory as the lock knows it: where the name stands (at its link
-  // end when replaceAtLinkEnd set one), by its real path where it has one.
-  std::string lockKeyOf(const Text& name);
+  // end when replaceAtLinkEnd set one).
+  LockPlace lockPlaceOf(const Text& name);
+  std::string realDirectory(const std::string& directory);
   std::vector<HeldLock> locks_;
   std::vector<std::string> unguarded_;  // told already: no locks there
   // Full name -> the host spelling of the file that bore it until the run

@@ -27,10 +27,27 @@ std::string Channels::hostDirectoryOf(const Text& name) {
   return where.directory;
 }
 
-std::string Channels::lockKeyOf(const Text& name) {
+Channels::LockPlace Channels::lockPlaceOf(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const std::optional<HostLocation> linkEnd = atLinkEnd(resolved);
-  const std::string directory = linkEnd ? linkEnd->directory : hostDirectoryOf(name);
+  LockPlace place{linkEnd ? linkEnd->directory : hostDirectoryOf(name), 0, 0};
+  // Which directory it is, whatever path leads there: one status, where
+  // the directory's real path would take a look at every component.
+  const HostResult<HostStatus> status = fs_.status(place.directory);
+  if (status.ok()) {
+    place.device = status.value.device;
+    place.inode = status.value.inode;
+  }
+  return place;
+}
+
+bool Channels::HeldLock::holds(const LockPlace& place) const {
+  if (inode != 0 && place.inode != 0) return device == place.device && inode == place.inode;
+  return directory == place.directory;
+}
+
+// The directory as the sysop finds it named: by its real path.
+std::string Channels::realDirectory(const std::string& directory) {
   const HostResult<std::string> real = fs_.realPath(directory);
   return real.ok() ? real.value : directory;
 }
@@ -38,21 +55,22 @@ std::string Channels::lockKeyOf(const Text& name) {
 bool Channels::lockDirectoryOf(const Text& name, bool wait) {
   aboutToWait();
   const std::string fullName = resolveFileName(name.bytes(), paths_.drives()).fullName;
-  const std::string directory = lockKeyOf(name);
+  const LockPlace place = lockPlaceOf(name);
   // Two locks of one directory through two handles would stand in each
   // other's way: the board's own directory is often an upload directory.
   const auto held = std::find_if(locks_.begin(), locks_.end(),
-                                 [&](const HeldLock& lock) { return lock.directory == directory; });
+                                 [&](const HeldLock& lock) { return lock.holds(place); });
   if (held != locks_.end()) {
     held->takenFor.push_back(fullName);
     return true;
   }
-  const HostResult<HostHandle> locked = fs_.lockDirectory(directory, wait);
+  const HostResult<HostHandle> locked = fs_.lockDirectory(place.directory, wait);
   if (locked.ok()) {
-    locks_.push_back({directory, locked.value, {fullName}});
+    locks_.push_back({place.directory, place.device, place.inode, locked.value, {fullName}});
     return true;
   }
   const int errnoValue = locked.errnoValue;
+  const std::string directory = realDirectory(place.directory);
   const ErrorContext context{{}, directory, errnoValue};
   if (noLocksHere(errnoValue)) {
     if (std::find(unguarded_.begin(), unguarded_.end(), directory) == unguarded_.end()) {

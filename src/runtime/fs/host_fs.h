@@ -73,6 +73,11 @@ struct HostStatus {
   std::uint32_t mode = 0;  // the permission bits (07777)
   HostId owner = 0;
   HostId group = 0;
+  // Which file it is: one file under two paths (a directory reached
+  // through a link) has the same pair; 0 and 0 where the host does not
+  // tell.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 enum class HostAccess { read, write, readWrite };

@@ -206,6 +206,8 @@ HostStatus statusOf(const struct stat& file) {
   status.mode = file.st_mode & 07777;
   status.owner = file.st_uid;
   status.group = file.st_gid;
+  status.device = file.st_dev;
+  status.inode = file.st_ino;
   return status;
 }
 
