@@ -59,15 +59,30 @@ TEST(ConsoleStateTest, CursorMovementBytesStopAtTheWindowEdges) {
   }
 }
 
+// The colours the state prints in: those of a letter printed on a copy of
+// it at its cursor.
+Cell printedCell(const ConsoleState& s) {
+  ConsoleState probe = s;
+  probe.print("x", false);
+  return probe.cell(s.cursorRow(), s.cursorColumn());
+}
+
 struct Snapshot {
   std::vector<std::string> rows;
   int row, column, top, bottom, foreground;
+  bool blink;
   bool operator==(const Snapshot&) const = default;
 };
 
 Snapshot snapshot(const ConsoleState& s) {
-  Snapshot shot{
-      {}, s.cursorRow(), s.cursorColumn(), s.windowTop(), s.windowBottom(), s.foreground()};
+  const Cell printed = printedCell(s);
+  Snapshot shot{{},
+                s.cursorRow(),
+                s.cursorColumn(),
+                s.windowTop(),
+                s.windowBottom(),
+                printed.foreground,
+                printed.blink};
   for (int row = 1; row <= screenRows; ++row) shot.rows.push_back(rowOf(s, row));
   return shot;
 }
@@ -106,9 +121,11 @@ TEST(ConsoleStateTest, StartsWithWindowOneToTwentyFourInGreyAndTheBottomLineReac
   ConsoleState state(ConsoleOutput::screen);
   EXPECT_EQ(state.windowTop(), 1);
   EXPECT_EQ(state.windowBottom(), 24);
-  EXPECT_EQ(state.foreground(), 7);
-  EXPECT_EQ(state.background(), 0);
   EXPECT_TRUE(state.cell(1, 1).asFound);
+  const Cell printed = printedCell(state);
+  EXPECT_EQ(printed.foreground, 7);
+  EXPECT_EQ(printed.background, 0);
+  EXPECT_FALSE(printed.blink);
   state.moveCursor(25, 1);
   EXPECT_EQ(state.cursorRow(), 25);
 }

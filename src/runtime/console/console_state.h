@@ -77,8 +77,6 @@ class ConsoleState {
   int cursorColumn() const { return column_; }
   int windowTop() const { return top_; }
   int windowBottom() const { return bottom_; }
-  ColourNumber foreground() const { return foreground_; }
-  int background() const { return background_; }
 
   [[nodiscard]] ScreenChanges takeChanges();
 
