@@ -2,8 +2,8 @@
 // list at one exact moment of a run, which no timing from outside could
 // hit: the board appends TAGSMITH_TEST_BOARD_LINE to the list (creating it
 // when it is gone) once, right after the program has synced a new list
-// ("sync") or deleted an old one ("unlink"), as TAGSMITH_TEST_BOARD_AT
-// says.
+// ("sync"), closed the old one after copying it ("close") or deleted it
+// ("unlink"), as TAGSMITH_TEST_BOARD_AT says.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,6 +67,16 @@ extern "C" int unlink(const char* name) {
   const std::string path = name;
   if (result == 0 && endsWith(path, "/files.bbs")) {
     boardWrites("unlink", path.substr(0, path.size() - std::strlen("files.bbs")));
+  }
+  return result;
+}
+
+extern "C" int close(int fd) {
+  static const auto real = next<int (*)(int)>("close");
+  const std::string path = pathOf(fd);
+  const int result = real(fd);
+  if (result == 0 && endsWith(path, "/files.bbs")) {
+    boardWrites("close", path.substr(0, path.size() - std::strlen("files.bbs")));
   }
   return result;
 }

@@ -64,6 +64,7 @@ TEST_F(HandlerTest, TheFileListRenameDeletesOnlyThatDirectorysListAndRunsAgain) 
   host.fs.putFile("/c/up/filesa.bbs", "new list\r\n");
   host.fs.putFile("/c/files.bbs", "list of the current directory\r\n");
   host.fs.putFile("/c/other/files.bbs", "another list\r\n");
+  job.oldListCopied = 10;  // the copy read the whole old list
   auto expected = host.fs.files();
   expected.erase("/c/up/filesa.bbs");
   expected["/c/up/files.bbs"] = "new list\r\n";
@@ -88,6 +89,7 @@ TEST_F(HandlerTest, TheFileListRenameDeletesOnlyThatDirectorysListAndRunsAgain) 
 TEST_F(HandlerTest, ARenameThatFailsAgainEndsAtTheRecoverysOwnDeletion) {
   host.fs.putFile("/c/up/files.bbs", "old list\r\n");
   host.fs.putFile("/c/up/filesa.bbs", "new list\r\n");
+  job.oldListCopied = 10;  // the copy read the whole old list
   host.fs.failCall(FsOp::rename, 2, EEXIST);
 
   host.runToEnd([&] { replaceFileList(job); });

@@ -123,6 +123,7 @@ void copyFileList(Job& job) {
     copyLines(job);
     run.statement([&] { channels.syncChannel(channel::newFileList); });
   }
+  run.statement([&] { job.oldListCopied = channels.readOffset(channel::fileList); });
   run.statement([&] { channels.closeChannel(channel::newFileList); });
   run.statement([&] { channels.closeChannel(channel::fileList); });
 }

@@ -107,17 +107,12 @@ std::size_t piecesTaken(Job& job) {
   return 0;
 }
 
-// Appends the lines of the list the board started, after its first `skip`
-// pieces, to the new list, exactly as read, and deletes it.  The board may
-// still be appending to it; what it adds before the deletion is taken too.
-void takeStartedList(Job& job, std::size_t skip) {
+// Appends what is left to read of the list open on the old list's channel
+// to the new list, exactly as read and made durable, and closes it.  The
+// board may still be appending to it; what it adds meanwhile is taken too.
+void takeRestOfList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
-  for (std::size_t n = 0;
-       n < skip && run.condition([&] { return !channels.atEndOfFile(channel::fileList); }); ++n) {
-    readPiece(job, channel::fileList);
-  }
   if (run.condition([&] { return channels.hasGrown(channel::fileList); })) {
     run.statement([&] { channels.openForAppend(newListOf(job), channel::newFileList); });
     do {
@@ -137,6 +132,19 @@ void takeStartedList(Job& job, std::size_t skip) {
     run.statement([&] { channels.closeChannel(channel::newFileList); });
   }
   run.statement([&] { channels.closeChannel(channel::fileList); });
+}
+
+// Appends the lines of the list the board started, after its first `skip`
+// pieces, to the new list, and deletes it.
+void takeStartedList(Job& job, std::size_t skip) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
+  for (std::size_t n = 0;
+       n < skip && run.condition([&] { return !channels.atEndOfFile(channel::fileList); }); ++n) {
+    readPiece(job, channel::fileList);
+  }
+  takeRestOfList(job);
   run.statement([&] { channels.dropFile(oldListOf(job)); });
   run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
 }
@@ -189,7 +197,16 @@ void makeWayForNewList(Job& job) {
     takeStartedList(job, 0);
     return;
   }
-  job.run.statement([&] { job.channels.deleteFile(oldListOf(job)); });
+  // The board appends an upload's entry as it logs the upload; one it
+  // appended since the copy last looked would go with the old list.  The
+  // look is made again here, the last step before the deletion, which
+  // leaves the board only the deletion's own lookup to fall into.
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
+  run.statement([&] { channels.readFrom(channel::fileList, job.oldListCopied); });
+  takeRestOfList(job);
+  run.statement([&] { channels.deleteFile(oldListOf(job)); });
   job.oldListDeleted = true;
 }
 

@@ -43,6 +43,9 @@ struct Job {
   // Whether the list being copied holds an entry of the upload; a list
   // without one is left as it was.
   bool entryFound = false;
+  // How far into the old list the copy read: what the board appends beyond
+  // it before the old list is deleted is carried into the new one.
+  std::int64_t oldListCopied = 0;
   std::optional<ErrorNumber> trappedNumber;
   PendingRename pendingRename = PendingRename::none;
   // What the handler found for the steps after a rename: it deleted the old

@@ -76,6 +76,12 @@ class Channels {
   // read next.  52 for a free channel, 54 for an output one, 70 or 75 when
   // the read fails.
   bool hasGrown(int channel);
+  // Input: the offset in the file of the next byte a read takes.  52 for a
+  // free channel, 54 for an output one.
+  std::int64_t readOffset(int channel);
+  // Input: reads on from `offset` of the file, as though what lies before
+  // it had been read.  52 for a free channel, 54 for an output one.
+  void readFrom(int channel, std::int64_t offset);
   // Reads the next line, without its line end, into `variable`.  CR, CR LF
   // and a lone LF each end a line.
   void readLine(int channel, Text& variable);

@@ -100,6 +100,22 @@ bool Channels::hasGrown(int channel) {
   return file.hasByte();
 }
 
+std::int64_t Channels::readOffset(int channel) {
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  return file.position - static_cast<std::int64_t>(file.end - file.begin);
+}
+
+void Channels::readFrom(int channel, std::int64_t offset) {
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  file.position = offset;
+  file.begin = 0;
+  file.end = 0;
+  file.exhausted = false;
+  file.dataBeyond = -1;
+}
+
 void Channels::readLine(int channel, Text& variable) {
   (void)collectLine(channel, variable, false);
 }
