@@ -4,10 +4,21 @@
 // when it is gone) once, right after the program has synced a new list
 // ("sync"), closed the old one after copying it ("close") or deleted it
 // ("unlink"), as TAGSMITH_TEST_BOARD_AT says.
+//
+// Two more moments play a board in a process of its own, which has the
+// list open while the program deletes it:
+// - "open-across-unlink": the board opens the list when the copy has
+//   closed it, and appends once the program has deleted it (or after two
+//   seconds, should the program wait for it first);
+// - "open-while-held": the board opens the list while the program holds
+//   writers off it, and waits there, as the kernel makes it, until the
+//   program lets it in.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +27,8 @@
 namespace {
 
 bool written = false;
+// The board process of "open-across-unlink" waits on this for the deletion.
+int deletedSignal = -1;
 
 bool endsWith(const std::string& text, const char* end) {
   const std::size_t length = std::strlen(end);
@@ -44,6 +57,39 @@ void boardWrites(const char* moment, const std::string& directory) {
   close(fd);
 }
 
+bool boardActsAt(const char* moment) {
+  const char* at = std::getenv("TAGSMITH_TEST_BOARD_AT");
+  return !written && at != nullptr && std::strcmp(at, moment) == 0 &&
+         std::getenv("TAGSMITH_TEST_BOARD_LINE") != nullptr;
+}
+
+// Forks the board's process, which opens the list, tells the program it
+// has, waits for `go` to be readable (at most two seconds; not at all
+// without one), appends and ends.  The program's own descriptors are
+// closed in it, so its locks stay the program's.  With `go`, returns once
+// the board has opened the list.
+void boardProcess(const std::string& list, int go) {
+  int opened[2];
+  if (pipe(opened) != 0) return;
+  const pid_t board = fork();
+  if (board == 0) {
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != opened[1] && fd != go) close(fd);
+    }
+    const int fd = open(list.c_str(), O_WRONLY | O_APPEND);
+    (void)!write(opened[1], "o", 1);
+    pollfd waitFor{go, POLLIN, 0};
+    if (go >= 0) (void)poll(&waitFor, 1, 2000);
+    const std::string bytes = std::string(std::getenv("TAGSMITH_TEST_BOARD_LINE")) + "\r\n";
+    if (fd >= 0 && write(fd, bytes.data(), bytes.size()) < 0) std::perror("board_writes_shim");
+    _exit(0);
+  }
+  close(opened[1]);
+  char byte;
+  if (go >= 0) (void)!read(opened[0], &byte, 1);
+  close(opened[0]);
+}
+
 template <typename Function>
 Function next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
@@ -67,6 +113,11 @@ extern "C" int unlink(const char* name) {
   const std::string path = name;
   if (result == 0 && endsWith(path, "/files.bbs")) {
     boardWrites("unlink", path.substr(0, path.size() - std::strlen("files.bbs")));
+    if (deletedSignal >= 0) {
+      static const auto realClose = next<int (*)(int)>("close");
+      realClose(deletedSignal);
+      deletedSignal = -1;
+    }
   }
   return result;
 }
@@ -77,6 +128,34 @@ extern "C" int close(int fd) {
   const int result = real(fd);
   if (result == 0 && endsWith(path, "/files.bbs")) {
     boardWrites("close", path.substr(0, path.size() - std::strlen("files.bbs")));
+    if (boardActsAt("open-across-unlink")) {
+      written = true;
+      // The board waits until the write end is closed: at the deletion.
+      int deleted[2];
+      if (pipe(deleted) != 0) return result;
+      deletedSignal = deleted[1];
+      boardProcess(path, deleted[0]);
+      real(deleted[0]);
+    }
+  }
+  return result;
+}
+
+extern "C" int fcntl(int fd, int command, ...) {
+  static const auto real = next<int (*)(int, int, ...)>("fcntl");
+  va_list arguments;
+  va_start(arguments, command);
+  const long argument = va_arg(arguments, long);
+  va_end(arguments);
+  const int result = real(fd, command, argument);
+  const std::string path = pathOf(fd);
+  if (result == 0 && command == F_SETLEASE && argument == F_RDLCK && endsWith(path, "/files.bbs") &&
+      boardActsAt("open-while-held")) {
+    written = true;
+    boardProcess(path, -1);
+    // The board's open waits in the kernel, which marks the lease as being
+    // broken: the program sees that when it looks, as with any writer.
+    for (int tries = 0; tries < 2000 && real(fd, F_GETLEASE) == F_RDLCK; ++tries) usleep(1000);
   }
   return result;
 }

@@ -41,6 +41,12 @@ TEST(ProgramBoardEntries, AnEntryTheBoardAppendsDuringTheReplacementIsKept) {
       {"a list the board starts once the old one is deleted", "unlink",
        crlf({"A.ZIP        First", "B.ZIP        Second"}), "NEW.ZIP      Board's new",
        crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"})},
+      {"written by a board that opened the list before its deletion", "open-across-unlink",
+       crlf({"A.ZIP        First", "B.ZIP        Second"}), "NEW.ZIP      Board's new",
+       crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"})},
+      {"written by a board that opens the list while writers are held off", "open-while-held",
+       crlf({"A.ZIP        First", "B.ZIP        Second"}), "NEW.ZIP      Board's new",
+       crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -215,9 +215,15 @@ TEST(ProgramLinks, ARunThatCannotKeepTheOwnerKeepsTheRestAndSaysSo) {
 
   EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
   EXPECT_EQ(rightsOf(board.path("d/FILES/files.bbs")), (Rights{0664, boardUser, boardGroup}));
-  EXPECT_EQ(said, "tagsmith: " + board.path("d/FILES/files.bbs").string() +
-                      ": the owner (uid 4321) could not be kept on the new file: Operation not "
-                      "permitted\n");
+  // Nor can the run hold other writers off a list that is not its user's
+  // while it replaces it.
+  const std::string list = "tagsmith: " + board.path("d/FILES/files.bbs").string() + ": ";
+  EXPECT_EQ(said, list +
+                      "the owner (uid 4321) could not be kept on the new file: Operation not "
+                      "permitted\n" +
+                      list +
+                      "only its owner can hold other writers off while it is replaced; what "
+                      "another process writes to it then may be lost\n");
 }
 
 }  // namespace

@@ -186,6 +186,41 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
   }
 }
 
+// The board opened a file list before the run, to append an upload's
+// entry, and writes through that handle at any point, or as soon as the run
+// waits for it: into the list, also once the list has lost its name.  The
+// entry must be in the list the run leaves.  The list is the board user's,
+// so the run can hold writers off it.
+TEST_P(CrashSweep, AnEntryWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
+  const auto expected = finished(true);
+  const std::int64_t total = mutationsOfACleanRun(GetParam());
+  for (std::int64_t k = 1; k <= total; ++k) {
+    SCOPED_TRACE("board writes after change " + std::to_string(k));
+    JobHarness harness(GetParam());
+    writeFaultBoard(harness.fs);
+    harness.fs.setAttributes("/board/d/FILES/files.bbs", 7, 70, 0640);
+    const HostHandle handle =
+        harness.fs.openOrCreate("/board/d/FILES/files.bbs", HostAccess::write).value;
+    bool written = false;
+    const auto boardWrites = [&] {
+      if (written) return;
+      written = true;
+      const std::string entry = boardEntry + "\r\n";
+      (void)harness.fs.writeAt(handle, harness.fs.size(handle).value, entry.data(), entry.size());
+      (void)harness.fs.sync(handle);
+      (void)harness.fs.close(handle);
+      boardLogsLateLine(harness.fs);
+    };
+    harness.fs.onWaitForWriters(boardWrites);
+    harness.fs.afterMutation(harness.fs.mutations() + k, boardWrites);
+    harness.run();
+    const std::string output = harness.run();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_EQ(withoutBackup(harness.fs), expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Blocks, CrashSweep,
                          ::testing::Values(Channels::defaultBlockSize, smallBlock),
                          [](const auto& info) { return "block" + std::to_string(info.param); });

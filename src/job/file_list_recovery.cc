@@ -108,9 +108,9 @@ std::size_t piecesTaken(Job& job) {
 }
 
 // Appends what is left to read of the list open on the old list's channel
-// to the new list, exactly as read and made durable, and closes it.  The
-// board may still be appending to it; what it adds meanwhile is taken too.
-void takeRestOfList(Job& job) {
+// to the new list, exactly as read and made durable.  The board may still
+// be appending to it; what it adds meanwhile is taken too.
+void carryRestOfList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   if (run.condition([&] { return channels.hasGrown(channel::fileList); })) {
@@ -131,6 +131,38 @@ void takeRestOfList(Job& job) {
     } while (run.condition([&] { return channels.hasGrown(channel::fileList); }));
     run.statement([&] { channels.closeChannel(channel::newFileList); });
   }
+}
+
+// How a list whose lines are carried goes: deleted as the job's own step,
+// or dropped by the recovery, to which every failure is fatal.
+enum class Removal { deleted, dropped };
+
+// Deletes the list open on the old list's channel, with every line the
+// board wrote to it carried into the new list first, and closes it.  The
+// board appends an upload's entry as it logs the upload, through a handle
+// it may have opened before the deletion and write through after it, into
+// a file no name leads to any more.  So other writers are held off first:
+// once those that had the list open are done, no write can reach it
+// unseen.  One that asks to open it meanwhile waits; after the deletion it
+// is let in, the list is held again once it is done, and what it wrote is
+// carried too.
+void removeCarriedList(Job& job, Removal removal) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  bool held = run.condition([&] { return channels.holdOffWriters(channel::fileList); });
+  carryRestOfList(job);
+  run.statement([&] {
+    if (removal == Removal::deleted) {
+      channels.deleteOpenFile(channel::fileList);
+    } else {
+      channels.dropOpenFile(channel::fileList);
+    }
+  });
+  while (held && run.condition([&] { return channels.writerWaiting(channel::fileList); })) {
+    run.statement([&] { channels.letWritersIn(channel::fileList); });
+    held = run.condition([&] { return channels.holdOffWriters(channel::fileList); });
+    carryRestOfList(job);
+  }
   run.statement([&] { channels.closeChannel(channel::fileList); });
 }
 
@@ -144,8 +176,7 @@ void takeStartedList(Job& job, std::size_t skip) {
        n < skip && run.condition([&] { return !channels.atEndOfFile(channel::fileList); }); ++n) {
     readPiece(job, channel::fileList);
   }
-  takeRestOfList(job);
-  run.statement([&] { channels.dropFile(oldListOf(job)); });
+  removeCarriedList(job, Removal::dropped);
   run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
 }
 
@@ -197,16 +228,13 @@ void makeWayForNewList(Job& job) {
     takeStartedList(job, 0);
     return;
   }
-  // The board appends an upload's entry as it logs the upload; one it
-  // appended since the copy last looked would go with the old list.  The
-  // look is made again here, the last step before the deletion, which
-  // leaves the board only the deletion's own lookup to fall into.
+  // What the board appended since the copy last looked is read on from
+  // where the copy stopped.
   Statements& run = job.run;
   Channels& channels = job.channels;
   run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
   run.statement([&] { channels.readFrom(channel::fileList, job.oldListCopied); });
-  takeRestOfList(job);
-  run.statement([&] { channels.deleteFile(oldListOf(job)); });
+  removeCarriedList(job, Removal::deleted);
   job.oldListDeleted = true;
 }
 

@@ -45,6 +45,10 @@ inline void writeFaultBoard(MemoryFileSystem& fs) {
   fs.makeLink("/board/d/games/FILES.BBS", "../../lists/GAMES.BBS");
   fs.setAttributes("/board/ul.log", 7, 70, 0660);
   fs.setAttributes("/board/d/FILES/files.bbs", 8, 70, 0640);
+  // The shared list is the board user's, so its replacement holds the
+  // board's writers off it; files.bbs, another user's, cannot be held
+  // until the run has made a new one its user's.
+  fs.setAttributes("/board/lists/GAMES.BBS", 7, 70, 0644);
   // The board has a user of its own and the runs start as root, as a
   // service's do: each run first becomes that user, a step the faults meet
   // too.

@@ -61,6 +61,9 @@ class HostFileSystemWrapper : public HostFileSystem {
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override {
     return target_.lockDirectory(path, wait);
   }
+  HostResult<void> holdOffWriters(HostHandle file) override { return target_.holdOffWriters(file); }
+  HostResult<bool> writerWaiting(HostHandle file) override { return target_.writerWaiting(file); }
+  HostResult<void> letWritersIn(HostHandle file) override { return target_.letWritersIn(file); }
   HostId effectiveUser() override { return target_.effectiveUser(); }
   HostResult<void> becomeUser(HostId user, HostId group) override {
     return target_.becomeUser(user, group);

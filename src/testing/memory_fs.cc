@@ -143,6 +143,11 @@ HostResult<HostHandle> MemoryFileSystem::open(const std::string& path, HostAcces
   } else if (canWrite(access) && !found.inode->writable) {
     return HostFailure{EACCES};
   }
+  if (canWrite(access)) {
+    for (auto& [id, other] : handles_) {
+      if (other.inode == found.inode && other.holdsOffWriters) other.writerCame = true;
+    }
+  }
   const int handle = nextHandle_++;
   handles_[handle] = {found.inode, access};
   if (created) mutated();
@@ -377,6 +382,44 @@ bool MemoryFileSystem::directoryLocked(const std::string& path) const {
     if (handle.locks && handle.inode == found.inode) return true;
   }
   return false;
+}
+
+HostResult<void> MemoryFileSystem::holdOffWriters(HostHandle file) {
+  if (const Fault* fault = enter(FsOp::holdOffWriters)) return HostFailure{fault->errnoValue};
+  Handle* held = handleFor(file);
+  if (!held) return HostFailure{EBADF};
+  if (canWrite(held->access)) return HostFailure{EAGAIN};
+  if (user_ != 0 && held->inode->owner != user_) return HostFailure{EACCES};
+  const std::shared_ptr<Inode> inode = held->inode;
+  const auto writerOpen = [&] {
+    return std::any_of(handles_.begin(), handles_.end(), [&](const auto& entry) {
+      return entry.second.inode == inode && canWrite(entry.second.access);
+    });
+  };
+  if (writerOpen() && waitForWriters_) waitForWriters_();
+  if (writerOpen()) return HostFailure{EAGAIN};
+  held = handleFor(file);
+  if (!held) return HostFailure{EBADF};
+  held->holdsOffWriters = true;
+  held->writerCame = false;
+  return {};
+}
+
+HostResult<bool> MemoryFileSystem::writerWaiting(HostHandle file) {
+  if (const Fault* fault = enter(FsOp::writerWaiting)) return HostFailure{fault->errnoValue};
+  const Handle* held = handleFor(file);
+  if (!held) return HostFailure{EBADF};
+  // As the host's lease state reads: none held is what a broken one becomes.
+  return !held->holdsOffWriters || held->writerCame;
+}
+
+HostResult<void> MemoryFileSystem::letWritersIn(HostHandle file) {
+  if (const Fault* fault = enter(FsOp::letWritersIn)) return HostFailure{fault->errnoValue};
+  Handle* held = handleFor(file);
+  if (!held) return HostFailure{EBADF};
+  held->holdsOffWriters = false;
+  held->writerCame = false;
+  return {};
 }
 
 HostResult<void> MemoryFileSystem::becomeUser(HostId user, HostId group) {

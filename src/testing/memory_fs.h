@@ -61,6 +61,9 @@ enum class FsOp {
   setOwner,
   setMode,
   lockDirectory,
+  holdOffWriters,
+  writerWaiting,
+  letWritersIn,
   becomeUser
 };
 inline constexpr int fsOpCount = static_cast<int>(FsOp::becomeUser) + 1;
@@ -104,6 +107,12 @@ constexpr const char* fsOpName(FsOp op) {
       return "setMode";
     case FsOp::lockDirectory:
       return "lockDirectory";
+    case FsOp::holdOffWriters:
+      return "holdOffWriters";
+    case FsOp::writerWaiting:
+      return "writerWaiting";
+    case FsOp::letWritersIn:
+      return "letWritersIn";
     case FsOp::becomeUser:
       return "becomeUser";
   }
@@ -142,6 +151,14 @@ class MemoryFileSystem final : public HostFileSystem {
   // another of our handles cannot be had: EWOULDBLOCK, also with `wait`,
   // which here would wait forever.
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
+  // Writers are held off as by a lease: only for a handle open for reading
+  // alone (else EAGAIN), only by the file's owner or root (else EACCES).
+  // An open for writing meanwhile is noted but goes ahead at once: here
+  // the writer may write before it is let in, which a program that reads
+  // on to the end after letting it in takes as well.
+  HostResult<void> holdOffWriters(HostHandle file) override;
+  HostResult<bool> writerWaiting(HostHandle file) override;
+  HostResult<void> letWritersIn(HostHandle file) override;
   // Who the disk's calls run as from then on; only root may become
   // another user.
   HostId effectiveUser() override { return user_; }
@@ -150,6 +167,11 @@ class MemoryFileSystem final : public HostFileSystem {
   // The open of another process, the board's: the file where it is, a new
   // one where it is not, a link followed (O_CREAT without O_EXCL).
   HostResult<HostHandle> openOrCreate(const std::string& path, HostAccess access);
+  // Runs `hook` when holdOffWriters finds a file open for writing, in the
+  // time the host would wait for its writer (the hook may finish the
+  // writer's work and close its handle); a writer still there afterwards
+  // is EAGAIN, as when the host has waited long enough.
+  void onWaitForWriters(std::function<void()> hook) { waitForWriters_ = std::move(hook); }
 
   // Setup: creates the directory and any missing parents.
   void makeDirectory(const std::string& path);
@@ -206,6 +228,8 @@ class MemoryFileSystem final : public HostFileSystem {
     std::shared_ptr<Inode> inode;
     HostAccess access;
     bool locks = false;  // a directory lock held through this handle
+    bool holdsOffWriters = false;
+    bool writerCame = false;  // an open for writing since holdOffWriters
   };
   struct Fault {
     FsOp op;
@@ -242,6 +266,7 @@ class MemoryFileSystem final : public HostFileSystem {
   std::int64_t calls_[fsOpCount] = {};
   std::int64_t mutations_ = 0;
   std::map<std::int64_t, std::function<void()>> hooks_;
+  std::function<void()> waitForWriters_;
   HostId user_ = 0;
   std::vector<HostId> groups_{0};
   HostId startUser_ = 0;

@@ -73,6 +73,31 @@ TEST_F(MemoryFsTest, AFileRemovedOrRenamedWhileOpenStaysReachableThroughItsHandl
   EXPECT_EQ(fs.fileBytes("/d/b"), std::nullopt);
 }
 
+TEST_F(MemoryFsTest, WritersAreHeldOffAsALeaseHoldsThem) {
+  fs.putFile("/d/files.bbs", "A");
+  fs.setAttributes("/d/files.bbs", 8, 8, 0644);
+  const HostHandle reader = openOrFail("/d/files.bbs", HostAccess::read);
+  const HostHandle writer = fs.openOrCreate("/d/files.bbs", HostAccess::write).value;
+  // Only a handle that reads alone holds writers off, and while another
+  // writes, only once the wait has seen it done.
+  EXPECT_EQ(fs.holdOffWriters(writer).errnoValue, EAGAIN);
+  EXPECT_EQ(fs.holdOffWriters(reader).errnoValue, EAGAIN);
+  fs.onWaitForWriters([&] { (void)fs.close(writer); });
+  EXPECT_TRUE(fs.holdOffWriters(reader).ok());
+  EXPECT_FALSE(fs.writerWaiting(reader).value);
+  const HostHandle late = fs.openOrCreate("/d/files.bbs", HostAccess::write).value;
+  EXPECT_TRUE(fs.writerWaiting(reader).value);
+  ASSERT_TRUE(fs.close(late).ok());
+  ASSERT_TRUE(fs.letWritersIn(reader).ok());
+  ASSERT_TRUE(fs.holdOffWriters(reader).ok());
+  EXPECT_FALSE(fs.writerWaiting(reader).value);
+  // Only the file's owner may, or root.
+  fs.runAs(9, {9});
+  EXPECT_EQ(fs.holdOffWriters(reader).errnoValue, EACCES);
+  fs.runAs(8, {8});
+  EXPECT_TRUE(fs.holdOffWriters(reader).ok());
+}
+
 TEST_F(MemoryFsTest, RemoveAndRenameFollowPosixRules) {
   fs.putFile("/d/ro", "keep?");
   fs.setWritable("/d/ro", false);

@@ -82,6 +82,25 @@ class Channels {
   // Input: reads on from `offset` of the file, as though what lies before
   // it had been read.  52 for a free channel, 54 for an output one.
   void readFrom(int channel, std::int64_t offset);
+  // Input: keeps other processes from writing the channel's file, so that
+  // once it is deleted nothing can reach it unseen: waits while another
+  // open of it may write, then holds every new open for writing back
+  // until letWritersIn or the channel's close.  70 when another process
+  // keeps it open for writing beyond what the host waits, with a notice.
+  // False where the host cannot hold writers off (a file system without
+  // leases, a file of another user), which the notices tell once per
+  // file; 75 for any other failure.
+  [[nodiscard]] bool holdOffWriters(int channel);
+  // Input, writers held off: whether an open for writing waits since.
+  // 75 when the host cannot tell.
+  [[nodiscard]] bool writerWaiting(int channel);
+  // Input: a waiting writer goes ahead (75 on failure).
+  void letWritersIn(int channel);
+  // Input: deletes the file open on the channel, which goes on reading it:
+  // what a process that has it open still writes is read next.  Fails as
+  // deleteFile does; dropOpenFile as dropFile does.
+  void deleteOpenFile(int channel);
+  void dropOpenFile(int channel);
   // Reads the next line, without its line end, into `variable`.  CR, CR LF
   // and a lone LF each end a line.
   void readLine(int channel, Text& variable);
@@ -266,6 +285,9 @@ class Channels {
     HostLocation where;
   };
   ClosedFile locateClosedFile(const Text& name);
+  // deleteOpenFile and dropOpenFile: a refusal is 75, any other failure
+  // `failure`; with 75 (dropping), a file gone already is no failure.
+  void removeOpenFile(int channel, ErrorNumber failure);
   // A failed block write: a full disk closes and frees the channel.
   [[noreturn]] void failWrite(int channel, const PendingFailure& failure);
 
@@ -297,6 +319,7 @@ class Channels {
   std::string realDirectory(const std::string& directory);
   std::vector<HeldLock> locks_;
   std::vector<std::string> unguarded_;  // told already: no locks there
+  std::vector<std::string> unheld_;     // told already: writers not held off
   // Full name -> the host spelling of the file that bore it until the run
   // deleted or renamed it, until something takes its place.
   std::map<std::string, std::string> vacated_;

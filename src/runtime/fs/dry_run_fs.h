@@ -65,6 +65,11 @@ class DryRunFileSystem final : public HostFileSystem {
   // The board's own lock: a dry run never reads a board that a real run is
   // changing, and a real run waits until the dry run has read it.
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
+  // A dry run deletes nothing, so no writer's data can be lost with a file
+  // it deletes: writers are never held off the board's files.
+  HostResult<void> holdOffWriters(HostHandle) override { return {}; }
+  HostResult<bool> writerWaiting(HostHandle) override { return false; }
+  HostResult<void> letWritersIn(HostHandle) override { return {}; }
   // The process's own: run as root, a dry run reads the board as the
   // board's user, as a real run would.
   HostId effectiveUser() override { return board_.effectiveUser(); }

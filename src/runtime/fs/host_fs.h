@@ -139,6 +139,19 @@ class HostFileSystem {
   // system keeps no locks.
   virtual HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) = 0;
 
+  // Keeps other processes from writing a file open for reading, as a read
+  // lease does, so that the program can tell when a file it is about to
+  // delete has its last writer's data.  Waits while another open of the
+  // file may write, up to ten seconds (then EAGAIN); from then on, an open
+  // of it for writing waits until letWritersIn or the close of `file`.
+  // EINVAL, ENOSYS or EOPNOTSUPP where the file system keeps no leases;
+  // EACCES or EPERM for a file of another user.
+  virtual HostResult<void> holdOffWriters(HostHandle file) = 0;
+  // Whether an open for writing has come since holdOffWriters and waits.
+  virtual HostResult<bool> writerWaiting(HostHandle file) = 0;
+  // Ends holdOffWriters: a waiting open goes ahead.
+  virtual HostResult<void> letWritersIn(HostHandle file) = 0;
+
   // The user the process acts as, its effective user id: 0 is root.
   virtual HostId effectiveUser() = 0;
   // Becomes `user` and `group` for the rest of the process, with no way

@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace tagsmith {
@@ -288,6 +291,39 @@ HostResult<HostHandle> PosixFileSystem::lockDirectory(const std::string& path, b
   const int operation = LOCK_EX | (wait ? 0 : LOCK_NB);
   if (retryInterrupted([&] { return ::flock(directory.get(), operation); }) != 0) return failed();
   return HostHandle(directory.release());
+}
+
+// A writer that has the file open is an upload's entry being appended:
+// the board opens, appends and closes within milliseconds.  Ten seconds
+// is far beyond that and short enough for a sysop watching the screen;
+// a process that keeps the file open that long is no such writer, and the
+// caller gets EAGAIN.
+HostResult<void> PosixFileSystem::holdOffWriters(HostHandle file) {
+  // The kernel tells a lease holder of a waiting writer by a signal,
+  // SIGIO unless told otherwise, and SIGIO ends a process by default.
+  // SIGURG is ignored by default; the program asks for the lease's state
+  // instead of waiting for the signal.
+  if (::fcntl(file.id(), F_SETSIG, SIGURG) != 0) return failed();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    if (retryInterrupted([&] { return ::fcntl(file.id(), F_SETLEASE, F_RDLCK); }) == 0) return {};
+    if (errno != EAGAIN || std::chrono::steady_clock::now() >= deadline) return failed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+HostResult<bool> PosixFileSystem::writerWaiting(HostHandle file) {
+  // A lease being broken reads as what it is to become: none.
+  const int lease = ::fcntl(file.id(), F_GETLEASE);
+  if (lease < 0) return failed();
+  return lease != F_RDLCK;
+}
+
+HostResult<void> PosixFileSystem::letWritersIn(HostHandle file) {
+  if (retryInterrupted([&] { return ::fcntl(file.id(), F_SETLEASE, F_UNLCK); }) != 0) {
+    return failed();
+  }
+  return {};
 }
 
 HostId PosixFileSystem::effectiveUser() {

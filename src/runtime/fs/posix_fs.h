@@ -37,6 +37,9 @@ class PosixFileSystem final : public HostFileSystem {
   HostResult<void> setMode(HostHandle file, std::uint32_t mode) override;
   HostResult<std::string> realPath(const std::string& path) override;
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
+  HostResult<void> holdOffWriters(HostHandle file) override;
+  HostResult<bool> writerWaiting(HostHandle file) override;
+  HostResult<void> letWritersIn(HostHandle file) override;
   HostId effectiveUser() override;
   HostResult<void> becomeUser(HostId user, HostId group) override;
 };

@@ -1,0 +1,101 @@
+// Holding other writers off a file that is about to be deleted, and
+// deleting it while it is still read.
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "runtime/base/run_error.h"
+#include "runtime/channels/channel_file.h"
+#include "runtime/channels/channels.h"
+
+namespace tagsmith {
+namespace {
+
+bool noLeasesHere(int errnoValue) {
+  return errnoValue == EINVAL || errnoValue == ENOSYS || errnoValue == EOPNOTSUPP;
+}
+
+bool notOwner(int errnoValue) {
+  return errnoValue == EACCES || errnoValue == EPERM;
+}
+
+}  // namespace
+
+bool Channels::holdOffWriters(int channel) {
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  aboutToWait();
+  const HostResult<void> held = fs_.holdOffWriters(file.handle);
+  if (held.ok()) return true;
+  const int errnoValue = held.errnoValue;
+  if (noLeasesHere(errnoValue) || notOwner(errnoValue)) {
+    if (std::find(unheld_.begin(), unheld_.end(), file.hostPath) == unheld_.end()) {
+      unheld_.push_back(file.hostPath);
+      notices_.add(file.hostPath,
+                   std::string(notOwner(errnoValue) ? "only its owner can"
+                                                    : "this file system cannot") +
+                       " hold other writers off while it is replaced; what another process "
+                       "writes to it then may be lost");
+    }
+    return false;
+  }
+  if (errnoValue == EAGAIN) {
+    // Said in the program's words: the host's own for EAGAIN, which the
+    // error's notice would give, tells the sysop nothing.
+    notices_.add(file.hostPath,
+                 "another process keeps it open for writing; the run stops here and leaves it "
+                 "in place");
+    raiseError(ErrorNumber::permissionDenied);
+  }
+  raiseError(ErrorNumber::pathFileAccessError, file.context(errnoValue));
+}
+
+bool Channels::writerWaiting(int channel) {
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  const HostResult<bool> waiting = fs_.writerWaiting(file.handle);
+  if (!waiting.ok()) {
+    raiseError(ErrorNumber::pathFileAccessError, file.context(waiting.errnoValue));
+  }
+  return waiting.value;
+}
+
+void Channels::letWritersIn(int channel) {
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  const HostResult<void> let = fs_.letWritersIn(file.handle);
+  if (!let.ok()) raiseError(ErrorNumber::pathFileAccessError, file.context(let.errnoValue));
+}
+
+void Channels::deleteOpenFile(int channel) {
+  removeOpenFile(channel, ErrorNumber::fileNotFound);
+}
+
+void Channels::dropOpenFile(int channel) {
+  removeOpenFile(channel, ErrorNumber::pathFileAccessError);
+}
+
+// The file is the one the channel opened, under the name it was opened
+// by: no lookup is made again.
+void Channels::removeOpenFile(int channel, ErrorNumber failure) {
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  aboutToWait();
+  // POSIX lets a read-only file be unlinked; DOS refused, and so do we.
+  const HostResult<HostStatus> status = fs_.status(file.hostPath);
+  if (status.ok() && !status.value.writable) {
+    raiseError(ErrorNumber::pathFileAccessError, file.context());
+  }
+  const HostResult<void> removed = fs_.remove(file.hostPath);
+  // A file dropped is one the recovery is done with: gone already is done.
+  const bool goneAlready =
+      failure == ErrorNumber::pathFileAccessError && removed.errnoValue == ENOENT;
+  if (!removed.ok() && !goneAlready) {
+    const bool refused = deleteErrorNumber(removed.errnoValue) == ErrorNumber::pathFileAccessError;
+    raiseError(refused ? ErrorNumber::pathFileAccessError : failure,
+               file.context(removed.errnoValue));
+  }
+  vacated(file.fullName, file.hostPath);
+}
+
+}  // namespace tagsmith
