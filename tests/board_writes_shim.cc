@@ -12,7 +12,11 @@
 //   seconds, should the program wait for it first);
 // - "open-while-held": the board opens the list while the program holds
 //   writers off it, and waits there, as the kernel makes it, until the
-//   program lets it in.
+//   program lets it in;
+// - "log-open-across-drop": the board starts a new upload log once the
+//   rotation has renamed the old one (when the program reads tgs.old
+//   while no ul.log is there), and logs its line once the program has deleted the log it
+//   started, set aside as tgs.new (or after two seconds).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,8 +31,10 @@
 namespace {
 
 bool written = false;
-// The board process of "open-across-unlink" waits on this for the deletion.
+// The board process of "open-across-unlink" and "log-open-across-drop"
+// waits on this for the deletion of the file of that name.
 int deletedSignal = -1;
+const char* deletedName = "";
 
 bool endsWith(const std::string& text, const char* end) {
   const std::size_t length = std::strlen(end);
@@ -67,8 +73,9 @@ bool boardActsAt(const char* moment) {
 // has, waits for `go` to be readable (at most two seconds; not at all
 // without one), appends and ends.  The program's own descriptors are
 // closed in it, so its locks stay the program's.  With `go`, returns once
-// the board has opened the list.
-void boardProcess(const std::string& list, int go) {
+// the board has opened the list.  `create`: the board makes the file when
+// it is not there.
+void boardProcess(const std::string& list, int go, bool create = false) {
   int opened[2];
   if (pipe(opened) != 0) return;
   const pid_t board = fork();
@@ -76,7 +83,7 @@ void boardProcess(const std::string& list, int go) {
     for (int fd = 3; fd < 1024; ++fd) {
       if (fd != opened[1] && fd != go) close(fd);
     }
-    const int fd = open(list.c_str(), O_WRONLY | O_APPEND);
+    const int fd = open(list.c_str(), O_WRONLY | O_APPEND | (create ? O_CREAT : 0), 0644);
     (void)!write(opened[1], "o", 1);
     pollfd waitFor{go, POLLIN, 0};
     if (go >= 0) (void)poll(&waitFor, 1, 2000);
@@ -113,11 +120,11 @@ extern "C" int unlink(const char* name) {
   const std::string path = name;
   if (result == 0 && endsWith(path, "/files.bbs")) {
     boardWrites("unlink", path.substr(0, path.size() - std::strlen("files.bbs")));
-    if (deletedSignal >= 0) {
-      static const auto realClose = next<int (*)(int)>("close");
-      realClose(deletedSignal);
-      deletedSignal = -1;
-    }
+  }
+  if (result == 0 && deletedSignal >= 0 && endsWith(path, deletedName)) {
+    static const auto realClose = next<int (*)(int)>("close");
+    realClose(deletedSignal);
+    deletedSignal = -1;
   }
   return result;
 }
@@ -134,11 +141,40 @@ extern "C" int close(int fd) {
       int deleted[2];
       if (pipe(deleted) != 0) return result;
       deletedSignal = deleted[1];
+      deletedName = "/files.bbs";
       boardProcess(path, deleted[0]);
       real(deleted[0]);
     }
   }
   return result;
+}
+
+extern "C" int open(const char* name, int flags, ...) {
+  static const auto real = next<int (*)(const char*, int, ...)>("open");
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  const std::string path = name;
+  const std::string log = endsWith(path, "/tgs.old")
+                              ? path.substr(0, path.size() - std::strlen("tgs.old")) + "ul.log"
+                              : std::string();
+  if (!log.empty() && (flags & O_ACCMODE) == O_RDONLY && access(log.c_str(), F_OK) != 0 &&
+      boardActsAt("log-open-across-drop")) {
+    written = true;
+    int deleted[2];
+    if (pipe(deleted) == 0) {
+      deletedSignal = deleted[1];
+      deletedName = "/tgs.new";
+      boardProcess(log, deleted[0], true);
+      static const auto realClose = next<int (*)(int)>("close");
+      realClose(deleted[0]);
+    }
+  }
+  return real(name, flags, mode);
 }
 
 extern "C" int fcntl(int fd, int command, ...) {

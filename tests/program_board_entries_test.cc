@@ -1,6 +1,7 @@
 // The board appends an upload's entry to the file list while a run
-// replaces that list: the entry must be in the list the run leaves.  The
-// board's write is played at the exact moment by a preloaded shim.
+// replaces that list: the entry must be in the list the run leaves.  And it
+// logs an upload while the run rotates the log.  The board's write is
+// played at the exact moment by a preloaded shim.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,6 +107,24 @@ TEST(ProgramBoardEntries, TheNextRunTellsAListTheBoardStartedFromAnOldOne) {
     EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine}));
     EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
   }
+}
+
+// The board starts a new upload log while the rotation has left the name
+// free, and logs its line through that handle after the run has taken the
+// log's lines and deleted it: the line must be in the log the run leaves.
+TEST(ProgramBoardEntries, ALineTheBoardLogsToALogItStartedDuringTheRotationIsKept) {
+  const std::string benLine = "Ben UL D:\\FILES\\B.ZIP (10b), Dec-21-26 11:00:00";
+  Board board;
+  board.write("ul.log", crlf({annLine}));
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+
+  const RunResult run = runWithBoardWriting(board, "log-open-across-drop", benLine);
+
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.output.find(" in line 0 of module TAGSMITH"), std::string::npos) << run.output;
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine, benLine}));
+  EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
+  EXPECT_EQ(run.errors, "");
 }
 
 }  // namespace

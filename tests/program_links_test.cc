@@ -222,8 +222,8 @@ TEST(ProgramLinks, ARunThatCannotKeepTheOwnerKeepsTheRestAndSaysSo) {
                       "the owner (uid 4321) could not be kept on the new file: Operation not "
                       "permitted\n" +
                       list +
-                      "only its owner can hold other writers off while it is replaced; what "
-                      "another process writes to it then may be lost\n");
+                      "only its owner can hold other writers off before it is deleted; what "
+                      "another process writes to it after may be lost\n");
 }
 
 }  // namespace

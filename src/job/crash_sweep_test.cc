@@ -221,6 +221,55 @@ TEST_P(CrashSweep, AnEntryWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
   }
 }
 
+// The board starts a new upload log while the rotation has left the name
+// free, and keeps it open: its line comes at any point from then on, or as
+// soon as the run waits for it, or once the run is over, also after the run
+// has taken that log's lines and deleted it.  The line is handled by the
+// second run after at the latest.
+TEST_P(CrashSweep, ALineWrittenToALogTheBoardStartedIsNeverLost) {
+  JobHarness reference;
+  writeFaultBoard(reference.fs);
+  boardLogsLateLine(reference.fs);
+  reference.run();
+  const auto expected = withoutBackup(reference.fs);
+  // The run takes more changes than a clean one; the k after its last is
+  // the board writing once it is over.
+  std::int64_t changes = 1;
+  for (std::int64_t k = 1; k <= changes; ++k) {
+    SCOPED_TRACE("board writes after change " + std::to_string(k));
+    JobHarness harness(GetParam());
+    writeFaultBoard(harness.fs);
+    const std::int64_t start = harness.fs.mutations();
+    HostHandle handle;
+    bool written = false;
+    const auto boardWrites = [&] {
+      if (written || !handle.valid()) return;
+      written = true;
+      const std::string line = lateLine + "\r\n";
+      (void)harness.fs.writeAt(handle, harness.fs.size(handle).value, line.data(), line.size());
+      (void)harness.fs.sync(handle);
+      (void)harness.fs.close(handle);
+    };
+    harness.fs.onWaitForWriters(boardWrites);
+    afterEachChange(harness.fs, [&] {
+      if (!handle.valid() && holds(harness.fs, "/board/tgs.old") &&
+          !holds(harness.fs, "/board/ul.log")) {
+        handle = harness.fs.openOrCreate("/board/ul.log", HostAccess::write).value;
+      }
+      if (harness.fs.mutations() - start >= k) boardWrites();
+      return !written;
+    });
+    harness.run();
+    ASSERT_TRUE(handle.valid());
+    changes = harness.fs.mutations() - start + 1;
+    boardWrites();
+    harness.run();
+    const std::string output = harness.run();
+    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_EQ(withoutBackup(harness.fs), expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Blocks, CrashSweep,
                          ::testing::Values(Channels::defaultBlockSize, smallBlock),
                          [](const auto& info) { return "block" + std::to_string(info.param); });

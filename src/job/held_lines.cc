@@ -60,14 +60,15 @@ bool holdsAllOf(Job& job, const Text& name, const HeldLines& held) {
   return all;
 }
 
-void carryLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text& target) {
+namespace {
+
+// Appends what is left to read on the other log's channel, less the lines
+// `held` holds, to the log open on the rotated log's channel, and makes it
+// durable.
+void appendLinesNotHeld(Job& job, HeldLines& held) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   Text line;
-  run.statement([&] { channels.openForInput(source, channel::otherLog); });
-  run.statement([&] {
-    channels.openForAppend(target, channel::rotatedLog, channels.lineEndOf(channel::otherLog));
-  });
   while (run.condition([&] { return !channels.atEndOfFile(channel::otherLog); })) {
     run.statement([&] {
       bool whole = channels.readLinePart(channel::otherLog, line);
@@ -82,9 +83,50 @@ void carryLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text
     });
   }
   run.statement([&] { channels.syncChannel(channel::rotatedLog); });
+}
+
+// The target is written with the line end the source log uses.
+void openTarget(Job& job, const Text& target) {
+  Channels& channels = job.channels;
+  job.run.statement([&] {
+    channels.openForAppend(target, channel::rotatedLog, channels.lineEndOf(channel::otherLog));
+  });
+}
+
+}  // namespace
+
+void carryLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text& target) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] { channels.openForInput(source, channel::otherLog); });
+  openTarget(job, target);
+  appendLinesNotHeld(job, held);
   run.statement([&] { channels.closeChannel(channel::rotatedLog); });
   run.statement([&] { channels.closeChannel(channel::otherLog); });
   run.statement([&] { channels.syncDirectoryOf(target); });
+}
+
+void takeLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text& target) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] { channels.openForInput(source, channel::otherLog); });
+  bool writersHeld = run.condition([&] { return channels.holdOffWriters(channel::otherLog); });
+  openTarget(job, target);
+  appendLinesNotHeld(job, held);
+  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
+  run.statement([&] { channels.syncDirectoryOf(target); });
+  run.statement([&] { channels.dropOpenFile(channel::otherLog); });
+  while (writersHeld && run.condition([&] { return channels.writerWaiting(channel::otherLog); })) {
+    run.statement([&] { channels.letWritersIn(channel::otherLog); });
+    writersHeld = run.condition([&] { return channels.holdOffWriters(channel::otherLog); });
+    if (run.condition([&] { return channels.hasGrown(channel::otherLog); })) {
+      openTarget(job, target);
+      appendLinesNotHeld(job, held);
+      run.statement([&] { channels.closeChannel(channel::rotatedLog); });
+    }
+  }
+  run.statement([&] { channels.closeChannel(channel::otherLog); });
+  run.statement([&] { channels.syncDirectoryOf(source); });
 }
 
 }  // namespace tagsmith

@@ -33,5 +33,10 @@ void addLinesOf(Job& job, const Text& name, int channel, HeldLines& held);
 // Appends the lines of `source` that `held` lacks to `target`, made
 // durable, and adds them to `held`.
 void carryLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text& target);
+// Carries as carryLinesNotHeld does, then deletes `source`, which the
+// board may still be writing through a handle it opened before: its
+// writers are held off first, and what one that waited meanwhile writes
+// after the deletion is carried too.
+void takeLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text& target);
 
 }  // namespace tagsmith

@@ -98,11 +98,12 @@ TEST(ListWritersTest, AListWhoseWritersCannotBeHeldOffIsReplacedWithANotice) {
   const std::string output = harness.run();
 
   EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
-  EXPECT_EQ(harness.file(list), crlfLines({"A.ZIP        [   0] Uploader: Ann on Dec-21-26 First",
-                                           "B.ZIP        [   0] Uploader: Bob on Dec-21-26 Second"}));
+  EXPECT_EQ(harness.file(list),
+            crlfLines({"A.ZIP        [   0] Uploader: Ann on Dec-21-26 First",
+                       "B.ZIP        [   0] Uploader: Bob on Dec-21-26 Second"}));
   EXPECT_NE(harness.errors.find("tagsmith: " + list +
-                                ": only its owner can hold other writers off while it is "
-                                "replaced; what another process writes to it then may be lost\n"),
+                                ": only its owner can hold other writers off before it is "
+                                "deleted; what another process writes to it after may be lost\n"),
             std::string::npos)
       << harness.errors;
 }

@@ -166,16 +166,15 @@ bool holdsLines(Job& job, const Text& name) {
 
 // Takes the set-aside lines into the temporary log, leaving out those it
 // holds already (an interrupted take, or lines carried there before), then
-// drops the set-aside file.
+// drops the set-aside file.  The board started that log while the upload
+// log had no name, and may still be writing to it.
 void takeSetAsideLines(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   if (!run.condition([&] { return channels.exists(setAside); })) return;
   HeldLines held;
   addLinesOf(job, temporaryLog, channel::rotatedLog, held);
-  carryLinesNotHeld(job, setAside, held, temporaryLog);
-  run.statement([&] { channels.dropFile(setAside); });
-  run.statement([&] { channels.syncDirectoryOf(setAside); });
+  takeLinesNotHeld(job, setAside, held, temporaryLog);
 }
 
 // The temporary log becomes the upload log.  When the board has started a

@@ -31,11 +31,11 @@ bool Channels::holdOffWriters(int channel) {
   if (noLeasesHere(errnoValue) || notOwner(errnoValue)) {
     if (std::find(unheld_.begin(), unheld_.end(), file.hostPath) == unheld_.end()) {
       unheld_.push_back(file.hostPath);
-      notices_.add(file.hostPath,
-                   std::string(notOwner(errnoValue) ? "only its owner can"
-                                                    : "this file system cannot") +
-                       " hold other writers off while it is replaced; what another process "
-                       "writes to it then may be lost");
+      notices_.add(
+          file.hostPath,
+          std::string(notOwner(errnoValue) ? "only its owner can" : "this file system cannot") +
+              " hold other writers off before it is deleted; what another process "
+              "writes to it after may be lost");
     }
     return false;
   }
