@@ -1,0 +1,88 @@
+// Holding writers off a file before it is deleted, and deleting it while
+// a channel still reads it.
+#include <cerrno>
+
+#include "testing/channels_fixture.h"
+
+namespace tagsmith {
+namespace {
+
+// How the host's refusals of a hold reach the job: a host that cannot
+// hold writers off lets the run go on with one notice per file; a writer
+// that keeps the file open, or any other failure, stops it.
+TEST_F(ChannelsTest, AHoldTheHostRefusesGoesOnOrStopsByWhy) {
+  fs.putFile("/c/bbs/files.bbs", "A\r\n");
+  const std::string noLeases =
+      "tagsmith: /c/bbs/files.bbs: this file system cannot hold other writers off before it is "
+      "deleted; what another process writes to it after may be lost\n";
+  const std::string notOwner =
+      "tagsmith: /c/bbs/files.bbs: only its owner can hold other writers off before it is "
+      "deleted; what another process writes to it after may be lost\n";
+  const std::string keptOpen =
+      "tagsmith: /c/bbs/files.bbs: another process keeps it open for writing; the run stops here "
+      "and leaves it in place\n";
+  const struct {
+    int errnoValue;
+    std::optional<ErrorNumber> number;
+    std::string told;  // by two holds that both meet the failure
+  } cases[] = {
+      {EINVAL, {}, noLeases},
+      {ENOSYS, {}, noLeases},
+      {EACCES, {}, notOwner},
+      {EAGAIN, ErrorNumber::permissionDenied, keptOpen + keptOpen},
+      {EIO, ErrorNumber::pathFileAccessError, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errnoValue);
+    Notices told;
+    Channels fresh(fs, drives, told);
+    fresh.openForInput("files.bbs", 1);
+    for (int hold = 1; hold <= 2; ++hold) {
+      fs.failCall(FsOp::holdOffWriters, 1, c.errnoValue);
+      bool held = true;
+      EXPECT_EQ(errorOf([&] { held = fresh.holdOffWriters(1); }), c.number);
+      if (!c.number) {
+        EXPECT_FALSE(held);
+      }
+    }
+    EXPECT_EQ(told.text(), c.told);
+    fresh.closeChannel(1);
+  }
+  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(1); }), ErrorNumber::badFileNameOrNumber);
+  channels.openForOutput("new.txt", 2);
+  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(2); }), ErrorNumber::badFileMode);
+}
+
+TEST_F(ChannelsTest, AFileDeletedWhileOpenIsReadOnAndItsNameGiven) {
+  fs.putFile("/c/bbs/FILES.BBS", "A\r\n");
+  channels.openForInput("files.bbs", 1);
+  Text line;
+  channels.readLine(1, line);
+  const HostHandle board = fs.openOrCreate("/c/bbs/FILES.BBS", HostAccess::write).value;
+  channels.deleteOpenFile(1);
+  EXPECT_FALSE(fs.fileBytes("/c/bbs/FILES.BBS"));
+  ASSERT_TRUE(fs.writeAt(board, 3, "B\r\n", 3).ok());
+  ASSERT_TRUE(channels.hasGrown(1));
+  channels.readLine(1, line);
+  EXPECT_EQ(std::string(line.bytes()), "B");
+  channels.closeChannel(1);
+  // What takes its place bears its spelling.
+  channels.openForOutput("files.bbs", 2);
+  channels.closeChannel(2);
+  EXPECT_TRUE(fs.fileBytes("/c/bbs/FILES.BBS"));
+
+  // A read-only file is refused as deleteFile refuses it; one gone already
+  // is 53 to the job's deletion and nothing to the recovery's drop.
+  fs.putFile("/c/bbs/locked.bbs", "A\r\n");
+  fs.setWritable("/c/bbs/locked.bbs", false);
+  channels.openForInput("locked.bbs", 1);
+  EXPECT_EQ(errorOf([&] { channels.deleteOpenFile(1); }), ErrorNumber::pathFileAccessError);
+  fs.setWritable("/c/bbs/locked.bbs", true);
+  ASSERT_TRUE(fs.remove("/c/bbs/locked.bbs").ok());
+  EXPECT_EQ(errorOf([&] { channels.deleteOpenFile(1); }), ErrorNumber::fileNotFound);
+  EXPECT_EQ(errorOf([&] { channels.dropOpenFile(1); }), std::nullopt);
+  (void)fs.close(board);
+}
+
+}  // namespace
+}  // namespace tagsmith
