@@ -2,7 +2,10 @@
 // replaces that list: the entry must be in the list the run leaves.  And it
 // logs an upload while the run rotates the log.  The board's write is
 // played at the exact moment by a preloaded shim.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -125,6 +128,47 @@ TEST(ProgramBoardEntries, ALineTheBoardLogsToALogItStartedDuringTheRotationIsKep
   EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine, benLine}));
   EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
   EXPECT_EQ(run.errors, "");
+}
+
+// The board opened the log for an upload's line before a run rotated it,
+// and writes the line while the next run is about to delete that run's
+// backup: the next run waits for it, and the line is handled.
+TEST(ProgramBoardEntries, ALineTheBoardLogsIntoTheBackupWhileTheNextRunStartsIsKept) {
+  const std::string benLine = "Ben UL D:\\FILES\\B.ZIP (10b), Dec-21-26 11:00:00";
+  Board board;
+  board.write("ul.log", crlf({annLine}));
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+  // The board's process: opens the log, then logs its line two seconds
+  // later, when both runs have started.
+  int opened[2];
+  ASSERT_EQ(::pipe(opened), 0);
+  const pid_t writer = ::fork();
+  ASSERT_NE(writer, -1);
+  if (writer == 0) {
+    const int fd = ::open(board.path("ul.log").c_str(), O_WRONLY | O_APPEND);
+    (void)!::write(opened[1], "o", 1);
+    ::sleep(2);
+    const std::string bytes = benLine + "\r\n";
+    ::_exit(fd >= 0 && ::write(fd, bytes.data(), bytes.size()) > 0 ? 0 : 1);
+  }
+  ::close(opened[1]);
+  char byte;
+  ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+  ::close(opened[0]);
+
+  ASSERT_EQ(runProgram(board).exitStatus, 0);
+  const RunResult next = runProgram(board);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(next.exitStatus, 0) << next.output;
+  EXPECT_EQ(next.output.find(" in line 0 of module TAGSMITH"), std::string::npos) << next.output;
+  EXPECT_EQ(next.errors, "");
+  ASSERT_EQ(runProgram(board).exitStatus, 0);
+
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine, "*" + benLine}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"),
+            crlf({taggedA, "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second"}));
 }
 
 }  // namespace

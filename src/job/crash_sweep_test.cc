@@ -159,12 +159,14 @@ TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
 }
 
 // The board opened the log before the run and writes its line through
-// that handle at any point: into the upload log, or into the backup once
-// the log has lost its name, also after the rotation carried the late
-// lines.  The line is handled by the second run after at the latest.
+// that handle at any point of this run or the next, or as soon as a run
+// waits for it: into the upload log, or into the backup once the log has
+// lost its name, also after the rotation carried the late lines, or while
+// the next run is about to delete the backup.  The line is handled by the
+// second run after at the latest.
 TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
   const auto expected = finished(true);
-  const std::int64_t total = mutationsOfACleanRun(GetParam());
+  const std::int64_t total = 2 * mutationsOfACleanRun(GetParam());
   for (std::int64_t k = 1; k <= total; ++k) {
     SCOPED_TRACE("board writes after change " + std::to_string(k));
     JobHarness harness(GetParam());
@@ -172,17 +174,23 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
     // The upload's entry is in its list already; only its log line waits.
     boardAppendsTo(harness.fs, "/board/d/FILES/files.bbs", boardEntry);
     const HostHandle handle = harness.fs.open("/board/ul.log", HostAccess::readWrite, false).value;
-    harness.fs.afterMutation(harness.fs.mutations() + k, [&] {
+    bool written = false;
+    const auto boardWrites = [&] {
+      if (written) return;
+      written = true;
       const std::string line = lateLine + "\r\n";
       (void)harness.fs.writeAt(handle, harness.fs.size(handle).value, line.data(), line.size());
       (void)harness.fs.sync(handle);
-    });
+      (void)harness.fs.close(handle);
+    };
+    harness.fs.onWaitForWriters(boardWrites);
+    harness.fs.afterMutation(harness.fs.mutations() + k, boardWrites);
     harness.run();
     harness.run();
+    EXPECT_TRUE(written);
     const std::string output = harness.run();
     EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
     EXPECT_EQ(withoutBackup(harness.fs), expected);
-    (void)harness.fs.close(handle);
   }
 }
 

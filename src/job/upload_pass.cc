@@ -62,8 +62,16 @@ void runUploadPass(Job& job) {
   run.statement([&] { channels.openForAppend(fileName::logBackup, channel::uploadLog); });
   run.statement([&] { channels.closeChannel(channel::uploadLog); });
   printInColour(job, colour::yellow, "    Deletion of tgs.old");
+  // The backup is the log as the last run left it, which the board may
+  // still be writing a line to, through a handle it opened before that
+  // run's rotation: writers are held off it before its lines are looked
+  // at, and until it is deleted.  Only a process that opens tgs.old itself
+  // could write to it after that, and the board writes to ul.log.
+  run.statement([&] { channels.openForInput(fileName::logBackup, channel::uploadLog); });
+  run.statement([&] { (void)channels.holdOffWriters(channel::uploadLog); });
   carryBackupLines(job);
-  run.statement([&] { channels.deleteFile(fileName::logBackup); });
+  run.statement([&] { channels.deleteOpenFile(channel::uploadLog); });
+  run.statement([&] { channels.closeChannel(channel::uploadLog); });
   printInColour(job, colour::lightRed, "    Examining ul.log for new uploads");
   printInColour(job, colour::lightBlue, ruleLine);
   run.statement([&] { channels.openForInput(fileName::uploadLog, channel::uploadLog); });

@@ -48,6 +48,10 @@ class JobHarness {
   // it wrote to standard output.
   std::string run() {
     fs.startProgram();
+    struct Ending {
+      MemoryFileSystem& fs;
+      ~Ending() { fs.endProgram(); }
+    } ending{fs};
     FakeClock clock;
     FakeKeyboard keyboard(clock, false);
     TestDisplay display(ConsoleOutput::redirected);

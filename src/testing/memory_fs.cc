@@ -150,6 +150,7 @@ HostResult<HostHandle> MemoryFileSystem::open(const std::string& path, HostAcces
   }
   const int handle = nextHandle_++;
   handles_[handle] = {found.inode, access};
+  handles_[handle].program = programRunning_ && !openingForOther_;
   if (created) mutated();
   return HostHandle(handle);
 }
@@ -372,6 +373,7 @@ HostResult<HostHandle> MemoryFileSystem::lockDirectory(const std::string& path, 
   if (found.inode->lockedByOther || directoryLocked(path)) return HostFailure{EWOULDBLOCK};
   const int handle = nextHandle_++;
   handles_[handle] = {found.inode, HostAccess::read, true};
+  handles_[handle].program = programRunning_;
   return HostHandle(handle);
 }
 

@@ -191,11 +191,17 @@ class MemoryFileSystem final : public HostFileSystem {
   // Whether one of our handles holds the directory's lock.
   bool directoryLocked(const std::string& path) const;
   // A fresh program start: the disk's calls run again as runAs said,
-  // whoever becomeUser made the last program.
+  // whoever becomeUser made the last program.  Until endProgram, what is
+  // opened other than by openOrCreate is the program's.
   void startProgram() {
     user_ = startUser_;
     groups_ = startGroups_;
+    programRunning_ = true;
   }
+  // The program is gone, however it ended, and its handles with it: a run
+  // stopped by a throwing hook leaves one that its call had not returned
+  // yet.  Handles of other processes stay open.
+  void endProgram();
 
   // The file's present bytes; nothing when no regular file is there.
   std::optional<std::string> fileBytes(const std::string& path) const;
@@ -230,6 +236,7 @@ class MemoryFileSystem final : public HostFileSystem {
     bool locks = false;  // a directory lock held through this handle
     bool holdsOffWriters = false;
     bool writerCame = false;  // an open for writing since holdOffWriters
+    bool program = false;     // opened by the program, not another process
   };
   struct Fault {
     FsOp op;
@@ -267,6 +274,8 @@ class MemoryFileSystem final : public HostFileSystem {
   std::int64_t mutations_ = 0;
   std::map<std::int64_t, std::function<void()>> hooks_;
   std::function<void()> waitForWriters_;
+  bool programRunning_ = false;
+  bool openingForOther_ = false;  // within openOrCreate
   HostId user_ = 0;
   std::vector<HostId> groups_{0};
   HostId startUser_ = 0;

@@ -66,7 +66,16 @@ void MemoryFileSystem::setWritable(const std::string& path, bool writable) {
 
 HostResult<HostHandle> MemoryFileSystem::openOrCreate(const std::string& path, HostAccess access) {
   const Found found = find(path);
-  return open(found.path.empty() ? path : found.path, access, !found.inode);
+  openingForOther_ = true;
+  const HostResult<HostHandle> opened =
+      open(found.path.empty() ? path : found.path, access, !found.inode);
+  openingForOther_ = false;
+  return opened;
+}
+
+void MemoryFileSystem::endProgram() {
+  std::erase_if(handles_, [](const auto& entry) { return entry.second.program; });
+  programRunning_ = false;
 }
 
 void MemoryFileSystem::makeLink(const std::string& path, const std::string& target) {
