@@ -87,9 +87,9 @@ class Channels {
   // open of it may write, then holds every new open for writing back
   // until letWritersIn or the channel's close.  70 when another process
   // keeps it open for writing beyond what the host waits, with a notice.
-  // False where the host cannot hold writers off (a file system without
-  // leases, a file of another user), which the notices tell once per
-  // file; 75 for any other failure.
+  // False where the host cannot hold writers off, which the notices tell
+  // once per directory for a file system without leases, once per file
+  // for a file of another user; 75 for any other failure.
   [[nodiscard]] bool holdOffWriters(int channel);
   // Input, writers held off: whether an open for writing waits since.
   // 75 when the host cannot tell.
@@ -319,7 +319,7 @@ class Channels {
   std::string realDirectory(const std::string& directory);
   std::vector<HeldLock> locks_;
   std::vector<std::string> unguarded_;  // told already: no locks there
-  std::vector<std::string> unheld_;     // told already: writers not held off
+  std::vector<std::string> unheld_;     // told already: writers not held off there
   // Full name -> the host spelling of the file that bore it until the run
   // deleted or renamed it, until something takes its place.
   std::map<std::string, std::string> vacated_;

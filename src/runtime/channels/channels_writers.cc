@@ -28,14 +28,19 @@ bool Channels::holdOffWriters(int channel) {
   const HostResult<void> held = fs_.holdOffWriters(file.handle);
   if (held.ok()) return true;
   const int errnoValue = held.errnoValue;
+  // A file system without leases is told once per directory, as one
+  // without locks is; a file of another user once per file.
   if (noLeasesHere(errnoValue) || notOwner(errnoValue)) {
-    if (std::find(unheld_.begin(), unheld_.end(), file.hostPath) == unheld_.end()) {
-      unheld_.push_back(file.hostPath);
-      notices_.add(
-          file.hostPath,
-          std::string(notOwner(errnoValue) ? "only its owner can" : "this file system cannot") +
-              " hold other writers off before it is deleted; what another process "
-              "writes to it after may be lost");
+    const bool owner = notOwner(errnoValue);
+    const std::string told =
+        owner ? file.hostPath : file.hostPath.substr(0, file.hostPath.rfind('/'));
+    if (std::find(unheld_.begin(), unheld_.end(), told) == unheld_.end()) {
+      unheld_.push_back(told);
+      notices_.add(told, owner ? "only its owner can hold other writers off before it is "
+                                 "deleted; what another process writes to it after may be lost"
+                               : "the file system keeps no leases; other writers cannot be held "
+                                 "off a file before it is deleted, and what they write to it "
+                                 "after may be lost");
     }
     return false;
   }

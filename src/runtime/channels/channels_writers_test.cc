@@ -8,45 +8,50 @@ namespace tagsmith {
 namespace {
 
 // How the host's refusals of a hold reach the job: a host that cannot
-// hold writers off lets the run go on with one notice per file; a writer
-// that keeps the file open, or any other failure, stops it.
+// hold writers off lets the run go on with one notice; a writer that keeps
+// the file open, or any other failure, stops it.
 TEST_F(ChannelsTest, AHoldTheHostRefusesGoesOnOrStopsByWhy) {
   fs.putFile("/c/bbs/files.bbs", "A\r\n");
+  fs.putFile("/c/bbs/tgs.old", "A\r\n");
   const std::string noLeases =
-      "tagsmith: /c/bbs/files.bbs: this file system cannot hold other writers off before it is "
-      "deleted; what another process writes to it after may be lost\n";
-  const std::string notOwner =
-      "tagsmith: /c/bbs/files.bbs: only its owner can hold other writers off before it is "
-      "deleted; what another process writes to it after may be lost\n";
-  const std::string keptOpen =
-      "tagsmith: /c/bbs/files.bbs: another process keeps it open for writing; the run stops here "
-      "and leaves it in place\n";
+      "tagsmith: /c/bbs: the file system keeps no leases; other writers cannot be held off a "
+      "file before it is deleted, and what they write to it after may be lost\n";
+  const auto notOwner = [](const std::string& file) {
+    return "tagsmith: /c/bbs/" + file +
+           ": only its owner can hold other writers off before it is deleted; what another "
+           "process writes to it after may be lost\n";
+  };
+  const auto keptOpen = [](const std::string& file) {
+    return "tagsmith: /c/bbs/" + file +
+           ": another process keeps it open for writing; the run stops here and leaves it in "
+           "place\n";
+  };
   const struct {
     int errnoValue;
     std::optional<ErrorNumber> number;
-    std::string told;  // by two holds that both meet the failure
+    std::string told;  // by holds on two files of the directory that meet it
   } cases[] = {
       {EINVAL, {}, noLeases},
       {ENOSYS, {}, noLeases},
-      {EACCES, {}, notOwner},
-      {EAGAIN, ErrorNumber::permissionDenied, keptOpen + keptOpen},
+      {EACCES, {}, notOwner("files.bbs") + notOwner("tgs.old")},
+      {EAGAIN, ErrorNumber::permissionDenied, keptOpen("files.bbs") + keptOpen("tgs.old")},
       {EIO, ErrorNumber::pathFileAccessError, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.errnoValue);
     Notices told;
     Channels fresh(fs, drives, told);
-    fresh.openForInput("files.bbs", 1);
-    for (int hold = 1; hold <= 2; ++hold) {
+    for (const char* file : {"files.bbs", "tgs.old"}) {
+      fresh.openForInput(file, 1);
       fs.failCall(FsOp::holdOffWriters, 1, c.errnoValue);
       bool held = true;
       EXPECT_EQ(errorOf([&] { held = fresh.holdOffWriters(1); }), c.number);
       if (!c.number) {
         EXPECT_FALSE(held);
       }
+      fresh.closeChannel(1);
     }
     EXPECT_EQ(told.text(), c.told);
-    fresh.closeChannel(1);
   }
   EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(1); }), ErrorNumber::badFileNameOrNumber);
   channels.openForOutput("new.txt", 2);
