@@ -130,8 +130,10 @@ TEST(ProgramOneRun, ARunWaitsForAnotherRunsListDirectory) {
 }
 
 // Where the file system keeps no locks, the run does its work unguarded
-// and says so, once for each directory it could not lock.
-TEST(ProgramOneRun, WithoutLocksTheRunGoesOnAndSaysSo) {
+// and says so, once for each directory it could not lock; and where it
+// keeps no leases either, once for each directory where it could not hold
+// writers off a file it deleted (tgs.old, the file list).
+TEST(ProgramOneRun, WithoutLocksOrLeasesTheRunGoesOnAndSaysSo) {
   Board board;
   board.write("ul.log", crlf({line}));
   board.write("d/FILES/files.bbs", crlf({list}));
@@ -145,8 +147,12 @@ TEST(ProgramOneRun, WithoutLocksTheRunGoesOnAndSaysSo) {
   EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
   EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
   const std::string unguarded = ": the file system keeps no locks; the run goes on unguarded\n";
-  EXPECT_EQ(run.errors, "tagsmith: " + board.root().string() + unguarded +
-                            "tagsmith: " + board.path("d/FILES").string() + unguarded);
+  const std::string unheld =
+      ": the file system keeps no leases; other writers cannot be held off a file before it is "
+      "deleted, and what they write to it after may be lost\n";
+  const std::string root = "tagsmith: " + board.root().string();
+  const std::string files = "tagsmith: " + board.path("d/FILES").string();
+  EXPECT_EQ(run.errors, root + unguarded + root + unheld + files + unguarded + files + unheld);
 }
 
 // The board's own directory may be an upload directory, also one reached
