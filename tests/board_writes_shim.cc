@@ -5,8 +5,8 @@
 // ("sync"), closed the old one after copying it ("close") or deleted it
 // ("unlink"), as TAGSMITH_TEST_BOARD_AT says.
 //
-// Two more moments play a board in a process of its own, which has the
-// list open while the program deletes it:
+// Three more moments play a board in a process of its own, which has a
+// file open while the program deletes it:
 // - "open-across-unlink": the board opens the list when the copy has
 //   closed it, and appends once the program has deleted it (or after two
 //   seconds, should the program wait for it first);
@@ -15,8 +15,9 @@
 //   program lets it in;
 // - "log-open-across-drop": the board starts a new upload log once the
 //   rotation has renamed the old one (when the program reads tgs.old
-//   while no ul.log is there), and logs its line once the program has deleted the log it
-//   started, set aside as tgs.new (or after two seconds).
+//   while no ul.log is there), and logs its line once the program has
+//   deleted the log it started, set aside as tgs.new (or after two
+//   seconds).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -49,24 +50,22 @@ std::string pathOf(int fd) {
   return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
-// The board appends its entry to the list in `directory`.
-void boardWrites(const char* moment, const std::string& directory) {
-  const char* at = std::getenv("TAGSMITH_TEST_BOARD_AT");
-  const char* line = std::getenv("TAGSMITH_TEST_BOARD_LINE");
-  if (written || at == nullptr || line == nullptr || std::strcmp(at, moment) != 0) return;
-  written = true;
-  const std::string list = directory + "files.bbs";
-  const int fd = open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-  if (fd < 0) return;
-  const std::string bytes = std::string(line) + "\r\n";
-  if (write(fd, bytes.data(), bytes.size()) < 0) std::perror("board_writes_shim");
-  close(fd);
-}
-
 bool boardActsAt(const char* moment) {
   const char* at = std::getenv("TAGSMITH_TEST_BOARD_AT");
   return !written && at != nullptr && std::strcmp(at, moment) == 0 &&
          std::getenv("TAGSMITH_TEST_BOARD_LINE") != nullptr;
+}
+
+// The board appends its entry to the list in `directory`.
+void boardWrites(const char* moment, const std::string& directory) {
+  if (!boardActsAt(moment)) return;
+  written = true;
+  const std::string list = directory + "files.bbs";
+  const int fd = open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  if (fd < 0) return;
+  const std::string bytes = std::string(std::getenv("TAGSMITH_TEST_BOARD_LINE")) + "\r\n";
+  if (write(fd, bytes.data(), bytes.size()) < 0) std::perror("board_writes_shim");
+  close(fd);
 }
 
 // Forks the board's process, which opens the list, tells the program it
