@@ -5,7 +5,7 @@
 // ("sync"), closed the old one after copying it ("close") or deleted it
 // ("unlink"), as TAGSMITH_TEST_BOARD_AT says.
 //
-// Three more moments play a board in a process of its own, which has a
+// Four more moments play a board in a process of its own, which has a
 // file open while the program deletes it:
 // - "open-across-unlink": the board opens the list when the copy has
 //   closed it, and appends once the program has deleted it (or after two
@@ -13,16 +13,21 @@
 // - "open-while-held": the board opens the list while the program holds
 //   writers off it, and waits there, as the kernel makes it, until the
 //   program lets it in;
+// - "open-at-unlink": the same, the board asking to open the list as the
+//   program deletes it, its name not yet gone;
 // - "log-open-across-drop": the board starts a new upload log once the
 //   rotation has renamed the old one (when the program reads tgs.old
 //   while no ul.log is there), and logs its line once the program has
 //   deleted the log it started, set aside as tgs.new (or after two
 //   seconds).
+// With TAGSMITH_TEST_KILL_AFTER_UNLINK set, the program is killed by
+// SIGKILL right after it has deleted a files.bbs.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -113,12 +118,31 @@ extern "C" int fsync(int fd) {
   return result;
 }
 
+// The board asks to open the list that the program holds writers off on
+// `fd`; returns once the kernel has it waiting.
+void boardWaitsToOpen(const std::string& list, int fd) {
+  static const auto real = next<int (*)(int, int, ...)>("fcntl");
+  boardProcess(list, -1);
+  for (int tries = 0; tries < 2000 && real(fd, F_GETLEASE) == F_RDLCK; ++tries) usleep(1000);
+}
+
 extern "C" int unlink(const char* name) {
   static const auto real = next<int (*)(const char*)>("unlink");
-  const int result = real(name);
+  static const auto realFcntl = next<int (*)(int, int, ...)>("fcntl");
   const std::string path = name;
+  if (endsWith(path, "/files.bbs") && boardActsAt("open-at-unlink")) {
+    for (int fd = 3; fd < 256; ++fd) {
+      if (pathOf(fd) == path && realFcntl(fd, F_GETLEASE) == F_RDLCK) {
+        written = true;
+        boardWaitsToOpen(path, fd);
+        break;
+      }
+    }
+  }
+  const int result = real(name);
   if (result == 0 && endsWith(path, "/files.bbs")) {
     boardWrites("unlink", path.substr(0, path.size() - std::strlen("files.bbs")));
+    if (std::getenv("TAGSMITH_TEST_KILL_AFTER_UNLINK") != nullptr) kill(getpid(), SIGKILL);
   }
   if (result == 0 && deletedSignal >= 0 && endsWith(path, deletedName)) {
     static const auto realClose = next<int (*)(int)>("close");
@@ -187,10 +211,9 @@ extern "C" int fcntl(int fd, int command, ...) {
   if (result == 0 && command == F_SETLEASE && argument == F_RDLCK && endsWith(path, "/files.bbs") &&
       boardActsAt("open-while-held")) {
     written = true;
-    boardProcess(path, -1);
     // The board's open waits in the kernel, which marks the lease as being
     // broken: the program sees that when it looks, as with any writer.
-    for (int tries = 0; tries < 2000 && real(fd, F_GETLEASE) == F_RDLCK; ++tries) usleep(1000);
+    boardWaitsToOpen(path, fd);
   }
   return result;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "program_runner.h"
@@ -51,6 +52,9 @@ TEST(ProgramBoardEntries, AnEntryTheBoardAppendsDuringTheReplacementIsKept) {
       {"written by a board that opens the list while writers are held off", "open-while-held",
        crlf({"A.ZIP        First", "B.ZIP        Second"}), "NEW.ZIP      Board's new",
        crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"})},
+      {"written by a board that asks to open the list as it is deleted", "open-at-unlink",
+       crlf({"A.ZIP        First", "B.ZIP        Second"}), "NEW.ZIP      Board's new",
+       crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -67,6 +71,33 @@ TEST(ProgramBoardEntries, AnEntryTheBoardAppendsDuringTheReplacementIsKept) {
     EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
     EXPECT_EQ(run.errors, "");
   }
+}
+
+// A board that asked to open the list while the run held writers off is
+// let in before the list is deleted, so a run killed right after the
+// deletion leaves no writer to a list that is gone: the next run finds the
+// entry.
+TEST(ProgramBoardEntries, AWaitingWritersEntrySurvivesARunKilledAfterTheDeletion) {
+  Board board;
+  board.write("ul.log", crlf({annLine}));
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+
+  const RunResult killed =
+      runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
+                                    {"TAGSMITH_DRIVE_D", board.path("d").string()},
+                                    {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
+                                    {"TAGSMITH_TEST_BOARD_AT", "open-while-held"},
+                                    {"TAGSMITH_TEST_BOARD_LINE", "NEW.ZIP      Board's new"},
+                                    {"TAGSMITH_TEST_KILL_AFTER_UNLINK", "1"}});
+  ASSERT_EQ(killed.exitStatus, 128 + SIGKILL);
+  ASSERT_FALSE(board.exists("d/FILES/files.bbs"));
+
+  const RunResult next = runProgram(board);
+
+  ASSERT_EQ(next.exitStatus, 0) << next.output;
+  EXPECT_EQ(board.read("d/FILES/files.bbs"),
+            crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"}));
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine}));
 }
 
 // A run cut short between deleting the old list and renaming the new one

@@ -115,16 +115,23 @@ void takeLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text&
   appendLinesNotHeld(job, held);
   run.statement([&] { channels.closeChannel(channel::rotatedLog); });
   run.statement([&] { channels.syncDirectoryOf(target); });
-  run.statement([&] { channels.dropOpenFile(channel::otherLog); });
-  while (writersHeld && run.condition([&] { return channels.writerWaiting(channel::otherLog); })) {
-    run.statement([&] { channels.letWritersIn(channel::otherLog); });
-    writersHeld = run.condition([&] { return channels.holdOffWriters(channel::otherLog); });
-    if (run.condition([&] { return channels.hasGrown(channel::otherLog); })) {
-      openTarget(job, target);
-      appendLinesNotHeld(job, held);
-      run.statement([&] { channels.closeChannel(channel::rotatedLog); });
+  // Writers that wait are let in while the log still has its name, as
+  // with file lists, and one that comes at the deletion after it.
+  const auto carryWaitingWriters = [&] {
+    while (writersHeld &&
+           run.condition([&] { return channels.writerWaiting(channel::otherLog); })) {
+      run.statement([&] { channels.letWritersIn(channel::otherLog); });
+      writersHeld = run.condition([&] { return channels.holdOffWriters(channel::otherLog); });
+      if (run.condition([&] { return channels.hasGrown(channel::otherLog); })) {
+        openTarget(job, target);
+        appendLinesNotHeld(job, held);
+        run.statement([&] { channels.closeChannel(channel::rotatedLog); });
+      }
     }
-  }
+  };
+  carryWaitingWriters();
+  run.statement([&] { channels.dropOpenFile(channel::otherLog); });
+  carryWaitingWriters();
   run.statement([&] { channels.closeChannel(channel::otherLog); });
   run.statement([&] { channels.syncDirectoryOf(source); });
 }
