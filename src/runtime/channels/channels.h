@@ -245,6 +245,9 @@ class Channels {
     }
     return *table_[static_cast<std::size_t>(channel)];
   }
+  // The file of an input channel: 52 for a free channel, 54 for another
+  // mode.  Defined beside TextFile, for the same inlining.
+  TextFile& inputFile(int channel) const;
   void open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd);
   void aboutToWait() {
     if (beforeWaiting_) beforeWaiting_();

@@ -88,27 +88,23 @@ void Channels::TextFile::consumeLineEnd() {
 }
 
 bool Channels::atEndOfFile(int channel) {
-  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
-  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  TextFile& file = inputFile(channel);
   return !file.hasByte();
 }
 
 bool Channels::hasGrown(int channel) {
-  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
-  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  TextFile& file = inputFile(channel);
   file.exhausted = false;
   return file.hasByte();
 }
 
 std::int64_t Channels::readOffset(int channel) {
-  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
-  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  TextFile& file = inputFile(channel);
   return file.position - static_cast<std::int64_t>(file.end - file.begin);
 }
 
 void Channels::readFrom(int channel, std::int64_t offset) {
-  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
-  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  TextFile& file = inputFile(channel);
   file.position = offset;
   file.begin = 0;
   file.end = 0;

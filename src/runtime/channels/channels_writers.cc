@@ -22,8 +22,7 @@ bool notOwner(int errnoValue) {
 }  // namespace
 
 bool Channels::holdOffWriters(int channel) {
-  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
-  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  TextFile& file = inputFile(channel);
   aboutToWait();
   const HostResult<void> held = fs_.holdOffWriters(file.handle);
   if (held.ok()) return true;
@@ -56,8 +55,7 @@ bool Channels::holdOffWriters(int channel) {
 }
 
 bool Channels::writerWaiting(int channel) {
-  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
-  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  TextFile& file = inputFile(channel);
   const HostResult<bool> waiting = fs_.writerWaiting(file.handle);
   if (!waiting.ok()) {
     raiseError(ErrorNumber::pathFileAccessError, file.context(waiting.errnoValue));
@@ -66,8 +64,7 @@ bool Channels::writerWaiting(int channel) {
 }
 
 void Channels::letWritersIn(int channel) {
-  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
-  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  TextFile& file = inputFile(channel);
   const HostResult<void> let = fs_.letWritersIn(file.handle);
   if (!let.ok()) raiseError(ErrorNumber::pathFileAccessError, file.context(let.errnoValue));
 }
@@ -83,8 +80,7 @@ void Channels::dropOpenFile(int channel) {
 // The file is the one the channel opened, under the name it was opened
 // by: no lookup is made again.
 void Channels::removeOpenFile(int channel, ErrorNumber failure) {
-  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
-  if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
+  TextFile& file = inputFile(channel);
   aboutToWait();
   // POSIX lets a read-only file be unlinked; DOS refused, and so do we.
   const HostResult<HostStatus> status = fs_.status(file.hostPath);
