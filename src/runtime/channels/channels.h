@@ -288,9 +288,11 @@ class Channels {
     HostLocation where;
   };
   ClosedFile locateClosedFile(const Text& name);
-  // deleteOpenFile and dropOpenFile: a refusal is 75, any other failure
-  // `failure`; with 75 (dropping), a file gone already is no failure.
-  void removeOpenFile(int channel, ErrorNumber failure);
+  // Removes the plain file of that full name at `hostPath`, refused for a
+  // read-only one (75).  A failed removal is what deleteFile raises, or
+  // when `dropping`, what dropFile raises, to which a file gone already is
+  // no failure.
+  void removeHostFile(const std::string& fullName, const std::string& hostPath, bool dropping);
   // A failed block write: a full disk closes and frees the channel.
   [[noreturn]] void failWrite(int channel, const PendingFailure& failure);
 

@@ -1,4 +1,5 @@
 // Deleting and renaming files by name, outside any channel.
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -46,18 +47,23 @@ void Channels::deleteFile(const Text& name) {
   // Each match in turn; what was deleted before a failure stays deleted.
   for (const Match& match : matches) {
     refuseIfOpen(match.fullName);
-    // POSIX lets a read-only file be unlinked; DOS refused, and so do we.
-    const HostResult<HostStatus> status = fs_.status(match.hostPath);
-    if (status.ok() && !status.value.writable) {
-      raiseError(ErrorNumber::pathFileAccessError, {match.fullName, match.hostPath, 0});
-    }
-    const HostResult<void> removed = fs_.remove(match.hostPath);
-    if (!removed.ok()) {
-      raiseError(deleteErrorNumber(removed.errnoValue),
-                 {match.fullName, match.hostPath, removed.errnoValue});
-    }
-    vacated(match.fullName, match.hostPath);
+    removeHostFile(match.fullName, match.hostPath, false);
   }
+}
+
+void Channels::removeHostFile(const std::string& fullName, const std::string& hostPath,
+                              bool dropping) {
+  // POSIX lets a read-only file be unlinked; DOS refused, and so do we.
+  const HostResult<HostStatus> status = fs_.status(hostPath);
+  if (status.ok() && !status.value.writable) {
+    raiseError(ErrorNumber::pathFileAccessError, {fullName, hostPath, 0});
+  }
+  const HostResult<void> removed = fs_.remove(hostPath);
+  if (!removed.ok() && !(dropping && removed.errnoValue == ENOENT)) {
+    raiseError(dropping ? ErrorNumber::pathFileAccessError : deleteErrorNumber(removed.errnoValue),
+               {fullName, hostPath, removed.errnoValue});
+  }
+  vacated(fullName, hostPath);
 }
 
 void Channels::renameFile(const Text& from, const Text& to) {

@@ -67,11 +67,7 @@ void Channels::dropFile(const Text& name) {
   if (where.unreadable()) refuse(where.errnoValue);
   if (where.failure || !where.exists) return;
   if (where.kind != HostKind::regular) refuse(0);
-  const HostResult<HostStatus> status = fs_.status(where.path);
-  if (status.ok() && !status.value.writable) refuse(0);
-  const HostResult<void> removed = fs_.remove(where.path);
-  if (!removed.ok() && removed.errnoValue != ENOENT) refuse(removed.errnoValue);
-  vacated(resolved.fullName, where.path);
+  removeHostFile(resolved.fullName, where.path, true);
 }
 
 void Channels::resyncFile(const Text& name) {

@@ -69,34 +69,18 @@ void Channels::letWritersIn(int channel) {
   if (!let.ok()) raiseError(ErrorNumber::pathFileAccessError, file.context(let.errnoValue));
 }
 
+// The file is the one the channel opened, under the name it was opened
+// by: no lookup is made again.
 void Channels::deleteOpenFile(int channel) {
-  removeOpenFile(channel, ErrorNumber::fileNotFound);
+  const TextFile& file = inputFile(channel);
+  aboutToWait();
+  removeHostFile(file.fullName, file.hostPath, false);
 }
 
 void Channels::dropOpenFile(int channel) {
-  removeOpenFile(channel, ErrorNumber::pathFileAccessError);
-}
-
-// The file is the one the channel opened, under the name it was opened
-// by: no lookup is made again.
-void Channels::removeOpenFile(int channel, ErrorNumber failure) {
-  TextFile& file = inputFile(channel);
+  const TextFile& file = inputFile(channel);
   aboutToWait();
-  // POSIX lets a read-only file be unlinked; DOS refused, and so do we.
-  const HostResult<HostStatus> status = fs_.status(file.hostPath);
-  if (status.ok() && !status.value.writable) {
-    raiseError(ErrorNumber::pathFileAccessError, file.context());
-  }
-  const HostResult<void> removed = fs_.remove(file.hostPath);
-  // A file dropped is one the recovery is done with: gone already is done.
-  const bool goneAlready =
-      failure == ErrorNumber::pathFileAccessError && removed.errnoValue == ENOENT;
-  if (!removed.ok() && !goneAlready) {
-    const bool refused = deleteErrorNumber(removed.errnoValue) == ErrorNumber::pathFileAccessError;
-    raiseError(refused ? ErrorNumber::pathFileAccessError : failure,
-               file.context(removed.errnoValue));
-  }
-  vacated(file.fullName, file.hostPath);
+  removeHostFile(file.fullName, file.hostPath, true);
 }
 
 }  // namespace tagsmith
