@@ -8,6 +8,7 @@
 #include "job/file_list_line.h"
 #include "job/foreign_links.h"
 #include "job/vocabulary.h"
+#include "job/writers_held_off.h"
 
 namespace tagsmith {
 namespace {
@@ -133,47 +134,10 @@ void carryRestOfList(Job& job) {
   }
 }
 
-// How a list whose lines are carried goes: deleted as the job's own step,
-// or dropped by the recovery, to which every failure is fatal.
-enum class Removal { deleted, dropped };
-
-// Lets each writer that waits to open the list in, holds the list again
-// once it is done, and carries what it wrote, until none waits.
-void carryWaitingWriters(Job& job, bool& held) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  while (held && run.condition([&] { return channels.writerWaiting(channel::fileList); })) {
-    run.statement([&] { channels.letWritersIn(channel::fileList); });
-    held = run.condition([&] { return channels.holdOffWriters(channel::fileList); });
-    carryRestOfList(job);
-  }
-}
-
 // Deletes the list open on the old list's channel, with every line the
-// board wrote to it carried into the new list first, and closes it.  The
-// board appends an upload's entry as it logs the upload, through a handle
-// it may have opened before the deletion and write through after it, into
-// a file no name leads to any more.  So other writers are held off first:
-// once those that had the list open are done, no write can reach it
-// unseen.  One that asks to open it meanwhile waits, and is let in while
-// the list still has its name, so that a run killed after the deletion
-// leaves no writer to it behind; one that comes at the moment of the
-// deletion is let in after it, and what it writes is carried all the same.
+// board wrote to it carried into the new list, and closes it.
 void removeCarriedList(Job& job, Removal removal) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  bool held = run.condition([&] { return channels.holdOffWriters(channel::fileList); });
-  carryRestOfList(job);
-  carryWaitingWriters(job, held);
-  run.statement([&] {
-    if (removal == Removal::deleted) {
-      channels.deleteOpenFile(channel::fileList);
-    } else {
-      channels.dropOpenFile(channel::fileList);
-    }
-  });
-  carryWaitingWriters(job, held);
-  run.statement([&] { channels.closeChannel(channel::fileList); });
+  removeWithWritersHeldOff(job, channel::fileList, removal, [&] { carryRestOfList(job); });
 }
 
 // Appends the lines of the list the board started, after its first `skip`

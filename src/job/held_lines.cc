@@ -1,6 +1,7 @@
 #include "job/held_lines.h"
 
 #include "job/vocabulary.h"
+#include "job/writers_held_off.h"
 
 namespace tagsmith {
 namespace {
@@ -110,29 +111,15 @@ void takeLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text&
   Statements& run = job.run;
   Channels& channels = job.channels;
   run.statement([&] { channels.openForInput(source, channel::otherLog); });
-  bool writersHeld = run.condition([&] { return channels.holdOffWriters(channel::otherLog); });
-  openTarget(job, target);
-  appendLinesNotHeld(job, held);
-  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
-  run.statement([&] { channels.syncDirectoryOf(target); });
-  // Writers that wait are let in while the log still has its name, as
-  // with file lists, and one that comes at the deletion after it.
-  const auto carryWaitingWriters = [&] {
-    while (writersHeld &&
-           run.condition([&] { return channels.writerWaiting(channel::otherLog); })) {
-      run.statement([&] { channels.letWritersIn(channel::otherLog); });
-      writersHeld = run.condition([&] { return channels.holdOffWriters(channel::otherLog); });
-      if (run.condition([&] { return channels.hasGrown(channel::otherLog); })) {
-        openTarget(job, target);
-        appendLinesNotHeld(job, held);
-        run.statement([&] { channels.closeChannel(channel::rotatedLog); });
-      }
+  removeWithWritersHeldOff(job, channel::otherLog, Removal::dropped, [&] {
+    if (run.condition([&] { return channels.hasGrown(channel::otherLog); })) {
+      openTarget(job, target);
+      appendLinesNotHeld(job, held);
+      run.statement([&] { channels.closeChannel(channel::rotatedLog); });
     }
-  };
-  carryWaitingWriters();
-  run.statement([&] { channels.dropOpenFile(channel::otherLog); });
-  carryWaitingWriters();
-  run.statement([&] { channels.closeChannel(channel::otherLog); });
+  });
+  // The target lies in the same directory: its entry is durable already,
+  // and this sync makes the removal durable.
   run.statement([&] { channels.syncDirectoryOf(source); });
 }
 

@@ -34,9 +34,8 @@ void addLinesOf(Job& job, const Text& name, int channel, HeldLines& held);
 // durable, and adds them to `held`.
 void carryLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text& target);
 // Carries as carryLinesNotHeld does, then deletes `source`, which the
-// board may still be writing through a handle it opened before: its
-// writers are held off first, and what one that waited meanwhile writes
-// after the deletion is carried too.
+// board may still be writing through a handle it opened before, with its
+// writers held off (writers_held_off.h).
 void takeLinesNotHeld(Job& job, const Text& source, HeldLines& held, const Text& target);
 
 }  // namespace tagsmith
