@@ -173,21 +173,14 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
     writeFaultBoard(harness.fs);
     // The upload's entry is in its list already; only its log line waits.
     boardAppendsTo(harness.fs, "/board/d/FILES/files.bbs", boardEntry);
-    const HostHandle handle = harness.fs.open("/board/ul.log", HostAccess::readWrite, false).value;
-    bool written = false;
-    const auto boardWrites = [&] {
-      if (written) return;
-      written = true;
-      const std::string line = lateLine + "\r\n";
-      (void)harness.fs.writeAt(handle, harness.fs.size(handle).value, line.data(), line.size());
-      (void)harness.fs.sync(handle);
-      (void)harness.fs.close(handle);
-    };
+    BoardHandle board(harness.fs);
+    board.open("/board/ul.log");
+    const auto boardWrites = [&] { board.appendOnce(lateLine); };
     harness.fs.onWaitForWriters(boardWrites);
     harness.fs.afterMutation(harness.fs.mutations() + k, boardWrites);
     harness.run();
     harness.run();
-    EXPECT_TRUE(written);
+    EXPECT_TRUE(board.written());
     const std::string output = harness.run();
     EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
     EXPECT_EQ(withoutBackup(harness.fs), expected);
@@ -207,23 +200,18 @@ TEST_P(CrashSweep, AnEntryWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
     JobHarness harness(GetParam());
     writeFaultBoard(harness.fs);
     harness.fs.setAttributes("/board/d/FILES/files.bbs", 7, 70, 0640);
-    const HostHandle handle =
-        harness.fs.openOrCreate("/board/d/FILES/files.bbs", HostAccess::write).value;
-    bool written = false;
+    BoardHandle board(harness.fs);
+    board.open("/board/d/FILES/files.bbs");
     const auto boardWrites = [&] {
-      if (written) return;
-      written = true;
-      const std::string entry = boardEntry + "\r\n";
-      (void)harness.fs.writeAt(handle, harness.fs.size(handle).value, entry.data(), entry.size());
-      (void)harness.fs.sync(handle);
-      (void)harness.fs.close(handle);
+      if (board.written()) return;
+      board.appendOnce(boardEntry);
       boardLogsLateLine(harness.fs);
     };
     harness.fs.onWaitForWriters(boardWrites);
     harness.fs.afterMutation(harness.fs.mutations() + k, boardWrites);
     harness.run();
     const std::string output = harness.run();
-    EXPECT_TRUE(written);
+    EXPECT_TRUE(board.written());
     EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
     EXPECT_EQ(withoutBackup(harness.fs), expected);
   }
@@ -248,27 +236,19 @@ TEST_P(CrashSweep, ALineWrittenToALogTheBoardStartedIsNeverLost) {
     JobHarness harness(GetParam());
     writeFaultBoard(harness.fs);
     const std::int64_t start = harness.fs.mutations();
-    HostHandle handle;
-    bool written = false;
-    const auto boardWrites = [&] {
-      if (written || !handle.valid()) return;
-      written = true;
-      const std::string line = lateLine + "\r\n";
-      (void)harness.fs.writeAt(handle, harness.fs.size(handle).value, line.data(), line.size());
-      (void)harness.fs.sync(handle);
-      (void)harness.fs.close(handle);
-    };
+    BoardHandle board(harness.fs);
+    const auto boardWrites = [&] { board.appendOnce(lateLine); };
     harness.fs.onWaitForWriters(boardWrites);
     afterEachChange(harness.fs, [&] {
-      if (!handle.valid() && holds(harness.fs, "/board/tgs.old") &&
+      if (!board.opened() && holds(harness.fs, "/board/tgs.old") &&
           !holds(harness.fs, "/board/ul.log")) {
-        handle = harness.fs.openOrCreate("/board/ul.log", HostAccess::write).value;
+        board.open("/board/ul.log");
       }
       if (harness.fs.mutations() - start >= k) boardWrites();
-      return !written;
+      return !board.written();
     });
     harness.run();
-    ASSERT_TRUE(handle.valid());
+    ASSERT_TRUE(board.opened());
     changes = harness.fs.mutations() - start + 1;
     boardWrites();
     harness.run();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "testing/fault_board.h"
 #include "testing/job_harness.h"
 
 namespace tagsmith {
@@ -19,15 +20,9 @@ const std::string finished = crlfLines(
 
 // The board has the list open to append an upload's entry.
 struct OpenBoard {
-  explicit OpenBoard(MemoryFileSystem& disk)
-      : fs(disk), handle(disk.openOrCreate(list, HostAccess::write).value) {}
-  void appendAndClose() {
-    const std::string bytes = boardEntry + "\r\n";
-    (void)fs.writeAt(handle, fs.size(handle).value, bytes.data(), bytes.size());
-    (void)fs.close(handle);
-  }
-  MemoryFileSystem& fs;
-  HostHandle handle;
+  explicit OpenBoard(MemoryFileSystem& disk) : handle(disk) { handle.open(list); }
+  void appendAndClose() { handle.appendOnce(boardEntry); }
+  BoardHandle handle;
 };
 
 void setUpBoard(JobHarness& harness) {

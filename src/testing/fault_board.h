@@ -66,6 +66,30 @@ inline void boardAppendsTo(MemoryFileSystem& fs, const std::string& path, const 
   (void)fs.syncDirectory(path.substr(0, path.rfind('/')));
 }
 
+// A handle the board holds open on a file, to append one line through it
+// and close it once that line comes, whenever that is.
+class BoardHandle {
+ public:
+  explicit BoardHandle(MemoryFileSystem& fs) : fs_(fs) {}
+  void open(const std::string& path) { handle_ = fs_.openOrCreate(path, HostAccess::write).value; }
+  bool opened() const { return handle_.valid(); }
+  bool written() const { return written_; }
+  // Appends `line` and closes, the first time it is asked once opened.
+  void appendOnce(const std::string& line) {
+    if (written_ || !handle_.valid()) return;
+    written_ = true;
+    const std::string bytes = line + "\r\n";
+    (void)fs_.writeAt(handle_, fs_.size(handle_).value, bytes.data(), bytes.size());
+    (void)fs_.sync(handle_);
+    (void)fs_.close(handle_);
+  }
+
+ private:
+  MemoryFileSystem& fs_;
+  HostHandle handle_;
+  bool written_ = false;
+};
+
 // The board logs one more upload, whose entry its list holds already.
 inline void boardLogsLateLine(MemoryFileSystem& fs) {
   boardAppendsTo(fs, "/board/ul.log", lateLine);
