@@ -5,7 +5,7 @@
 // ("sync"), closed the old one after copying it ("close") or deleted it
 // ("unlink"), as TAGSMITH_TEST_BOARD_AT says.
 //
-// Four more moments play a board in a process of its own, which has a
+// Five more moments play a board in a process of its own, which has a
 // file open while the program deletes it:
 // - "open-across-unlink": the board opens the list when the copy has
 //   closed it, and appends once the program has deleted it (or after two
@@ -20,6 +20,9 @@
 //   while no ul.log is there), and logs its line once the program has
 //   deleted the log it started, set aside as tgs.new (or after two
 //   seconds).
+// - "torn-during-copy": the board has written the first five bytes of its
+//   entry when the program opens the list to copy it, and the rest half a
+//   second later, then closes it.
 // With TAGSMITH_TEST_KILL_AFTER_UNLINK set, the program is killed by
 // SIGKILL right after it has deleted a files.bbs.
 #include <dlfcn.h>
@@ -118,6 +121,29 @@ extern "C" int fsync(int fd) {
   return result;
 }
 
+// Forks the board's process of "torn-during-copy"; returns once it has
+// written the first part of its entry.
+void tornBoardProcess(const std::string& list) {
+  int written[2];
+  if (pipe(written) != 0) return;
+  if (fork() == 0) {
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != written[1]) close(fd);
+    }
+    const std::string bytes = std::string(std::getenv("TAGSMITH_TEST_BOARD_LINE")) + "\r\n";
+    const int fd = open(list.c_str(), O_WRONLY | O_APPEND);
+    bool whole = fd >= 0 && write(fd, bytes.data(), 5) == 5;
+    (void)!write(written[1], "w", 1);
+    usleep(500000);
+    whole = whole && write(fd, bytes.data() + 5, bytes.size() - 5) > 0;
+    _exit(whole ? 0 : 1);
+  }
+  close(written[1]);
+  char byte;
+  (void)!read(written[0], &byte, 1);
+  close(written[0]);
+}
+
 // The board asks to open the list that the program holds writers off on
 // `fd`; returns once the kernel has it waiting.
 void boardWaitsToOpen(const std::string& list, int fd) {
@@ -182,6 +208,11 @@ extern "C" int open(const char* name, int flags, ...) {
     va_end(arguments);
   }
   const std::string path = name;
+  if (endsWith(path, "/files.bbs") && (flags & O_ACCMODE) == O_RDONLY &&
+      boardActsAt("torn-during-copy")) {
+    written = true;
+    tornBoardProcess(path);
+  }
   const std::string log = endsWith(path, "/tgs.old")
                               ? path.substr(0, path.size() - std::strlen("tgs.old")) + "ul.log"
                               : std::string();

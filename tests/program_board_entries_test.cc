@@ -55,6 +55,9 @@ TEST(ProgramBoardEntries, AnEntryTheBoardAppendsDuringTheReplacementIsKept) {
       {"written by a board that asks to open the list as it is deleted", "open-at-unlink",
        crlf({"A.ZIP        First", "B.ZIP        Second"}), "NEW.ZIP      Board's new",
        crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"})},
+      {"half written when the copy reads it", "torn-during-copy",
+       crlf({"A.ZIP        First", "B.ZIP        Second"}), "NEW.ZIP      Board's new",
+       crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 #include "job/file_list.h"
 
+#include <cstdint>
 #include <string>
 
 #include "job/file_list_line.h"
@@ -59,12 +60,25 @@ void copyLines(Job& job) {
         })) {
       continue;
     }
+    std::int64_t lineStart = 0;
     run.statement([&] {
+      lineStart = channels.readOffset(channel::fileList);
       job.fileListLineWhole = channels.readLinePart(channel::fileList, job.fileListLine);
       // The new list ends its lines as the old one does, so a list kept by
       // the board's Linux build stays LF-only.
       channels.setLineEnd(channel::newFileList, channels.lineEndOf(channel::fileList));
     });
+    // A last line without its line end may be one the board is still
+    // writing, read as far as it has come: writers are held off until the
+    // list's channel closes, and a line that grew meanwhile is read again,
+    // whole.
+    if (run.condition(
+            [&] { return job.fileListLineWhole && !channels.lineEnded(channel::fileList); }) &&
+        run.condition([&] { return channels.holdOffWriters(channel::fileList); }) &&
+        run.condition([&] { return channels.hasGrown(channel::fileList); })) {
+      run.statement([&] { channels.readFrom(channel::fileList, lineStart); });
+      continue;
+    }
     if (run.condition([&] { return !job.fileListLineWhole; })) {
       copyOverlongLine(job);
     } else if (run.condition([&] { return namesFile(job.fileListLine, record.fileName); })) {

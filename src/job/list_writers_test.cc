@@ -49,6 +49,42 @@ TEST(ListWritersTest, AWriterThatHadTheListOpenIsWaitedForAndItsEntryKept) {
   EXPECT_EQ(harness.errors, "");
 }
 
+// A last line without its line end is read once writers are held off:
+// whole, if the board was still writing it, and as it is when it is the
+// list's own last line.
+TEST(ListWritersTest, ALastLineWithoutItsLineEndIsReadWhenWritersAreDone) {
+  const std::string tagged = "A.ZIP        [   0] Uploader: Ann on Dec-21-26 First";
+  const struct {
+    const char* what;
+    std::string list;
+    std::string rest;  // what the board writes once it is waited for
+    std::string left;
+  } cases[] = {
+      {"the board's entry half written", crlfLines({"A.ZIP        First"}) + "NEW.Z",
+       "IP      Board's new\r\n", crlfLines({tagged, boardEntry})},
+      {"the upload's entry half written", crlfLines({"B.ZIP        Second"}) + "A.ZIP   ",
+       "     First\r\n", crlfLines({"B.ZIP        Second", tagged})},
+      {"the list's own last line", "A.ZIP        First", "", crlfLines({tagged})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    JobHarness harness;
+    harness.fs.putFile("/board/ul.log", crlfLines({ann}));
+    harness.fs.putFile(list, c.list);
+    const HostHandle board = harness.fs.openOrCreate(list, HostAccess::write).value;
+    harness.fs.onWaitForWriters([&] {
+      (void)harness.fs.writeAt(board, harness.fs.size(board).value, c.rest.data(), c.rest.size());
+      (void)harness.fs.close(board);
+    });
+
+    const std::string output = harness.run();
+
+    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_EQ(harness.file(list), c.left);
+    EXPECT_EQ(harness.errors, "");
+  }
+}
+
 // A process that keeps the list open beyond the host's wait is no board
 // appending an entry; the list is not deleted from under it.  The next run,
 // once it is done, finds everything it wrote.
