@@ -296,7 +296,23 @@ HostResult<HostStatus> MemoryFileSystem::statusAt(const std::string& path, bool 
   result.group = found.inode->group;
   result.device = 1;
   result.inode = found.inode->number;
+  result.links = linksTo(found.inode);
+  result.changeTime = found.inode->changeTime;
   return result;
+}
+
+std::uint64_t MemoryFileSystem::linksTo(const std::shared_ptr<Inode>& inode) const {
+  std::uint64_t links = 0;
+  std::vector<const Inode*> directories{root_.get()};
+  while (!directories.empty()) {
+    const Inode* directory = directories.back();
+    directories.pop_back();
+    for (const auto& [name, entry] : directory->entries) {
+      if (entry == inode) ++links;
+      if (entry->kind == HostKind::directory) directories.push_back(entry.get());
+    }
+  }
+  return std::max<std::uint64_t>(links, 1);
 }
 
 HostResult<std::string> MemoryFileSystem::linkTarget(const std::string& path) {
@@ -322,6 +338,7 @@ HostResult<void> MemoryFileSystem::setOwner(HostHandle file, HostId owner, HostI
   }
   if (owner != keepId) inode.owner = owner;
   if (group != keepId) inode.group = group;
+  inode.changed();
   mutated();
   return {};
 }
@@ -332,6 +349,7 @@ HostResult<void> MemoryFileSystem::setMode(HostHandle file, std::uint32_t mode) 
   if (!h) return HostFailure{EBADF};
   if (user_ != 0 && h->inode->owner != user_) return HostFailure{EPERM};
   h->inode->mode = mode & 07777;
+  h->inode->changed();
   h->inode->writable = (mode & 0222) != 0;
   mutated();
   return {};

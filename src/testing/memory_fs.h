@@ -180,6 +180,8 @@ class MemoryFileSystem final : public HostFileSystem {
   void setWritable(const std::string& path, bool writable);
   // Setup: a symbolic link holding `target` (parents made as needed).
   void makeLink(const std::string& path, const std::string& target);
+  // Setup: a second name `path` for the file at `existing`, a hard link.
+  void makeHardLink(const std::string& existing, const std::string& path);
   // Setup: the owner, group and permission bits of what `path` leads to.
   void setAttributes(const std::string& path, HostId owner, HostId group, std::uint32_t mode);
   // The user the disk's calls run as, and the groups it is in; new files
@@ -256,6 +258,8 @@ class MemoryFileSystem final : public HostFileSystem {
   // `followLast`.
   Found find(const std::string& path, bool followLast = true) const;
   HostResult<HostStatus> statusAt(const std::string& path, bool followLast) const;
+  // The names that lead to the inode; one for a file open with no name left.
+  std::uint64_t linksTo(const std::shared_ptr<Inode>& inode) const;
   std::shared_ptr<Inode> newInode(HostKind kind);
   std::shared_ptr<Inode> setupDirectory(const std::string& path);
   Handle* handleFor(HostHandle file);

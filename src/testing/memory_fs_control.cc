@@ -87,6 +87,16 @@ void MemoryFileSystem::makeLink(const std::string& path, const std::string& targ
   putDurableEntry(*directory, path.substr(slash + 1), std::move(link));
 }
 
+void MemoryFileSystem::makeHardLink(const std::string& existing, const std::string& path) {
+  const Found found = find(existing, false);
+  if (!found.inode || found.inode->kind != HostKind::regular) {
+    throw std::logic_error("no file at " + existing);
+  }
+  const auto slash = path.rfind('/');
+  auto directory = setupDirectory(path.substr(0, slash == std::string::npos ? 0 : slash));
+  putDurableEntry(*directory, path.substr(slash + 1), found.inode);
+}
+
 void MemoryFileSystem::setAttributes(const std::string& path, HostId owner, HostId group,
                                      std::uint32_t mode) {
   const Found found = find(path);

@@ -73,9 +73,18 @@ void applyData(std::string& data, const DataChange& change) {
   }
 }
 
+// One clock for every inode: a file made after another was deleted never
+// shows the deleted one's time, whatever inode number it is given.
+std::int64_t changeClock = 0;
+
 }  // namespace
 
+void Inode::changed() {
+  changeTime = ++changeClock;
+}
+
 void Inode::write(std::int64_t offset, std::string_view bytes) {
+  changed();
   applyWrite(data, offset, bytes);
   // Consecutive writes are one change, so a file written block by block
   // keeps one record rather than one per block.
@@ -88,6 +97,7 @@ void Inode::write(std::int64_t offset, std::string_view bytes) {
 }
 
 void Inode::truncate(std::int64_t length) {
+  changed();
   data.resize(static_cast<std::size_t>(length), '\0');
   unsynced.push_back({true, length, {}});
 }
@@ -100,12 +110,14 @@ void Inode::sync() {
 }
 
 void Inode::addEntry(const std::string& name, std::shared_ptr<Inode> inode) {
+  inode->changed();
   entries[name] = inode;
   unsyncedEntries.push_back({EntryChange::Kind::add, name, {}, std::move(inode)});
 }
 
 void Inode::removeEntry(const std::string& name) {
   const auto it = entries.find(name);
+  it->second->changed();
   unsyncedEntries.push_back({EntryChange::Kind::remove, name, {}, it->second});
   entries.erase(it);
 }
@@ -113,6 +125,7 @@ void Inode::removeEntry(const std::string& name) {
 void Inode::moveEntry(const std::string& from, const std::string& to) {
   const auto it = entries.find(from);
   auto inode = it->second;
+  inode->changed();
   entries.erase(it);
   entries[to] = inode;
   unsyncedEntries.push_back({EntryChange::Kind::move, from, to, std::move(inode)});

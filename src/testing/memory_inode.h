@@ -66,6 +66,10 @@ struct Inode {
   HostId group = 0;
   // A symbolic link (kind link): the path it holds.
   std::string target;
+  // A clock of changes, not of time: every change to the inode's data,
+  // rights or names gives it the next tick, as ctime moves on a disk.
+  std::int64_t changeTime = 0;
+  void changed();
 
   std::string data;
   std::string synced;

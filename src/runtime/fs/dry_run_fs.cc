@@ -71,6 +71,10 @@ DryRunFileSystem::Touched DryRunFileSystem::touch(const std::string& path) {
   if (status.value.kind != HostKind::regular) return {nullptr, EACCES};
   auto file = std::make_shared<File>();
   file->writable = status.value.writable;
+  file->inode = status.value.inode;
+  file->links = status.value.links;
+  file->changeTime = status.value.changeTime;
+  lastChange_ = std::max(lastChange_, file->changeTime);
   if (const int error = readWhole(board_, path, file->bytes); error != 0) return {nullptr, error};
   present_[path] = file;
   original_[path] = file->bytes;
@@ -82,6 +86,17 @@ int DryRunFileSystem::directoryError(const std::string& path) {
   const HostResult<HostStatus> directory = board_.status(parentOf(path));
   if (!directory.ok()) return directory.errnoValue;
   return directory.value.kind == HostKind::directory ? 0 : ENOTDIR;
+}
+
+std::shared_ptr<DryRunFileSystem::File> DryRunFileSystem::newFile() {
+  auto file = std::make_shared<File>();
+  file->inode = (std::uint64_t{1} << 63) | ++filesMade_;
+  changed(*file);
+  return file;
+}
+
+void DryRunFileSystem::changed(File& file) {
+  file.changeTime = ++lastChange_;
 }
 
 DryRunFileSystem::Handle* DryRunFileSystem::handleFor(HostHandle file) {
@@ -103,7 +118,7 @@ HostResult<HostHandle> DryRunFileSystem::open(const std::string& given, HostAcce
   if (create && touched.error == 0) return HostFailure{EEXIST};
   if (touched.error == ENOENT && create) {
     if (const int error = directoryError(path); error != 0) return HostFailure{error};
-    touched.file = std::make_shared<File>();
+    touched.file = newFile();
     present_[path] = touched.file;
   } else if (touched.error != 0) {
     return HostFailure{touched.error};
@@ -141,6 +156,7 @@ HostResult<std::size_t> DryRunFileSystem::writeAt(HostHandle file, std::int64_t 
   const auto at = static_cast<std::size_t>(offset);
   if (bytes.size() < at + size) bytes.resize(at + size, '\0');
   bytes.replace(at, size, data, size);
+  changed(*h->file);
   return size;
 }
 
@@ -155,6 +171,7 @@ HostResult<void> DryRunFileSystem::truncate(HostHandle file, std::int64_t length
   if (!h) return HostFailure{EBADF};
   if (!canWrite(h->access) || length < 0) return HostFailure{EINVAL};
   h->file->bytes.resize(static_cast<std::size_t>(length), '\0');
+  changed(*h->file);
   return {};
 }
 
@@ -216,6 +233,7 @@ HostResult<void> DryRunFileSystem::renameNoReplace(const std::string& givenFrom,
   if (const int error = directoryError(to); error != 0) return HostFailure{error};
   present_[to] = source.file;
   present_[from] = nullptr;
+  changed(*source.file);
   return {};
 }
 
@@ -231,8 +249,12 @@ HostResult<HostStatus> DryRunFileSystem::status(const std::string& given) {
   const auto it = present_.find(path);
   if (it == present_.end()) return board_.status(path);
   if (!it->second) return HostFailure{ENOENT};
-  return HostStatus{HostKind::regular, it->second->writable,
+  HostStatus status{HostKind::regular, it->second->writable,
                     static_cast<std::int64_t>(it->second->bytes.size())};
+  status.inode = it->second->inode;
+  status.links = it->second->links;
+  status.changeTime = it->second->changeTime;
+  return status;
 }
 
 // A path the run has touched holds a plain file or nothing; any other is

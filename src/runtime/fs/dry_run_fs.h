@@ -85,6 +85,12 @@ class DryRunFileSystem final : public HostFileSystem {
   struct File {
     std::string bytes;
     bool writable = true;
+    // Which file it is and when it last changed, as a status tells: the
+    // board's own for a file read from it, numbers of the run's own for a
+    // file it made.
+    std::uint64_t inode = 0;
+    std::uint64_t links = 1;
+    std::int64_t changeTime = 0;
   };
   struct Handle {
     std::shared_ptr<File> file;
@@ -104,6 +110,10 @@ class DryRunFileSystem final : public HostFileSystem {
   // 0, or the errno a new entry in the path's directory meets.
   int directoryError(const std::string& path);
   Handle* handleFor(HostHandle file);
+  // A file the run makes: an inode number no file of the board has (the
+  // top bit set), and a change time after every one of the board's.
+  std::shared_ptr<File> newFile();
+  void changed(File& file);
 
   HostFileSystem& board_;
   // Every path the run has touched: what it holds now (null for nothing),
@@ -113,6 +123,8 @@ class DryRunFileSystem final : public HostFileSystem {
   std::map<std::string, std::shared_ptr<File>> boardFiles_;
   std::map<int, Handle> handles_;
   int nextHandle_ = 1;
+  std::uint64_t filesMade_ = 0;
+  std::int64_t lastChange_ = 0;
 };
 
 }  // namespace tagsmith

@@ -78,6 +78,14 @@ struct HostStatus {
   // tell.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  // How many names lead to the file: a name the program makes for itself
+  // that shares its file with another name is none of its work.
+  std::uint64_t links = 1;
+  // When the file's data, size, rights or names last changed, in
+  // nanoseconds: with the inode and the size it tells one file from
+  // another that took its inode number once it was deleted, and a file
+  // from the same one changed since.
+  std::int64_t changeTime = 0;
 };
 
 enum class HostAccess { read, write, readWrite };

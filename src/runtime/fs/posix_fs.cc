@@ -211,6 +211,9 @@ HostStatus statusOf(const struct stat& file) {
   status.group = file.st_gid;
   status.device = file.st_dev;
   status.inode = file.st_ino;
+  status.links = file.st_nlink;
+  status.changeTime =
+      static_cast<std::int64_t>(file.st_ctim.tv_sec) * 1000000000 + file.st_ctim.tv_nsec;
   return status;
 }
 
