@@ -74,7 +74,8 @@ void copyLines(Job& job) {
     // whole.
     if (run.condition(
             [&] { return job.fileListLineWhole && !channels.lineEnded(channel::fileList); }) &&
-        run.condition([&] { return channels.holdOffWriters(channel::fileList); }) &&
+        run.condition(
+            [&] { return channels.holdOffWriters(channel::fileList, writers::patience); }) &&
         run.condition([&] { return channels.hasGrown(channel::fileList); })) {
       run.statement([&] { channels.readFrom(channel::fileList, lineStart); });
       continue;

@@ -68,7 +68,7 @@ void runUploadPass(Job& job) {
   // at, and until it is deleted.  Only a process that opens tgs.old itself
   // could write to it after that, and the board writes to ul.log.
   run.statement([&] { channels.openForInput(fileName::logBackup, channel::uploadLog); });
-  run.statement([&] { (void)channels.holdOffWriters(channel::uploadLog); });
+  run.statement([&] { (void)channels.holdOffWriters(channel::uploadLog, writers::patience); });
   carryBackupLines(job);
   run.statement([&] { channels.deleteOpenFile(channel::uploadLog); });
   run.statement([&] { channels.closeChannel(channel::uploadLog); });

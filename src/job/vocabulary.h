@@ -2,6 +2,8 @@
 // on and the colours of its screen, each named once.
 #pragma once
 
+#include <chrono>
+
 #include "runtime/base/text.h"
 
 namespace tagsmith {
@@ -36,6 +38,20 @@ inline constexpr int newFileList = 3;
 inline constexpr int rotatedLog = 2;
 inline constexpr int otherLog = 3;
 }  // namespace channel
+
+// How long a run waits for a process that has a file open for writing
+// before it holds other writers off the file.  The board opens, appends
+// and closes within milliseconds: ten seconds is far beyond that, and
+// short enough for a sysop watching the screen.  A writer kept waiting by
+// a hold is let in by the kernel after its lease-break time anyway (45
+// seconds by default, /proc/sys/fs/lease-break-time), and then writes
+// where the run may no longer look: so the run holds writers off only for
+// its own short steps, never across an upload's copy, and a last log line
+// is only looked at (no patience), never waited for.
+namespace writers {
+inline constexpr std::chrono::milliseconds patience{10000};
+inline constexpr std::chrono::milliseconds noPatience{0};
+}  // namespace writers
 
 // The screen's colours.
 namespace colour {

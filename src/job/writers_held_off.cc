@@ -1,5 +1,7 @@
 #include "job/writers_held_off.h"
 
+#include "job/vocabulary.h"
+
 namespace tagsmith {
 namespace {
 
@@ -10,7 +12,7 @@ void carryWaitingWriters(Job& job, int channel, bool& held, FunctionRef<void()> 
   Channels& channels = job.channels;
   while (held && run.condition([&] { return channels.writerWaiting(channel); })) {
     run.statement([&] { channels.letWritersIn(channel); });
-    held = run.condition([&] { return channels.holdOffWriters(channel); });
+    held = run.condition([&] { return channels.holdOffWriters(channel, writers::patience); });
     carry();
   }
 }
@@ -20,7 +22,7 @@ void carryWaitingWriters(Job& job, int channel, bool& held, FunctionRef<void()> 
 void removeWithWritersHeldOff(Job& job, int channel, Removal removal, FunctionRef<void()> carry) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  bool held = run.condition([&] { return channels.holdOffWriters(channel); });
+  bool held = run.condition([&] { return channels.holdOffWriters(channel, writers::patience); });
   carry();
   carryWaitingWriters(job, channel, held, carry);
   run.statement([&] {

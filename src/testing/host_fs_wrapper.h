@@ -40,6 +40,7 @@ class HostFileSystemWrapper : public HostFileSystem {
     return target_.syncDirectory(path);
   }
   HostResult<HostStatus> status(const std::string& path) override { return target_.status(path); }
+  HostResult<HostStatus> openStatus(HostHandle file) override { return target_.openStatus(file); }
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override {
     return target_.list(directory, visit);
   }
@@ -61,7 +62,9 @@ class HostFileSystemWrapper : public HostFileSystem {
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override {
     return target_.lockDirectory(path, wait);
   }
-  HostResult<void> holdOffWriters(HostHandle file) override { return target_.holdOffWriters(file); }
+  HostResult<void> holdOffWriters(HostHandle file, std::chrono::milliseconds patience) override {
+    return target_.holdOffWriters(file, patience);
+  }
   HostResult<bool> writerWaiting(HostHandle file) override { return target_.writerWaiting(file); }
   HostResult<void> letWritersIn(HostHandle file) override { return target_.letWritersIn(file); }
   HostId effectiveUser() override { return target_.effectiveUser(); }

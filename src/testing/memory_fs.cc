@@ -286,19 +286,30 @@ HostResult<HostStatus> MemoryFileSystem::statusAt(const std::string& path, bool 
   const Found found = find(path, followLast);
   if (found.errnoValue != 0) return HostFailure{found.errnoValue};
   if (!found.inode) return HostFailure{ENOENT};
+  return statusOf(found.inode);
+}
+
+HostStatus MemoryFileSystem::statusOf(const std::shared_ptr<Inode>& inode) const {
   HostStatus result;
-  result.kind = found.inode->kind;
-  result.writable = found.inode->kind == HostKind::regular && found.inode->writable;
-  result.size = static_cast<std::int64_t>(
-      found.inode->kind == HostKind::link ? found.inode->target.size() : found.inode->data.size());
-  result.mode = found.inode->mode;
-  result.owner = found.inode->owner;
-  result.group = found.inode->group;
+  result.kind = inode->kind;
+  result.writable = inode->kind == HostKind::regular && inode->writable;
+  result.size = static_cast<std::int64_t>(inode->kind == HostKind::link ? inode->target.size()
+                                                                        : inode->data.size());
+  result.mode = inode->mode;
+  result.owner = inode->owner;
+  result.group = inode->group;
   result.device = 1;
-  result.inode = found.inode->number;
-  result.links = linksTo(found.inode);
-  result.changeTime = found.inode->changeTime;
+  result.inode = inode->number;
+  result.links = linksTo(inode);
+  result.changeTime = inode->changeTime;
   return result;
+}
+
+HostResult<HostStatus> MemoryFileSystem::openStatus(HostHandle file) {
+  if (const Fault* fault = enter(FsOp::openStatus)) return HostFailure{fault->errnoValue};
+  const Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  return statusOf(h->inode);
 }
 
 std::uint64_t MemoryFileSystem::linksTo(const std::shared_ptr<Inode>& inode) const {
@@ -404,7 +415,8 @@ bool MemoryFileSystem::directoryLocked(const std::string& path) const {
   return false;
 }
 
-HostResult<void> MemoryFileSystem::holdOffWriters(HostHandle file) {
+HostResult<void> MemoryFileSystem::holdOffWriters(HostHandle file,
+                                                  std::chrono::milliseconds patience) {
   if (const Fault* fault = enter(FsOp::holdOffWriters)) return HostFailure{fault->errnoValue};
   Handle* held = handleFor(file);
   if (!held) return HostFailure{EBADF};
@@ -416,7 +428,7 @@ HostResult<void> MemoryFileSystem::holdOffWriters(HostHandle file) {
       return entry.second.inode == inode && canWrite(entry.second.access);
     });
   };
-  if (writerOpen() && waitForWriters_) waitForWriters_();
+  if (writerOpen() && waitForWriters_ && patience.count() > 0) waitForWriters_();
   if (writerOpen()) return HostFailure{EAGAIN};
   held = handleFor(file);
   if (!held) return HostFailure{EBADF};

@@ -54,6 +54,7 @@ enum class FsOp {
   rename,
   syncDirectory,
   status,
+  openStatus,
   list,
   realPath,
   linkStatus,
@@ -93,6 +94,8 @@ constexpr const char* fsOpName(FsOp op) {
       return "syncDirectory";
     case FsOp::status:
       return "status";
+    case FsOp::openStatus:
+      return "openStatus";
     case FsOp::list:
       return "list";
     case FsOp::realPath:
@@ -141,6 +144,7 @@ class MemoryFileSystem final : public HostFileSystem {
   HostResult<void> renameNoReplace(const std::string& from, const std::string& to) override;
   HostResult<void> syncDirectory(const std::string& path) override;
   HostResult<HostStatus> status(const std::string& path) override;
+  HostResult<HostStatus> openStatus(HostHandle file) override;
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;
   HostResult<HostStatus> linkStatus(const std::string& path) override;
   HostResult<std::string> linkTarget(const std::string& path) override;
@@ -156,7 +160,7 @@ class MemoryFileSystem final : public HostFileSystem {
   // An open for writing meanwhile is noted but goes ahead at once: here
   // the writer may write before it is let in, which a program that reads
   // on to the end after letting it in takes as well.
-  HostResult<void> holdOffWriters(HostHandle file) override;
+  HostResult<void> holdOffWriters(HostHandle file, std::chrono::milliseconds patience) override;
   HostResult<bool> writerWaiting(HostHandle file) override;
   HostResult<void> letWritersIn(HostHandle file) override;
   // Who the disk's calls run as from then on; only root may become
@@ -258,6 +262,7 @@ class MemoryFileSystem final : public HostFileSystem {
   // `followLast`.
   Found find(const std::string& path, bool followLast = true) const;
   HostResult<HostStatus> statusAt(const std::string& path, bool followLast) const;
+  HostStatus statusOf(const std::shared_ptr<Inode>& inode) const;
   // The names that lead to the inode; one for a file open with no name left.
   std::uint64_t linksTo(const std::shared_ptr<Inode>& inode) const;
   std::shared_ptr<Inode> newInode(HostKind kind);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -84,13 +85,14 @@ class Channels {
   void readFrom(int channel, std::int64_t offset);
   // Input: keeps other processes from writing the channel's file, so that
   // once it is deleted nothing can reach it unseen: waits while another
-  // open of it may write, then holds every new open for writing back
+  // open of it may write, up to `patience`, then holds every new open for
+  // writing back
   // until letWritersIn or the channel's close.  70 when another process
   // keeps it open for writing beyond what the host waits, with a notice.
   // False where the host cannot hold writers off, which the notices tell
   // once per directory for a file system without leases, once per file
   // for a file of another user; 75 for any other failure.
-  [[nodiscard]] bool holdOffWriters(int channel);
+  [[nodiscard]] bool holdOffWriters(int channel, std::chrono::milliseconds patience);
   // Input, writers held off: whether an open for writing waits since.
   // 75 when the host cannot tell.
   [[nodiscard]] bool writerWaiting(int channel);

@@ -21,10 +21,10 @@ bool notOwner(int errnoValue) {
 
 }  // namespace
 
-bool Channels::holdOffWriters(int channel) {
+bool Channels::holdOffWriters(int channel, std::chrono::milliseconds patience) {
   TextFile& file = inputFile(channel);
   aboutToWait();
-  const HostResult<void> held = fs_.holdOffWriters(file.handle);
+  const HostResult<void> held = fs_.holdOffWriters(file.handle, patience);
   if (held.ok()) return true;
   const int errnoValue = held.errnoValue;
   // A file system without leases is told once per directory, as one

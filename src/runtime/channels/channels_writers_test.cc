@@ -45,7 +45,8 @@ TEST_F(ChannelsTest, AHoldTheHostRefusesGoesOnOrStopsByWhy) {
       fresh.openForInput(file, 1);
       fs.failCall(FsOp::holdOffWriters, 1, c.errnoValue);
       bool held = true;
-      EXPECT_EQ(errorOf([&] { held = fresh.holdOffWriters(1); }), c.number);
+      EXPECT_EQ(errorOf([&] { held = fresh.holdOffWriters(1, std::chrono::seconds(10)); }),
+                c.number);
       if (!c.number) {
         EXPECT_FALSE(held);
       }
@@ -53,9 +54,11 @@ TEST_F(ChannelsTest, AHoldTheHostRefusesGoesOnOrStopsByWhy) {
     }
     EXPECT_EQ(told.text(), c.told);
   }
-  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(1); }), ErrorNumber::badFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(1, std::chrono::seconds(10)); }),
+            ErrorNumber::badFileNameOrNumber);
   channels.openForOutput("new.txt", 2);
-  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(2); }), ErrorNumber::badFileMode);
+  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(2, std::chrono::seconds(10)); }),
+            ErrorNumber::badFileMode);
 }
 
 TEST_F(ChannelsTest, AFileDeletedWhileOpenIsReadOnAndItsNameGiven) {

@@ -257,6 +257,17 @@ HostResult<HostStatus> DryRunFileSystem::status(const std::string& given) {
   return status;
 }
 
+HostResult<HostStatus> DryRunFileSystem::openStatus(HostHandle file) {
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  HostStatus status{HostKind::regular, h->file->writable,
+                    static_cast<std::int64_t>(h->file->bytes.size())};
+  status.inode = h->file->inode;
+  status.links = h->file->links;
+  status.changeTime = h->file->changeTime;
+  return status;
+}
+
 // A path the run has touched holds a plain file or nothing; any other is
 // the board's.
 HostResult<HostStatus> DryRunFileSystem::linkStatus(const std::string& given) {

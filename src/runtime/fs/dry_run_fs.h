@@ -52,6 +52,7 @@ class DryRunFileSystem final : public HostFileSystem {
   HostResult<void> syncDirectory(const std::string& path) override;
 
   HostResult<HostStatus> status(const std::string& path) override;
+  HostResult<HostStatus> openStatus(HostHandle file) override;
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;
   HostResult<HostStatus> linkStatus(const std::string& path) override;
   HostResult<std::string> linkTarget(const std::string& path) override;
@@ -67,7 +68,7 @@ class DryRunFileSystem final : public HostFileSystem {
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
   // A dry run deletes nothing, so no writer's data can be lost with a file
   // it deletes: writers are never held off the board's files.
-  HostResult<void> holdOffWriters(HostHandle) override { return {}; }
+  HostResult<void> holdOffWriters(HostHandle, std::chrono::milliseconds) override { return {}; }
   HostResult<bool> writerWaiting(HostHandle) override { return false; }
   HostResult<void> letWritersIn(HostHandle) override { return {}; }
   // The process's own: run as root, a dry run reads the board as the

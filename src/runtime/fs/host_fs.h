@@ -10,6 +10,7 @@
 // happens in exactly one place, the channels' error mapping.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -122,6 +123,8 @@ class HostFileSystem {
 
   // ENOENT for a missing file.
   virtual HostResult<HostStatus> status(const std::string& path) = 0;
+  // The status of an open file, whatever name leads to it now, or none.
+  virtual HostResult<HostStatus> openStatus(HostHandle file) = 0;
   // Hands every entry of a directory to `visit`, "." and ".." left out,
   // in no given order.  The entries are streamed: nothing of a directory
   // of a hundred thousand files is held at once.  A failure may come after
@@ -150,11 +153,12 @@ class HostFileSystem {
   // Keeps other processes from writing a file open for reading, as a read
   // lease does, so that the program can tell when a file it is about to
   // delete has its last writer's data.  Waits while another open of the
-  // file may write, up to ten seconds (then EAGAIN); from then on, an open
-  // of it for writing waits until letWritersIn or the close of `file`.
-  // EINVAL, ENOSYS or EOPNOTSUPP where the file system keeps no leases;
-  // EACCES or EPERM for a file of another user.
-  virtual HostResult<void> holdOffWriters(HostHandle file) = 0;
+  // file may write, up to `patience` (then EAGAIN; with none, it only
+  // looks); from then on, an open of it for writing waits until
+  // letWritersIn or the close of `file`.  EINVAL, ENOSYS or EOPNOTSUPP
+  // where the file system keeps no leases; EACCES or EPERM for a file of
+  // another user.
+  virtual HostResult<void> holdOffWriters(HostHandle file, std::chrono::milliseconds patience) = 0;
   // Whether an open for writing has come since holdOffWriters and waits.
   virtual HostResult<bool> writerWaiting(HostHandle file) = 0;
   // Ends holdOffWriters: a waiting open goes ahead.

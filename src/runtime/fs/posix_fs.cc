@@ -225,6 +225,12 @@ HostResult<HostStatus> PosixFileSystem::status(const std::string& path) {
   return statusOf(file);
 }
 
+HostResult<HostStatus> PosixFileSystem::openStatus(HostHandle file) {
+  struct stat opened {};
+  if (::fstat(file.id(), &opened) != 0) return failed();
+  return statusOf(opened);
+}
+
 HostResult<HostStatus> PosixFileSystem::linkStatus(const std::string& path) {
   struct stat entry {};
   if (::lstat(path.c_str(), &entry) != 0) return failed();
@@ -296,18 +302,14 @@ HostResult<HostHandle> PosixFileSystem::lockDirectory(const std::string& path, b
   return HostHandle(directory.release());
 }
 
-// A writer that has the file open is an upload's entry being appended:
-// the board opens, appends and closes within milliseconds.  Ten seconds
-// is far beyond that and short enough for a sysop watching the screen;
-// a process that keeps the file open that long is no such writer, and the
-// caller gets EAGAIN.
-HostResult<void> PosixFileSystem::holdOffWriters(HostHandle file) {
+HostResult<void> PosixFileSystem::holdOffWriters(HostHandle file,
+                                                 std::chrono::milliseconds patience) {
   // The kernel tells a lease holder of a waiting writer by a signal,
   // SIGIO unless told otherwise, and SIGIO ends a process by default.
   // SIGURG is ignored by default; the program asks for the lease's state
   // instead of waiting for the signal.
   if (::fcntl(file.id(), F_SETSIG, SIGURG) != 0) return failed();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
     if (retryInterrupted([&] { return ::fcntl(file.id(), F_SETLEASE, F_RDLCK); }) == 0) return {};
     if (errno != EAGAIN || std::chrono::steady_clock::now() >= deadline) return failed();

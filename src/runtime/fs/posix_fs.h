@@ -30,6 +30,7 @@ class PosixFileSystem final : public HostFileSystem {
   HostResult<void> syncDirectory(const std::string& path) override;
 
   HostResult<HostStatus> status(const std::string& path) override;
+  HostResult<HostStatus> openStatus(HostHandle file) override;
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;
   HostResult<HostStatus> linkStatus(const std::string& path) override;
   HostResult<std::string> linkTarget(const std::string& path) override;
@@ -37,7 +38,7 @@ class PosixFileSystem final : public HostFileSystem {
   HostResult<void> setMode(HostHandle file, std::uint32_t mode) override;
   HostResult<std::string> realPath(const std::string& path) override;
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
-  HostResult<void> holdOffWriters(HostHandle file) override;
+  HostResult<void> holdOffWriters(HostHandle file, std::chrono::milliseconds patience) override;
   HostResult<bool> writerWaiting(HostHandle file) override;
   HostResult<void> letWritersIn(HostHandle file) override;
   HostId effectiveUser() override;

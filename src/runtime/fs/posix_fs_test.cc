@@ -251,7 +251,7 @@ TEST_F(PosixFileSystemTest, WritersAreHeldOffAFileUntilTheHolderLetsThemIn) {
   ASSERT_EQ(::read(opened[0], &byte, 1), 1);
   ::close(opened[0]);
   ::close(opened[1]);
-  ASSERT_TRUE(fs.holdOffWriters(handle).ok());
+  ASSERT_TRUE(fs.holdOffWriters(handle, std::chrono::seconds(10)).ok());
   EXPECT_EQ(dir.readFile("files.bbs"), "A\r\nB\r\n");
   EXPECT_FALSE(fs.writerWaiting(handle).value);
   expectExitedWell(early);
