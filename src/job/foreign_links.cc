@@ -10,13 +10,20 @@ namespace tagsmith {
 
 void dropForeignLink(Job& job, const Text& name) {
   Statements& run = job.run;
-  std::optional<std::string> dropped;
-  run.statement([&] { dropped = job.channels.dropLink(name); });
+  std::optional<Channels::DroppedName> dropped;
+  run.statement([&] { dropped = job.channels.dropForeignName(name); });
   if (!run.condition([&] { return dropped.has_value(); })) return;
   run.statement([&] {
-    job.notices.add(*dropped,
-                    "a symbolic link where this program keeps its own file: removed, and what "
-                    "it led to left as it was");
+    if (dropped->sharedBy == 0) {
+      job.notices.add(dropped->hostPath,
+                      "a symbolic link where this program keeps its own file: removed, and what "
+                      "it led to left as it was");
+    } else {
+      job.notices.add(dropped->hostPath,
+                      "a file with " + std::to_string(dropped->sharedBy) +
+                          " names where this program keeps its own file: this name removed, "
+                          "and the file left as it was under its other names");
+    }
   });
 }
 

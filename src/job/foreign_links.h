@@ -1,12 +1,14 @@
-// Symbolic links under the names the program keeps its own files in.
+// Links under the names the program keeps its own files in.
 //
-// The new file list, the temporary log, the set-aside log and the backup
-// are files the program makes, and it never makes one as a link.  A link
-// found under such a name is someone else's, planted or left by hand: read
-// as the program's work, a link to any file on the host would become a file
-// list or an upload log, and written through, the file it leads to would
-// be overwritten.  It is removed, the link alone, before anything is
-// created there, and the sysop is told.
+// The new file list, the temporary log, the set-aside log, the backup and
+// the records are files the program makes, and it never makes one as a
+// link or gives one a second name.  A symbolic link found under such a
+// name, or a file that has other names too (what `ln`, `cp -al` or a
+// snapshot's restore leaves), is someone else's: read as the program's
+// work, any file on the host would become a file list or an upload log,
+// and written through, the file would be overwritten under its other
+// names.  The name alone is removed before anything is created there, and
+// the sysop is told.
 #pragma once
 
 #include "job/job.h"

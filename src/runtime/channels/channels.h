@@ -186,9 +186,14 @@ class Channels {
   [[nodiscard]] HostKind entryKind(const Text& name);
   [[nodiscard]] bool isLink(const Text& name) { return entryKind(name) == HostKind::link; }
   // Removes a symbolic link under that name, the link alone and never what
-  // it leads to, and gives the link's host path; nothing when no link is
+  // it leads to, or the name of a plain file that other names share (a
+  // hard link), the file staying under those; nothing when neither is
   // there.  75 when it cannot be removed or the host cannot tell.
-  [[nodiscard]] std::optional<std::string> dropLink(const Text& name);
+  struct DroppedName {
+    std::string hostPath;
+    std::uint64_t sharedBy = 0;  // the names the file had; 0 for a symbolic link
+  };
+  [[nodiscard]] std::optional<DroppedName> dropForeignName(const Text& name);
   // A file that is a symbolic link is replaced where the link leads, and
   // the link stays: from now on `name` stands for the file at the end of
   // its links, and `beside`, a name of the same directory, for the
@@ -270,6 +275,7 @@ class Channels {
   struct Entry {
     HostLocation where;
     HostKind kind = HostKind::missing;
+    std::uint64_t links = 1;
   };
   Entry entryOf(const ResolvedName& resolved);
   // Where a name that replaceAtLinkEnd set stands; nothing for any other.

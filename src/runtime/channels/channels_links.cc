@@ -75,7 +75,7 @@ Channels::Entry Channels::entryOf(const ResolvedName& resolved) {
   if (!entry.ok() && entry.errnoValue != ENOENT) refuse(entry.errnoValue);
   if (!entry.ok()) return {std::move(where), HostKind::missing};
   const HostKind kind = entry.value.kind == HostKind::link ? HostKind::link : where.kind;
-  return {std::move(where), kind};
+  return {std::move(where), kind, entry.value.links};
 }
 
 HostKind Channels::entryKind(const Text& name) {
@@ -85,11 +85,12 @@ HostKind Channels::entryKind(const Text& name) {
 
 // The lookup that tells a link also gives its place: a name is looked up
 // once, its directory read at most once, for both.
-std::optional<std::string> Channels::dropLink(const Text& name) {
+std::optional<Channels::DroppedName> Channels::dropForeignName(const Text& name) {
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const Entry entry = entryOf(resolved);
-  if (entry.kind != HostKind::link) return std::nullopt;
+  const bool secondName = entry.kind == HostKind::regular && entry.links > 1;
+  if (entry.kind != HostKind::link && !secondName) return std::nullopt;
   refuseIfOpen(resolved.fullName);
   const HostLocation& where = entry.where;
   const HostResult<void> removed = fs_.remove(where.path);
@@ -97,7 +98,7 @@ std::optional<std::string> Channels::dropLink(const Text& name) {
     raiseError(ErrorNumber::pathFileAccessError,
                {resolved.fullName, where.path, removed.errnoValue});
   }
-  return where.path;
+  return DroppedName{where.path, secondName ? entry.links : 0};
 }
 
 // A link that leads nowhere (the file it led to deleted by a run cut short

@@ -56,21 +56,32 @@ TEST_F(ChannelsTest, AChainOfLinksWithoutAnEndIsRefused) {
             ErrorNumber::pathFileAccessError);
 }
 
-// Only a link goes; a file, a missing name and what the link led to stay.
-TEST_F(ChannelsTest, DropLinkRemovesALinkAndNothingElse) {
+// Only a link or a shared name goes; a file of its own, a missing name,
+// what the link led to and the file's other name stay.
+TEST_F(ChannelsTest, DropForeignNameRemovesALinkOrASharedNameAndNothingElse) {
   fs.putFile("/c/victim", "theirs");
   fs.makeLink("/c/bbs/TGS.LOG", "/c/victim");
   fs.makeLink("/c/bbs/tgs.new", "/c/nowhere");
+  fs.putFile("/c/notes.txt", "notes");
+  fs.makeHardLink("/c/notes.txt", "/c/bbs/FILESA.BBS");
   fs.putFile("/c/bbs/tgs.old", "backup");
-  EXPECT_EQ(channels.dropLink("tgs.log"), "/c/bbs/TGS.LOG");
-  EXPECT_EQ(channels.dropLink("tgs.new"), "/c/bbs/tgs.new");
-  EXPECT_EQ(channels.dropLink("tgs.old"), std::nullopt);
-  EXPECT_EQ(channels.dropLink("ul.log"), std::nullopt);
-  EXPECT_EQ(fs.files(), (std::map<std::string, std::string>{{"/c/bbs/tgs.old", "backup"},
-                                                            {"/c/victim", "theirs"}}));
+  const auto dropped = [&](const char* name) -> std::optional<std::pair<std::string, int>> {
+    const auto gone = channels.dropForeignName(name);
+    if (!gone) return std::nullopt;
+    return std::pair{gone->hostPath, static_cast<int>(gone->sharedBy)};
+  };
+  EXPECT_EQ(dropped("tgs.log"), std::pair(std::string("/c/bbs/TGS.LOG"), 0));
+  EXPECT_EQ(dropped("tgs.new"), std::pair(std::string("/c/bbs/tgs.new"), 0));
+  EXPECT_EQ(dropped("filesa.bbs"), std::pair(std::string("/c/bbs/FILESA.BBS"), 2));
+  EXPECT_EQ(dropped("tgs.old"), std::nullopt);
+  EXPECT_EQ(dropped("ul.log"), std::nullopt);
+  EXPECT_EQ(fs.files(),
+            (std::map<std::string, std::string>{
+                {"/c/bbs/tgs.old", "backup"}, {"/c/notes.txt", "notes"}, {"/c/victim", "theirs"}}));
   fs.makeLink("/c/bbs/ul.log", "/c/victim");
   fs.failCall(FsOp::remove, 1, EACCES);
-  EXPECT_EQ(errorOf([&] { (void)channels.dropLink("ul.log"); }), ErrorNumber::pathFileAccessError);
+  EXPECT_EQ(errorOf([&] { (void)channels.dropForeignName("ul.log"); }),
+            ErrorNumber::pathFileAccessError);
 }
 
 // Run as the board's user, which may not give a file away: the group and
