@@ -2,14 +2,15 @@
 // list at one exact moment of a run, which no timing from outside could
 // hit: the board appends TAGSMITH_TEST_BOARD_LINE to the list (creating it
 // when it is gone) once, right after the program has synced a new list
-// ("sync"), closed the old one after copying it ("close") or deleted it
-// ("unlink"), as TAGSMITH_TEST_BOARD_AT says.
+// ("sync"), recorded the replacement it is about to make ("record"),
+// closed a file list ("close") or deleted the old one ("unlink"), as
+// TAGSMITH_TEST_BOARD_AT says.
 //
 // Five more moments play a board in a process of its own, which has a
 // file open while the program deletes it:
-// - "open-across-unlink": the board opens the list when the copy has
-//   closed it, and appends once the program has deleted it (or after two
-//   seconds, should the program wait for it first);
+// - "open-across-unlink": the board opens the list as the program opens
+//   it to copy it, and appends once the program has deleted it (or after
+//   two seconds, should the program wait for it first);
 // - "open-while-held": the board opens the list while the program holds
 //   writers off it, and waits there, as the kernel makes it, until the
 //   program lets it in;
@@ -28,6 +29,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -64,16 +66,45 @@ bool boardActsAt(const char* moment) {
          std::getenv("TAGSMITH_TEST_BOARD_LINE") != nullptr;
 }
 
-// The board appends its entry to the list in `directory`.
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// The descriptor on which the program holds writers off `path`, or -1.
+int heldDescriptorOf(const std::string& path) {
+  static const auto real = next<int (*)(int, int, ...)>("fcntl");
+  for (int fd = 3; fd < 256; ++fd) {
+    if (pathOf(fd) == path && real(fd, F_GETLEASE) == F_RDLCK) return fd;
+  }
+  return -1;
+}
+
+// The board appends its entry to the list in `directory`, from a process
+// of its own, as the board does: where the program holds writers off the
+// list, the kernel keeps the board waiting until the program lets it in,
+// and this returns once it waits there; else once it has written.
 void boardWrites(const char* moment, const std::string& directory) {
   if (!boardActsAt(moment)) return;
   written = true;
   const std::string list = directory + "files.bbs";
-  const int fd = open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-  if (fd < 0) return;
-  const std::string bytes = std::string(std::getenv("TAGSMITH_TEST_BOARD_LINE")) + "\r\n";
-  if (write(fd, bytes.data(), bytes.size()) < 0) std::perror("board_writes_shim");
-  close(fd);
+  const int held = heldDescriptorOf(list);
+  const pid_t board = fork();
+  if (board == 0) {
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    const int fd = open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    const std::string bytes = std::string(std::getenv("TAGSMITH_TEST_BOARD_LINE")) + "\r\n";
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) < 0) std::perror("board_writes_shim");
+    _exit(0);
+  }
+  if (board < 0) return;
+  static const auto real = next<int (*)(int, int, ...)>("fcntl");
+  if (held >= 0) {
+    for (int tries = 0; tries < 2000 && real(held, F_GETLEASE) == F_RDLCK; ++tries) usleep(1000);
+  } else {
+    int status = 0;
+    (void)waitpid(board, &status, 0);
+  }
 }
 
 // Forks the board's process, which opens the list, tells the program it
@@ -104,11 +135,6 @@ void boardProcess(const std::string& list, int go, bool create = false) {
   close(opened[0]);
 }
 
-template <typename Function>
-Function next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
 }  // namespace
 
 extern "C" int fsync(int fd) {
@@ -117,6 +143,9 @@ extern "C" int fsync(int fd) {
   const std::string path = pathOf(fd);
   if (result == 0 && endsWith(path, "/filesa.bbs")) {
     boardWrites("sync", path.substr(0, path.size() - std::strlen("filesa.bbs")));
+  }
+  if (result == 0 && endsWith(path, "/filesa.rec")) {
+    boardWrites("record", path.substr(0, path.size() - std::strlen("filesa.rec")));
   }
   return result;
 }
@@ -184,16 +213,6 @@ extern "C" int close(int fd) {
   const int result = real(fd);
   if (result == 0 && endsWith(path, "/files.bbs")) {
     boardWrites("close", path.substr(0, path.size() - std::strlen("files.bbs")));
-    if (boardActsAt("open-across-unlink")) {
-      written = true;
-      // The board waits until the write end is closed: at the deletion.
-      int deleted[2];
-      if (pipe(deleted) != 0) return result;
-      deletedSignal = deleted[1];
-      deletedName = "/files.bbs";
-      boardProcess(path, deleted[0]);
-      real(deleted[0]);
-    }
   }
   return result;
 }
@@ -212,6 +231,19 @@ extern "C" int open(const char* name, int flags, ...) {
       boardActsAt("torn-during-copy")) {
     written = true;
     tornBoardProcess(path);
+  }
+  if (endsWith(path, "/files.bbs") && (flags & O_ACCMODE) == O_RDONLY &&
+      boardActsAt("open-across-unlink")) {
+    written = true;
+    // The board waits until the write end is closed: at the deletion.
+    int deleted[2];
+    if (pipe(deleted) == 0) {
+      deletedSignal = deleted[1];
+      deletedName = "/files.bbs";
+      boardProcess(path, deleted[0]);
+      static const auto realClose = next<int (*)(int)>("close");
+      realClose(deleted[0]);
+    }
   }
   const std::string log = endsWith(path, "/tgs.old")
                               ? path.substr(0, path.size() - std::strlen("tgs.old")) + "ul.log"

@@ -40,7 +40,7 @@ TEST(ProgramBoardEntries, AnEntryTheBoardAppendsDuringTheReplacementIsKept) {
        crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"})},
       {"the upload's own entry, appended late", "sync", crlf({"B.ZIP        Second"}),
        "A.ZIP        First", crlf({"B.ZIP        Second", taggedA})},
-      {"appended after the copy closed the old list, before its deletion", "close",
+      {"appended once the replacement is recorded, before the deletion", "record",
        crlf({"A.ZIP        First", "B.ZIP        Second"}), "NEW.ZIP      Board's new",
        crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"})},
       {"a list the board starts once the old one is deleted", "unlink",
@@ -101,49 +101,6 @@ TEST(ProgramBoardEntries, AWaitingWritersEntrySurvivesARunKilledAfterTheDeletion
   EXPECT_EQ(board.read("d/FILES/files.bbs"),
             crlf({taggedA, "B.ZIP        Second", "NEW.ZIP      Board's new"}));
   EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine}));
-}
-
-// A run cut short between deleting the old list and renaming the new one
-// leaves the new list alone, and the board may start a list before the next
-// run.  Beside a list, the new one is either a copy cut short (the old list
-// is still the one to copy) or finished (the list beside it is the board's).
-TEST(ProgramBoardEntries, TheNextRunTellsAListTheBoardStartedFromAnOldOne) {
-  const std::string b = "B.ZIP        Second";
-  const std::string boardNew = "NEW.ZIP      Board's new";
-  const std::string boardOther = "OTHER.ZIP    Board's other";
-  const struct {
-    const char* what;
-    std::string newList;
-    std::string list;
-    std::string left;
-  } cases[] = {
-      {"a finished new list beside one the board started", crlf({taggedA, b}), crlf({boardNew}),
-       crlf({taggedA, b, boardNew})},
-      {"the same, after the taking of the board's lines was cut short",
-       crlf({taggedA, b, boardNew}), crlf({boardNew, boardOther}),
-       crlf({taggedA, b, boardNew, boardOther})},
-      {"the same, the taking cut in a line", crlf({taggedA, b}) + "NEW.Z",
-       crlf({boardNew, boardOther}), crlf({taggedA, b, boardNew, boardOther})},
-      {"a copy cut short in a line", crlf({taggedA}) + "B.Z",
-       crlf({"A.ZIP        First", b, boardNew}), crlf({taggedA, b, boardNew})},
-      {"a finished copy the board appended to the old list after", crlf({taggedA, b}),
-       crlf({"A.ZIP        First", b, boardNew}), crlf({taggedA, b, boardNew})},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Board board;
-    board.write("ul.log", crlf({annLine}));
-    board.write("d/FILES/filesa.bbs", c.newList);
-    board.write("d/FILES/files.bbs", c.list);
-
-    const RunResult run = runProgram(board);
-
-    ASSERT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_EQ(run.output.find(" in line 0 of module TAGSMITH"), std::string::npos) << run.output;
-    EXPECT_EQ(board.read("d/FILES/files.bbs"), c.left);
-    EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine}));
-    EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
-  }
 }
 
 // The board starts a new upload log while the rotation has left the name

@@ -219,11 +219,11 @@ TEST(ProgramLinks, ARunThatCannotKeepTheOwnerKeepsTheRestAndSaysSo) {
   // while it replaces it.
   const std::string list = "tagsmith: " + board.path("d/FILES/files.bbs").string() + ": ";
   EXPECT_EQ(said, list +
-                      "the owner (uid 4321) could not be kept on the new file: Operation not "
-                      "permitted\n" +
-                      list +
                       "only its owner can hold other writers off before it is deleted; what "
-                      "another process writes to it after may be lost\n");
+                      "another process writes to it after may be lost\n" +
+                      list +
+                      "the owner (uid 4321) could not be kept on the new file: Operation not "
+                      "permitted\n");
 }
 
 }  // namespace

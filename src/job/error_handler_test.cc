@@ -19,8 +19,18 @@ struct HandlerTest : ::testing::Test {
   HandlerTest() {
     host.trap.installTrap([this] { onRunError(job, host.trap); });
     job.record.directory = "C:\\UP\\";
-    // As a copy that met the upload's entry leaves it.
-    job.entryFound = true;
+  }
+
+  // As a copy that met the upload's entry leaves it: the old list read to
+  // its end, still open for the replacement.
+  void copied() {
+    host.channels.openForInput("C:\\UP\\files.bbs", 2);
+    host.channels.watchForChanges(2);
+    host.channels.markBeingReplaced(2);
+    Text line;
+    while (!host.channels.atEndOfFile(2)) host.channels.readLine(2, line);
+    job.replacement.entryFound = true;
+    job.replacement.oldList = host.channels.identityOfOpen(2);
   }
 
   // Standard output is the screen, standard input is not a terminal: the
@@ -64,7 +74,7 @@ TEST_F(HandlerTest, TheFileListRenameDeletesOnlyThatDirectorysListAndRunsAgain) 
   host.fs.putFile("/c/up/filesa.bbs", "new list\r\n");
   host.fs.putFile("/c/files.bbs", "list of the current directory\r\n");
   host.fs.putFile("/c/other/files.bbs", "another list\r\n");
-  job.oldListCopied = 10;  // the copy read the whole old list
+  copied();
   auto expected = host.fs.files();
   expected.erase("/c/up/filesa.bbs");
   expected["/c/up/files.bbs"] = "new list\r\n";
@@ -72,7 +82,7 @@ TEST_F(HandlerTest, TheFileListRenameDeletesOnlyThatDirectorysListAndRunsAgain) 
   replaceFileList(job);
 
   EXPECT_EQ(host.fs.files(), expected);
-  EXPECT_EQ(host.fs.calls(FsOp::remove), 1);
+  EXPECT_EQ(host.fs.calls(FsOp::remove), 2) << "the old list and the replacement's record";
   EXPECT_EQ(host.fs.calls(FsOp::rename), 2);
   const ConsoleState& screen = host.display.screen();
   EXPECT_EQ(rowOf(screen, 1), paddedRow("    Creating a new files.bbs..."));
@@ -89,7 +99,7 @@ TEST_F(HandlerTest, TheFileListRenameDeletesOnlyThatDirectorysListAndRunsAgain) 
 TEST_F(HandlerTest, ARenameThatFailsAgainEndsAtTheRecoverysOwnDeletion) {
   host.fs.putFile("/c/up/files.bbs", "old list\r\n");
   host.fs.putFile("/c/up/filesa.bbs", "new list\r\n");
-  job.oldListCopied = 10;  // the copy read the whole old list
+  copied();
   host.fs.failCall(FsOp::rename, 2, EEXIST);
 
   host.runToEnd([&] { replaceFileList(job); });

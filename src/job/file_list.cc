@@ -6,11 +6,27 @@
 #include "job/file_list_line.h"
 #include "job/file_list_recovery.h"
 #include "job/print_in_colour.h"
+#include "job/run_record.h"
 #include "job/vocabulary.h"
 
 namespace tagsmith {
 
 namespace {
+
+Text oldListOf(const Job& job) {
+  return job.record.directory + fileName::fileList;
+}
+Text newListOf(const Job& job) {
+  return job.record.directory + fileName::newFileList;
+}
+Text recordOf(const Job& job) {
+  return job.record.directory + fileName::listRecord;
+}
+
+// A list copied this often while other processes changed it under the
+// copy is left as it is: the board appends an entry once per upload, so
+// only a process that keeps rewriting the list gets here.
+constexpr int mostCopies = 3;
 
 // A line longer than a text can hold is no entry of any upload: it goes to
 // the new list part by part, exactly as read.
@@ -32,14 +48,14 @@ void copyOverlongLine(Job& job) {
 void keepFileList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  const UploadRecord& record = job.record;
   printInColour(job, colour::lightGreen, "    Writing a new files.bbs");
-  run.statement([&] { channels.dropFile(record.directory + fileName::newFileList); });
+  run.statement([&] { channels.closeChannel(channel::fileList); });
+  run.statement([&] { channels.dropFile(newListOf(job)); });
   // A new list left beside the old one would outlast the run.
-  run.statement([&] { channels.syncDirectoryOf(record.directory + fileName::newFileList); });
+  run.statement([&] { channels.syncDirectoryOf(newListOf(job)); });
   run.statement([&] {
-    job.notices.add(channels.hostPathOf(record.directory + fileName::fileList),
-                    "no entry for " + std::string(record.fileName.bytes()));
+    job.notices.add(channels.hostPathOf(oldListOf(job)),
+                    "no entry for " + std::string(job.record.fileName.bytes()));
   });
 }
 
@@ -60,32 +76,18 @@ void copyLines(Job& job) {
         })) {
       continue;
     }
-    std::int64_t lineStart = 0;
     run.statement([&] {
-      lineStart = channels.readOffset(channel::fileList);
       job.fileListLineWhole = channels.readLinePart(channel::fileList, job.fileListLine);
       // The new list ends its lines as the old one does, so a list kept by
       // the board's Linux build stays LF-only.
       channels.setLineEnd(channel::newFileList, channels.lineEndOf(channel::fileList));
     });
-    // A last line without its line end may be one the board is still
-    // writing, read as far as it has come: writers are held off until the
-    // list's channel closes, and a line that grew meanwhile is read again,
-    // whole.
-    if (run.condition(
-            [&] { return job.fileListLineWhole && !channels.lineEnded(channel::fileList); }) &&
-        run.condition(
-            [&] { return channels.holdOffWriters(channel::fileList, writers::patience); }) &&
-        run.condition([&] { return channels.hasGrown(channel::fileList); })) {
-      run.statement([&] { channels.readFrom(channel::fileList, lineStart); });
-      continue;
-    }
     if (run.condition([&] { return !job.fileListLineWhole; })) {
       copyOverlongLine(job);
     } else if (run.condition([&] { return namesFile(job.fileListLine, record.fileName); })) {
       run.statement([&] {
         channels.writeLine(channel::newFileList, taggedLine(job.fileListLine, record));
-        job.entryFound = true;
+        job.replacement.entryFound = true;
       });
     } else {
       run.statement([&] { channels.writeLine(channel::newFileList, job.fileListLine); });
@@ -93,78 +95,144 @@ void copyLines(Job& job) {
   }
 }
 
+// Opens the old list and makes the new one, the board's as the old one
+// is, before its first sync.  Other writers are held off the old list for
+// the whole copy: the board's entry waits the few milliseconds the copy
+// takes, and nothing else can write over the list while it is read.
+void beginCopy(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
+  if (run.condition([&] { return channels.isOpen(channel::fileList); })) {
+    run.statement([&] {
+      job.replacement.writersHeld = channels.holdOffWriters(channel::fileList, writers::patience);
+      job.replacement.oldList = channels.identityOfOpen(channel::fileList);
+      channels.watchForChanges(channel::fileList);
+      channels.markBeingReplaced(channel::fileList);
+    });
+  }
+}
+
+void makeNewList(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] { channels.openForOutput(newListOf(job), channel::newFileList); });
+  run.statement([&] { channels.keepAttributesOf(channel::newFileList, oldListOf(job)); });
+  run.statement([&] { job.replacement.entryFound = false; });
+  copyLines(job);
+  run.statement([&] { channels.syncChannel(channel::newFileList); });
+}
+
+// Whether another process changed the list under the copy: put another
+// file under its name (an editor that saves by renaming), or wrote over
+// what the copy read.  Writers waiting for the copy to end are let in
+// first, and held off again once they are done.  An append that leaves
+// what was read as it was is no change: the replacement carries it.
+bool listChangedUnderCopy(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (run.condition([&] {
+        return job.replacement.writersHeld && channels.writerWaiting(channel::fileList);
+      })) {
+    run.statement([&] { channels.letWritersIn(channel::fileList); });
+    run.statement([&] {
+      job.replacement.writersHeld = channels.holdOffWriters(channel::fileList, writers::patience);
+    });
+  }
+  return run.condition([&] {
+    return !channels.identityOf(oldListOf(job)).isFile(job.replacement.oldList.inode) ||
+           (!channels.identityOfOpen(channel::fileList).unchangedSince(job.replacement.oldList) &&
+            !channels.stillBeginsAsRead(channel::fileList));
+  });
+}
+
 }  // namespace
 
 void copyFileList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  const UploadRecord& record = job.record;
+  run.statement([&] { job.replacement = ListReplacement{}; });
   // A list that is a link (boards share one list between areas that way)
-  // is replaced where it lies, so the areas keep sharing it; the recovery
-  // then looks for a new list there too.
+  // is replaced where it lies, so the areas keep sharing it; the new list
+  // and the record of its replacement lie there too.
   run.statement([&] {
-    channels.replaceAtLinkEnd(record.directory + fileName::fileList,
-                              record.directory + fileName::newFileList);
+    channels.replaceAtLinkEnd(oldListOf(job), {newListOf(job), recordOf(job)});
   });
   // Nodes with logs of their own share upload directories, and areas share
   // lists through links: a list is copied and replaced by one run at a
   // time, the others waiting.  The lock is on the directory the list is
   // replaced in, where its link leads when it is one.
-  run.statement(
-      [&] { (void)channels.lockDirectoryOf(record.directory + fileName::fileList, true); });
+  run.statement([&] { (void)channels.lockDirectoryOf(oldListOf(job), true); });
   recoverNewList(job);
-  run.statement(
-      [&] { channels.openForInput(record.directory + fileName::fileList, channel::fileList); });
+  beginCopy(job);
   run.statement([&] { job.console.printLine("    looking..."); });
-  // The recovery has left the name free: the new list is made afresh.
-  run.statement([&] {
-    channels.openForOutput(record.directory + fileName::newFileList, channel::newFileList);
-  });
-  // The new list is the board's as the old one was, before its first sync.
-  run.statement([&] {
-    channels.keepAttributesOf(channel::newFileList, record.directory + fileName::fileList);
-  });
-  job.entryFound = false;
-  copyLines(job);
-  // The old list is deleted next: the new one, and its name in the
-  // directory, must be on disk before that.
-  run.statement([&] { channels.syncChannel(channel::newFileList); });
-  run.statement([&] { channels.syncDirectoryOf(record.directory + fileName::newFileList); });
-  // The board appends an upload's entry to the list as it logs the upload,
-  // also while the list is copied, and the deletion would take that entry
-  // with the old list.  What was added is carried and made durable, until
-  // the old list is found no longer than the copy.
-  while (run.condition([&] { return channels.hasGrown(channel::fileList); })) {
-    copyLines(job);
-    run.statement([&] { channels.syncChannel(channel::newFileList); });
+  makeNewList(job);
+  while (run.condition([&] { return channels.isOpen(channel::fileList); })) {
+    if (!listChangedUnderCopy(job)) {
+      // What a writer appended meanwhile (the board logging an upload's
+      // entry) is copied, and tagged, like the rest of the list.
+      if (!run.condition([&] { return channels.hasGrown(channel::fileList); })) break;
+      copyLines(job);
+      run.statement([&] { channels.syncChannel(channel::newFileList); });
+      continue;
+    }
+    run.statement([&] {
+      if (++job.replacement.copies == mostCopies) {
+        job.notices.add(channels.hostPathOf(oldListOf(job)),
+                        "another process kept changing it while it was copied; left as it is");
+        raiseError(ErrorNumber::permissionDenied);
+      }
+    });
+    run.statement([&] { channels.closeChannel(channel::newFileList); });
+    run.statement([&] { channels.closeChannel(channel::fileList); });
+    beginCopy(job);
+    makeNewList(job);
   }
-  run.statement([&] { job.oldListCopied = channels.readOffset(channel::fileList); });
+  // The old list stays open for the replacement: the file it deletes is
+  // the one the copy read, and what a writer appends to it until then is
+  // read on from where the copy stopped.
   run.statement([&] { channels.closeChannel(channel::newFileList); });
-  run.statement([&] { channels.closeChannel(channel::fileList); });
 }
 
 void replaceFileList(Job& job) {
   Statements& run = job.run;
+  Channels& channels = job.channels;
   printInColour(job, colour::lightRed, "    Creating a new files.bbs...");
-  if (!job.entryFound) {
+  if (!job.replacement.entryFound) {
     keepFileList(job);
-    run.statement(
-        [&] { job.channels.unlockDirectoryOf(job.record.directory + fileName::fileList); });
+    run.statement([&] { channels.unlockDirectoryOf(oldListOf(job)); });
     return;
   }
-  job.oldListDeleted = false;
+  // The next run must know the new list for finished work if this one is
+  // cut short once the old list may be gone: the record says which file
+  // the new list is and which the old one was.  One directory sync makes
+  // the new list's name and the record's durable before the deletion.
+  RunRecord entry(recordKind::list);
+  run.statement([&] {
+    job.replacement.newList = channels.identityOf(newListOf(job)).inode;
+    entry.set("new", job.replacement.newList);
+    entry.set("old", job.replacement.oldList.inode);
+    entry.set("oldsize", job.replacement.oldList.size);
+    entry.set("oldchange", job.replacement.oldList.changeTime);
+    const ReadSummary read = channels.readSummary(channel::fileList).value_or(ReadSummary{});
+    entry.set("readlength", read.length);
+    entry.set("readdigest", read.digest);
+  });
+  writeRecord(job, recordOf(job), entry);
+  run.statement([&] { channels.syncDirectoryOf(newListOf(job)); });
   {
     const PendingRenameScope renaming(job.pendingRename, PendingRename::fileList);
-    run.statement([&] {
-      job.channels.renameFile(job.record.directory + fileName::newFileList,
-                              job.record.directory + fileName::fileList);
-    });
+    run.statement([&] { channels.renameFile(newListOf(job), oldListOf(job)); });
   }
+  // The record goes with the same directory sync as the rename: whichever
+  // of the two a power cut keeps, the next run finds a state it knows.
   // The rename must be on disk before anything else changes in the
   // directory: a later change that reached the disk while the rename did
   // not (a new list for the next upload) could take the list's place.
-  run.statement([&] { job.channels.syncDirectoryOf(job.record.directory + fileName::fileList); });
-  run.statement([&] { job.channels.unlockDirectoryOf(job.record.directory + fileName::fileList); });
+  run.statement([&] { channels.closeChannel(channel::fileList); });
+  run.statement([&] { channels.dropFile(recordOf(job)); });
+  run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
+  run.statement([&] { channels.unlockDirectoryOf(oldListOf(job)); });
 }
 
 }  // namespace tagsmith

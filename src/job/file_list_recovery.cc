@@ -1,25 +1,15 @@
 #include "job/file_list_recovery.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <deque>
-#include <vector>
+#include <string>
 
-#include "job/file_list_line.h"
 #include "job/foreign_links.h"
+#include "job/kept_aside.h"
+#include "job/run_record.h"
 #include "job/vocabulary.h"
 #include "job/writers_held_off.h"
 
 namespace tagsmith {
 namespace {
-
-// A piece of a list as the channels read it: a whole line, or a part of a
-// line too long for a text.
-struct ListPiece {
-  Text text;
-  bool whole = true;
-  bool operator==(const ListPiece&) const = default;
-};
 
 Text oldListOf(const Job& job) {
   return job.record.directory + fileName::fileList;
@@ -27,104 +17,50 @@ Text oldListOf(const Job& job) {
 Text newListOf(const Job& job) {
   return job.record.directory + fileName::newFileList;
 }
-
-ListPiece readPiece(Job& job, int channel) {
-  ListPiece piece;
-  job.run.statement([&] { piece.whole = job.channels.readLinePart(channel, piece.text); });
-  return piece;
+Text recordOf(const Job& job) {
+  return job.record.directory + fileName::listRecord;
 }
 
-bool holdsLines(Job& job, const Text& name) {
+// The new list takes the old one's name, and the rename reaches the disk.
+void publishNewList(Job& job) {
   Statements& run = job.run;
-  run.statement([&] { job.channels.openForInput(name, channel::newFileList); });
-  const bool holds = run.condition([&] { return !job.channels.atEndOfFile(channel::newFileList); });
-  run.statement([&] { job.channels.closeChannel(channel::newFileList); });
-  return holds;
+  run.statement([&] { job.channels.renameFile(newListOf(job), oldListOf(job)); });
+  run.statement([&] { job.channels.syncDirectoryOf(oldListOf(job)); });
 }
 
-// The copy of `old` into the new list, or `old` cut short by a power cut.
-bool isCopyOf(const ListPiece& copied, const ListPiece& old, bool copiedIsLast) {
-  if (copied == old) return true;
-  const std::string_view oldBytes = old.text.bytes();
-  const Text name = Text::fromBytes(oldBytes.substr(0, oldBytes.find_first_of(" \t")));
-  if (copied.whole && old.whole && namesFile(old.text, name) && namesFile(copied.text, name)) {
-    return true;
-  }
-  return copiedIsLast && oldBytes.starts_with(copied.text.bytes());
-}
-
-// Whether the new list is what a copy of the old one leaves, finished or
-// cut short: each of its lines is the old list's line at the same place or
-// that line's entry rewritten, its last line perhaps torn.  A list the
-// board started after the old one was deleted holds other lines.  When it
-// cannot be told, the new list is taken as finished: taking the old lines
-// after it may repeat lines, while a copy redone from a list the board
-// started would lose every line of the new one.
-bool isCopyOfOldList(Job& job) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  bool copy = false;
-  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
-  run.statement([&] { channels.openForInput(newListOf(job), channel::newFileList); });
-  for (;;) {
-    if (run.condition([&] { return channels.atEndOfFile(channel::newFileList); })) {
-      copy = true;
-      break;
-    }
-    if (run.condition([&] { return channels.atEndOfFile(channel::fileList); })) break;
-    const ListPiece copied = readPiece(job, channel::newFileList);
-    const ListPiece old = readPiece(job, channel::fileList);
-    const bool last = run.condition([&] { return channels.atEndOfFile(channel::newFileList); });
-    if (!run.condition([&] { return isCopyOf(copied, old, last); })) break;
-  }
-  run.statement([&] { channels.closeChannel(channel::newFileList); });
-  run.statement([&] { channels.closeChannel(channel::fileList); });
-  return copy;
-}
-
-// How many of the started list's first pieces the new list ends with: a
-// taking of its lines that was cut short left them there.
-std::size_t piecesTaken(Job& job) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  std::vector<ListPiece> started;
-  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
-  while (run.condition([&] { return !channels.atEndOfFile(channel::fileList); })) {
-    started.push_back(readPiece(job, channel::fileList));
-  }
-  run.statement([&] { channels.closeChannel(channel::fileList); });
-  std::deque<ListPiece> tail;
-  run.statement([&] { channels.openForInput(newListOf(job), channel::newFileList); });
-  while (run.condition([&] { return !channels.atEndOfFile(channel::newFileList); })) {
-    tail.push_back(readPiece(job, channel::newFileList));
-    if (tail.size() > started.size()) tail.pop_front();
-  }
-  run.statement([&] { channels.closeChannel(channel::newFileList); });
-  for (std::size_t taken = tail.size(); taken > 0; --taken) {
-    if (std::equal(tail.end() - static_cast<std::ptrdiff_t>(taken), tail.end(), started.begin())) {
-      return taken;
-    }
-  }
-  return 0;
-}
-
-// Appends what is left to read of the list open on the old list's channel
-// to the new list, exactly as read and made durable.  The board may still
-// be appending to it; what it adds meanwhile is taken too.
+// Appends what is left to read of the old list, open on its channel since
+// the copy, to the new list, exactly as read and made durable: what a
+// writer appended since the copy read the list's end.  A writer that wrote
+// over what was read instead is no board appending an entry: its list
+// stays where it is, and this run stops.
 void carryRestOfList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
+  if (!run.condition([&] { return channels.stillBeginsAsRead(channel::fileList); })) {
+    run.statement([&] {
+      if (!job.replacement.oldListDeleted) {
+        channels.dropFile(recordOf(job));
+        channels.closeChannel(channel::newFileList);
+        channels.dropFile(newListOf(job));
+      }
+      job.notices.add(channels.hostPathOf(oldListOf(job)),
+                      "another process wrote over it while it was replaced; this run stops");
+      raiseError(ErrorNumber::permissionDenied);
+    });
+  }
   if (run.condition([&] { return channels.hasGrown(channel::fileList); })) {
+    Text piece;
+    bool whole = true;
     run.statement([&] { channels.openForAppend(newListOf(job), channel::newFileList); });
     do {
       while (run.condition([&] { return !channels.atEndOfFile(channel::fileList); })) {
-        const ListPiece piece = readPiece(job, channel::fileList);
         run.statement([&] {
+          whole = channels.readLinePart(channel::fileList, piece);
           channels.setLineEnd(channel::newFileList, channels.lineEndOf(channel::fileList));
-          if (piece.whole) {
-            channels.writeLine(channel::newFileList, piece.text);
+          if (whole) {
+            channels.writeLine(channel::newFileList, piece);
           } else {
-            channels.writeText(channel::newFileList, piece.text);
+            channels.writeText(channel::newFileList, piece);
           }
         });
       }
@@ -134,82 +70,157 @@ void carryRestOfList(Job& job) {
   }
 }
 
-// Deletes the list open on the old list's channel, with every line the
-// board wrote to it carried into the new list, and closes it.
-void removeCarriedList(Job& job, Removal removal) {
-  removeWithWritersHeldOff(job, channel::fileList, removal, [&] { carryRestOfList(job); });
-}
-
-// Appends the lines of the list the board started, after its first `skip`
-// pieces, to the new list, and deletes it.
-void takeStartedList(Job& job, std::size_t skip) {
+// Appends the list the board started after the old one was deleted to the
+// new list, which was `newLength` long before it, and deletes it: what the
+// board wrote into it came after the copy read the old list.  Carried
+// whole each time, from a new list cut back to that length, so a carrying
+// done again after an interruption carries nothing twice.
+void takeStartedList(Job& job, std::int64_t newLength) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
-  for (std::size_t n = 0;
-       n < skip && run.condition([&] { return !channels.atEndOfFile(channel::fileList); }); ++n) {
-    readPiece(job, channel::fileList);
-  }
-  removeCarriedList(job, Removal::dropped);
+  removeWithWritersHeldOff(job, channel::fileList, Removal::dropped, [&] {
+    run.statement(
+        [&] { (void)channels.carryBytes(channel::fileList, 0, newListOf(job), newLength); });
+  });
   run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
+}
+
+// Records that a list the board started follows the new list, from the
+// new list's present length, and takes it.
+void recordAndTakeStartedList(Job& job, RunRecord entry) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  std::uint64_t started = 0;
+  run.statement([&] { started = channels.identityOf(oldListOf(job)).inode; });
+  if (run.condition([&] { return entry.number("started") != started; })) {
+    run.statement([&] {
+      entry.set("started", started);
+      entry.set("newlength", channels.identityOf(newListOf(job)).size);
+    });
+    writeRecord(job, recordOf(job), entry);
+  }
+  takeStartedList(job, entry.length("newlength"));
+}
+
+// Whether the list still begins with what the interrupted copy read of it.
+bool oldListGrew(Job& job, const RunRecord& entry) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  const ReadSummary read{entry.length("readlength"), entry.number("readdigest")};
+  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
+  const bool grew = run.condition([&] { return channels.beginsWith(channel::fileList, read); });
+  run.statement([&] { channels.closeChannel(channel::fileList); });
+  return grew;
+}
+
+// The record names the new list found here: the run that wrote it had
+// finished the new list and was about to delete the old one, or had.
+void finishRecordedReplacement(Job& job, const RunRecord& entry) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  FileIdentity old;
+  run.statement([&] { old = channels.identityOf(oldListOf(job)); });
+  FileIdentity recorded;
+  recorded.kind = HostKind::regular;
+  recorded.inode = entry.number("old");
+  recorded.size = entry.length("oldsize");
+  recorded.changeTime = entry.length("oldchange");
+  if (run.condition([&] { return old.kind == HostKind::missing; })) {
+    publishNewList(job);
+  } else if (run.condition([&] { return old.unchangedSince(recorded); })) {
+    // The old list was never deleted: the copy is made again from it.
+    run.statement([&] { channels.dropFile(newListOf(job)); });
+  } else if (run.condition([&] { return old.isFile(recorded.inode); })) {
+    if (oldListGrew(job, entry)) {
+      // The board appended its entry since: the copy is made again.
+      run.statement([&] { channels.dropFile(newListOf(job)); });
+    } else {
+      // The old list written over since, or a new file given its inode
+      // number after the deletion: neither can be told from the other, so
+      // the new list is kept aside and the copy made again from the list.
+      keepAside(job, newListOf(job), job.record.directory + "filesa",
+                "a new list whose old one changed after an interrupted run; kept under this "
+                "name and not merged");
+    }
+  } else {
+    recordAndTakeStartedList(job, entry);
+    publishNewList(job);
+  }
 }
 
 }  // namespace
 
-// A new list that holds lines is complete unless it is a copy of the old
-// list beside it: it was on disk before the old list was deleted.  Alone,
-// it is what a run cut short between the deletion and the rename leaves,
-// and it takes the old list's name; copying from the missing list instead
-// would empty it.  Beside a list the board started since, it takes that
-// list's lines first.  An empty new list is also what a run leaves that
-// stopped on a directory with no list at all (the new list is created
-// before the missing one is first read); it has nothing to keep, and the
-// copy empties it anyway.
+// What a run cut short left beside the list is told by its record, never
+// by what the files look like.  A new list that no record names is no
+// finished work: the copy makes it again, unless it is the only list left
+// (no files.bbs beside it), which is published and named.  An empty one
+// beside no list is what a run leaves that stopped on a directory with no
+// list at all (the new list is made before the missing one is first
+// read): it holds nothing to keep.
 void recoverNewList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  HostKind found = HostKind::missing;
-  run.statement([&] { found = channels.entryKind(newListOf(job)); });
-  if (run.condition([&] { return found == HostKind::link; })) {
-    dropForeignLink(job, newListOf(job));
-    return;
-  }
-  if (!run.condition([&] { return found == HostKind::regular; })) return;
-  if (holdsLines(job, newListOf(job))) {
-    const bool oldThere = run.condition([&] { return channels.exists(oldListOf(job)); });
-    if (!oldThere || !isCopyOfOldList(job)) {
-      if (oldThere) {
-        // A taking cut short by a power cut may have left a torn line.
-        run.statement([&] { channels.dropPartialLastLine(newListOf(job)); });
-        takeStartedList(job, piecesTaken(job));
+  dropForeignLink(job, newListOf(job));
+  dropForeignLink(job, recordOf(job));
+  const std::optional<RunRecord> entry = readRecord(job, recordOf(job), recordKind::list);
+  FileIdentity made;
+  run.statement([&] { made = channels.identityOf(newListOf(job)); });
+  if (run.condition([&] { return entry && made.isFile(entry->number("new")); })) {
+    finishRecordedReplacement(job, *entry);
+  } else if (run.condition([&] { return made.isPlainFile(); })) {
+    if (run.condition(
+            [&] { return made.size > 0 && !channels.identityOf(oldListOf(job)).isPlainFile(); })) {
+      publishNewList(job);
+      run.statement([&] {
+        job.notices.add(channels.hostPathOf(oldListOf(job)),
+                        "a filesa.bbs with no files.bbs beside it and no record of the run "
+                        "that made it: published as the list");
+      });
+    } else {
+      std::string hostPath;
+      run.statement([&] { hostPath = channels.hostPathOf(newListOf(job)); });
+      run.statement([&] { channels.dropFile(newListOf(job)); });
+      if (run.condition([&] { return made.size > 0; })) {
+        run.statement([&] {
+          job.notices.add(hostPath,
+                          "a filesa.bbs no run of this program finished: replaced by a new copy "
+                          "of files.bbs");
+        });
       }
-      run.statement([&] { channels.renameFile(newListOf(job), oldListOf(job)); });
-      run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
-      return;
     }
   }
-  // What is left holds nothing to keep: it goes, and the copy makes the new
-  // list afresh where nothing is.
-  run.statement([&] { channels.dropFile(newListOf(job)); });
+  if (run.condition([&] { return channels.identityOf(recordOf(job)).isPlainFile(); })) {
+    run.statement([&] { channels.dropFile(recordOf(job)); });
+  }
 }
 
-// A list met after the old one was deleted that is a copy of the new one
-// is no list the board started: it is an earlier new list that a power cut
-// left beside the old one under another spelling, and it goes as the old
-// one did.
 void makeWayForNewList(Job& job) {
-  if (job.oldListDeleted && !isCopyOfOldList(job)) {
-    takeStartedList(job, 0);
-    return;
-  }
-  // What the board appended since the copy last looked is read on from
-  // where the copy stopped.
   Statements& run = job.run;
   Channels& channels = job.channels;
-  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
-  run.statement([&] { channels.readFrom(channel::fileList, job.oldListCopied); });
-  removeCarriedList(job, Removal::deleted);
-  job.oldListDeleted = true;
+  if (job.replacement.oldListDeleted) {
+    RunRecord entry(recordKind::list);
+    run.statement([&] { entry.set("new", job.replacement.newList); });
+    recordAndTakeStartedList(job, entry);
+    return;
+  }
+  // The name must still lead to the file the copy read: an editor that
+  // saved the list by renaming a new file onto it meanwhile left its list
+  // there, which this run leaves as it is.
+  if (!run.condition([&] {
+        return channels.identityOf(oldListOf(job)).isFile(job.replacement.oldList.inode);
+      })) {
+    run.statement([&] {
+      channels.dropFile(recordOf(job));
+      channels.dropFile(newListOf(job));
+      job.notices.add(channels.hostPathOf(oldListOf(job)),
+                      "another process put a new file under its name while it was replaced; left "
+                      "as it is, and this run stops");
+      raiseError(ErrorNumber::permissionDenied);
+    });
+  }
+  removeWithWritersHeldOff(job, channel::fileList, Removal::deleted, [&] { carryRestOfList(job); });
+  run.statement([&] { job.replacement.oldListDeleted = true; });
 }
 
 }  // namespace tagsmith

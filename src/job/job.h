@@ -20,6 +20,27 @@
 
 namespace tagsmith {
 
+// What one upload's list replacement knows, set anew by every copy: no
+// flag of one upload is left for the next to clear.
+struct ListReplacement {
+  // Whether the list holds an entry of the upload; a list without one is
+  // left as it was.
+  bool entryFound = false;
+  // The old list as the copy found it: the file the replacement deletes
+  // must still be this one, still beginning as it was read.
+  FileIdentity oldList;
+  bool writersHeld = false;
+  // How many times the list was copied: one that another writer keeps
+  // changing is left as it is after a few.
+  int copies = 0;
+  // The old list is deleted: a list the rename meets after that is one
+  // the board started meanwhile.
+  bool oldListDeleted = false;
+  // The new list as the record names it, and how long it was when a list
+  // the board started was to follow it.
+  std::uint64_t newList = 0;
+};
+
 struct Job {
   Job(Statements& statements, Channels& channelTable, Console& screen, Notices& notes)
       : run(statements), channels(channelTable), console(screen), notices(notes) {}
@@ -40,18 +61,11 @@ struct Job {
   Text fileListLine;
   // False while fileListLine holds a part of a line too long for a text.
   bool fileListLineWhole = true;
-  // Whether the list being copied holds an entry of the upload; a list
-  // without one is left as it was.
-  bool entryFound = false;
-  // How far into the old list the copy read: what the board appends beyond
-  // it before the old list is deleted is carried into the new one.
-  std::int64_t oldListCopied = 0;
+  ListReplacement replacement;
   std::optional<ErrorNumber> trappedNumber;
   PendingRename pendingRename = PendingRename::none;
-  // What the handler found for the steps after a rename: it deleted the old
-  // list for the list's rename (a list the rename meets after that is one
-  // the board started meanwhile), or the upload log's name was taken.
-  bool oldListDeleted = false;
+  // What the handler found for the log's installation: the upload log's
+  // name was taken.
   bool logTargetExisted = false;
   // Another run held the board: this one ended before it touched a file.
   bool boardBusy = false;

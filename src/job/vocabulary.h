@@ -21,6 +21,10 @@ inline const Text setAsideLog = "tgs.new";
 inline const Text fileList = "files.bbs";
 // The tagged copy of a directory's list, before it takes the list's name.
 inline const Text newFileList = "filesa.bbs";
+// What a run records of a step the next run must recognise if it is cut
+// short: beside the list being replaced, and beside the logs.
+inline const Text listRecord = "filesa.rec";
+inline const Text logRecord = "tgs.rec";
 }  // namespace fileName
 
 // Which file each channel holds.  The pass keeps the upload log and the
@@ -37,6 +41,8 @@ inline constexpr int newFileList = 3;
 // compared with or takes lines from.
 inline constexpr int rotatedLog = 2;
 inline constexpr int otherLog = 3;
+// A record, read or written whole between the steps above.
+inline constexpr int record = 5;
 }  // namespace channel
 
 // How long a run waits for a process that has a file open for writing

@@ -14,6 +14,7 @@ bool Channels::TextFile::readBlock() {
   if (!read.ok()) raiseError(readErrorNumber(read.errnoValue), context(read.errnoValue));
   begin = 0;
   end = read.value;
+  if (digest) digest->add(std::string_view(buffer.get(), read.value));
   position += static_cast<std::int64_t>(read.value);
   if (end == 0) {
     exhausted = true;

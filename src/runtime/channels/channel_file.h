@@ -10,6 +10,7 @@
 
 #include "runtime/channels/channels.h"
 #include "runtime/channels/errno_map.h"
+#include "runtime/channels/read_digest.h"
 
 namespace tagsmith {
 
@@ -95,6 +96,15 @@ struct Channels::TextFile {
   // Output: the file is cut to `position` before the first write.  Append
   // uses it too, to cut at an end-of-file mark that has bytes behind it.
   bool cutPending;
+  // Input: the digest of every byte read from the file's start, kept once
+  // the channel is watched (watchForChanges), until it reads from
+  // elsewhere.
+  std::optional<ReadDigest> digest;
+  // Input: other writers are held off the file (holdOffWriters), until
+  // they are let in.
+  bool writersHeld = false;
+  // Input: a rename onto the file's name may go ahead (markBeingReplaced).
+  bool beingReplaced = false;
   // Bytes moved per host read or write; the buffer holds one block.
   const std::size_t blockSize;
   const std::unique_ptr<char[]> buffer;

@@ -18,9 +18,9 @@ bool Channels::isOpen(int channel) const {
   return channel >= 1 && channel <= count && table_[static_cast<std::size_t>(channel)];
 }
 
-void Channels::refuseIfOpen(const std::string& fullName) const {
+void Channels::refuseIfOpen(const std::string& fullName, bool replacing) const {
   for (const auto& file : table_) {
-    if (file && file->fullName == fullName) {
+    if (file && file->fullName == fullName && !(replacing && file->beingReplaced)) {
       raiseError(ErrorNumber::fileAlreadyOpen, file->context());
     }
   }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,36 @@ enum class ChannelMode { input, output, append };
 // The line end a channel writes, or the one an input file's first line
 // ended with.
 enum class LineEnd { crLf, cr, lf };
+
+// Which file a name or an open channel leads to, and in what state: what
+// a run records of the files it works on, to recognise them afterwards.
+// The device is left out on purpose: its number may change across the
+// reboot that follows a power cut.
+struct FileIdentity {
+  HostKind kind = HostKind::missing;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t changeTime = 0;
+  std::uint64_t links = 1;
+
+  [[nodiscard]] bool isPlainFile() const { return kind == HostKind::regular; }
+  // The same file: a plain file with that inode number.  A deleted file's
+  // number may be given to a new one, so this alone never tells that a
+  // file is unchanged.
+  [[nodiscard]] bool isFile(std::uint64_t number) const { return isPlainFile() && inode == number; }
+  // The same file, neither written nor renamed nor given other rights
+  // since `other` was taken.
+  [[nodiscard]] bool unchangedSince(const FileIdentity& other) const {
+    return isFile(other.inode) && size == other.size && changeTime == other.changeTime;
+  }
+};
+
+// What a channel read from a file's start: its length and a digest of its
+// bytes, to tell later whether the file still begins with them.
+struct ReadSummary {
+  std::int64_t length = 0;
+  std::uint64_t digest = 0;
+};
 
 class Channels {
  public:
@@ -86,8 +117,8 @@ class Channels {
   // Input: keeps other processes from writing the channel's file, so that
   // once it is deleted nothing can reach it unseen: waits while another
   // open of it may write, up to `patience`, then holds every new open for
-  // writing back
-  // until letWritersIn or the channel's close.  70 when another process
+  // writing back until letWritersIn or the channel's close; held already,
+  // it stays held with no host call.  70 when another process
   // keeps it open for writing beyond what the host waits, with a notice.
   // False where the host cannot hold writers off, which the notices tell
   // once per directory for a file system without leases, once per file
@@ -177,6 +208,44 @@ class Channels {
 
   bool isOpen(int channel) const;
 
+  // What the entry under a name is, a symbolic link not followed; kind
+  // missing when nothing is there.  64 or 68 for a name that cannot be
+  // resolved, 75 when the host cannot tell.
+  [[nodiscard]] FileIdentity identityOf(const Text& name);
+  // The file open on a channel, whatever name leads to it now.  52 for a
+  // free channel, 75 when the host cannot tell.
+  [[nodiscard]] FileIdentity identityOfOpen(int channel);
+  // Input: the file stays open on the channel while a file renamed onto
+  // its name replaces it (the rename meets it as a file that is there, not
+  // one that is open), so that the file deleted for the rename is the one
+  // the channel read.
+  void markBeingReplaced(int channel);
+  // Input, just opened: from now on the channel keeps a digest of what it
+  // reads, until it is told to read from elsewhere (readFrom).
+  void watchForChanges(int channel);
+  // Input, watched: how much the channel has read from the file's start,
+  // and the digest of it; nothing for a channel not watched.
+  [[nodiscard]] std::optional<ReadSummary> readSummary(int channel);
+  // Input: whether the file holds, from its start, the bytes `summary`
+  // tells of.  70 or 75 when the read fails.
+  [[nodiscard]] bool beginsWith(int channel, const ReadSummary& summary);
+  // Input, watched: whether the file still holds, from its start, exactly
+  // the bytes the channel has read; false for a channel not watched.  It
+  // may hold more after them: a writer that appended.  70 or 75 when the
+  // read fails.
+  [[nodiscard]] bool stillBeginsAsRead(int channel);
+  // Input: up to `most` bytes of the channel's file from offset `from`, read
+  // past the channel's own reading.  52, 54, or 70 and 75 when the read fails.
+  [[nodiscard]] std::string peekBytes(int channel, std::int64_t from, std::size_t most);
+  // Input: cuts the closed file `target` back to `targetLength`, appends to
+  // it the bytes of the channel's file from `from` to its end, as they
+  // are, and makes them durable; gives the offset in the channel's file
+  // reached.  53 for a missing target, 55 for an open one, 75 for one
+  // shorter than `targetLength`, 61 for a full disk, 57 for a failed sync,
+  // 70 or 75 when a read or write fails.
+  std::int64_t carryBytes(int channel, std::int64_t from, const Text& target,
+                          std::int64_t targetLength);
+
   // Symbolic links at the names the job works with.
   //
   // What the entry under that name is: missing, a plain file, a directory,
@@ -196,13 +265,13 @@ class Channels {
   [[nodiscard]] std::optional<DroppedName> dropForeignName(const Text& name);
   // A file that is a symbolic link is replaced where the link leads, and
   // the link stays: from now on `name` stands for the file at the end of
-  // its links, and `beside`, a name of the same directory, for the
-  // lower-case entry of its own name next to that file.  A new file made
+  // its links, and each name of `beside`, a name of the same directory,
+  // for the lower-case entry of its own name next to that file.  A new file made
   // under `beside` and renamed onto `name` then takes the place of what the
   // link leads to, on its disk.  Replaces what an earlier call set; without
   // a link at `name`, no name stands elsewhere.  75 when the link cannot be
   // followed.
-  void replaceAtLinkEnd(const Text& name, const Text& beside);
+  void replaceAtLinkEnd(const Text& name, std::initializer_list<Text> beside);
   // Gives the file open on an output or append channel the group and the
   // permission bits of the file `model`, and its owner where the host
   // allows.  What cannot be kept, or read, is told in the notices, and the
@@ -263,8 +332,9 @@ class Channels {
   bool collectLine(int channel, Text& variable, bool inParts);
   // Adds bytes to an output channel's buffer, writing it out when full.
   void put(int channel, TextFile& file, std::string_view bytes);
-  // 55 when a channel holds the file of that full name.
-  void refuseIfOpen(const std::string& fullName) const;
+  // 55 when a channel holds the file of that full name; with `replacing`,
+  // one held by markBeingReplaced is no refusal.
+  void refuseIfOpen(const std::string& fullName, bool replacing = false) const;
   // Raises the failure `where` holds, naming the file it concerns.
   [[noreturn]] static void raiseLocateFailure(const std::string& fullName,
                                               const HostLocation& where);

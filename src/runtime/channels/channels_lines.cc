@@ -106,6 +106,7 @@ std::int64_t Channels::readOffset(int channel) {
 void Channels::readFrom(int channel, std::int64_t offset) {
   TextFile& file = inputFile(channel);
   file.position = offset;
+  file.digest.reset();
   file.begin = 0;
   file.end = 0;
   file.exhausted = false;

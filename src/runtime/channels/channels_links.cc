@@ -104,13 +104,12 @@ std::optional<Channels::DroppedName> Channels::dropForeignName(const Text& name)
 // A link that leads nowhere (the file it led to deleted by a run cut short
 // before its new list took the place) still names the place: the new list
 // waits beside it.
-void Channels::replaceAtLinkEnd(const Text& name, const Text& beside) {
+void Channels::replaceAtLinkEnd(const Text& name, std::initializer_list<Text> beside) {
   linkEnds_.clear();
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   Entry link = entryOf(resolved);
   if (link.kind != HostKind::link) return;
-  const ResolvedName besideResolved = resolveFileName(beside.bytes(), paths_.drives());
   std::string end = std::move(link.where.path);
   const auto refuse = [&](int errnoValue) {
     raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, end, errnoValue});
@@ -127,8 +126,11 @@ void Channels::replaceAtLinkEnd(const Text& name, const Text& beside) {
   // The directory by its real path, as the sysop finds it named.
   const HostResult<std::string> place = fs_.realPath(directoryPart(end));
   const std::string directory = place.ok() ? place.value : directoryPart(end);
-  linkEnds_[besideResolved.fullName] =
-      directory + "/" + lowerAscii(besideResolved.components.back().spelling);
+  for (const Text& besideName : beside) {
+    const ResolvedName besideResolved = resolveFileName(besideName.bytes(), paths_.drives());
+    linkEnds_[besideResolved.fullName] =
+        directory + "/" + lowerAscii(besideResolved.components.back().spelling);
+  }
   linkEnds_[resolved.fullName] = directory + end.substr(end.rfind('/'));
 }
 

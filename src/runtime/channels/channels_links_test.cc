@@ -12,7 +12,7 @@ namespace {
 TEST_F(ChannelsTest, AListThatIsALinkIsReplacedWhereItLeads) {
   fs.putFile("/c/shared/games.bbs", "old\r\n");
   fs.makeLink("/c/bbs/files.bbs", "../shared/games.bbs");
-  channels.replaceAtLinkEnd("files.bbs", "filesa.bbs");
+  channels.replaceAtLinkEnd("files.bbs", {"filesa.bbs"});
   EXPECT_EQ(channels.hostPathOf("files.bbs"), "/c/shared/games.bbs");
 
   channels.openForOutput("filesa.bbs", 3);
@@ -37,7 +37,7 @@ TEST_F(ChannelsTest, ALinkThatLeadsNowhereStillNamesThePlaceOfItsList) {
   fs.putFile("/c/shared/filesa.bbs", "new\r\n");
   fs.makeLink("/c/bbs/files.bbs", "/c/shared/games.bbs");
   fs.putFile("/c/bbs/filesa.bbs", "not this one\r\n");
-  channels.replaceAtLinkEnd("files.bbs", "filesa.bbs");
+  channels.replaceAtLinkEnd("files.bbs", {"filesa.bbs"});
   EXPECT_FALSE(channels.exists("files.bbs"));
   EXPECT_TRUE(channels.exists("filesa.bbs"));
   channels.renameFile("filesa.bbs", "files.bbs");
@@ -45,14 +45,14 @@ TEST_F(ChannelsTest, ALinkThatLeadsNowhereStillNamesThePlaceOfItsList) {
   EXPECT_EQ(bytesOf("/c/bbs/filesa.bbs"), "not this one\r\n");
 
   fs.putFile("/c/bbs/other.bbs", "plain\r\n");
-  channels.replaceAtLinkEnd("other.bbs", "filesa.bbs");
+  channels.replaceAtLinkEnd("other.bbs", {"filesa.bbs"});
   EXPECT_EQ(channels.hostPathOf("filesa.bbs"), "/c/bbs/filesa.bbs");
 }
 
 TEST_F(ChannelsTest, AChainOfLinksWithoutAnEndIsRefused) {
   fs.makeLink("/c/bbs/files.bbs", "loop.bbs");
   fs.makeLink("/c/bbs/loop.bbs", "files.bbs");
-  EXPECT_EQ(errorOf([&] { channels.replaceAtLinkEnd("files.bbs", "filesa.bbs"); }),
+  EXPECT_EQ(errorOf([&] { channels.replaceAtLinkEnd("files.bbs", {"filesa.bbs"}); }),
             ErrorNumber::pathFileAccessError);
 }
 

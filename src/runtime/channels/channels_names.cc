@@ -68,15 +68,15 @@ void Channels::removeHostFile(const std::string& fullName, const std::string& ho
 
 void Channels::renameFile(const Text& from, const Text& to) {
   aboutToWait();
-  const auto resolve = [&](const Text& name) {
+  const auto resolve = [&](const Text& name, bool target) {
     ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
     if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
-    refuseIfOpen(resolved.fullName);
+    refuseIfOpen(resolved.fullName, target);
     return resolved;
   };
   // The new name is looked at first, as the old run time did.
-  const ResolvedName newResolved = resolve(to);
-  const ResolvedName oldResolved = resolve(from);
+  const ResolvedName newResolved = resolve(to, true);
+  const ResolvedName oldResolved = resolve(from, false);
   const std::string& newName = newResolved.fullName;
   const std::string& oldName = oldResolved.fullName;
   if (newName.front() != oldName.front()) {

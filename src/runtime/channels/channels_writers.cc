@@ -23,8 +23,12 @@ bool notOwner(int errnoValue) {
 
 bool Channels::holdOffWriters(int channel, std::chrono::milliseconds patience) {
   TextFile& file = inputFile(channel);
+  // Held already, it stays held: asking the host again while a writer
+  // waits would wait for that writer, which waits for this hold.
+  if (file.writersHeld) return true;
   aboutToWait();
   const HostResult<void> held = fs_.holdOffWriters(file.handle, patience);
+  file.writersHeld = held.ok();
   if (held.ok()) return true;
   const int errnoValue = held.errnoValue;
   // A file system without leases is told once per directory, as one
@@ -65,6 +69,7 @@ bool Channels::writerWaiting(int channel) {
 
 void Channels::letWritersIn(int channel) {
   TextFile& file = inputFile(channel);
+  file.writersHeld = false;
   const HostResult<void> let = fs_.letWritersIn(file.handle);
   if (!let.ok()) raiseError(ErrorNumber::pathFileAccessError, file.context(let.errnoValue));
 }

@@ -1,0 +1,62 @@
+// ReadDigest: a running checksum of the bytes a channel has read, so that
+// a run can tell afterwards whether a file still begins with exactly what
+// it read, or was written over meanwhile.
+//
+// The bytes are taken a word at a time whatever pieces they come in, so
+// that the same bytes read in other pieces give the same digest: the file
+// is read again in blocks of its own size when it is checked.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace tagsmith {
+
+class ReadDigest {
+ public:
+  void add(std::string_view bytes) {
+    while (!bytes.empty() && pending_ > 0) {
+      takeByte(bytes.front());
+      bytes.remove_prefix(1);
+    }
+    while (bytes.size() >= sizeof(std::uint64_t)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data(), sizeof word);
+      mix(word);
+      bytes.remove_prefix(sizeof word);
+    }
+    for (const char c : bytes) takeByte(c);
+  }
+  [[nodiscard]] std::uint64_t value() const {
+    std::uint64_t last = hash_;
+    if (pending_ > 0) last = (last ^ word_ ^ (std::uint64_t{pending_} << 59)) * prime;
+    return last ^ (last >> 31);
+  }
+  [[nodiscard]] std::int64_t length() const { return length_; }
+
+ private:
+  static constexpr std::uint64_t prime = 0x9E3779B97F4A7C15ULL;
+  static constexpr std::int64_t wordSize = 8;
+  void mix(std::uint64_t word) {
+    hash_ = ((hash_ ^ word) * prime) ^ (hash_ >> 29);
+    length_ += wordSize;
+  }
+  void takeByte(char c) {
+    word_ |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * pending_);
+    ++length_;
+    if (++pending_ == sizeof(std::uint64_t)) {
+      length_ -= wordSize;
+      mix(word_);
+      word_ = 0;
+      pending_ = 0;
+    }
+  }
+
+  std::uint64_t hash_ = 0x6A09E667F3BCC909ULL;
+  std::uint64_t word_ = 0;
+  unsigned pending_ = 0;
+  std::int64_t length_ = 0;
+};
+
+}  // namespace tagsmith

@@ -1,0 +1,94 @@
+// What a run does with files an earlier run, another tool or the sysop
+// left under the program's own names: it acts on what a record of the
+// earlier run says, never on what files look like.  Nothing a sysop
+// removed comes back, and nothing foreign gets into a list or a log.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace tagsmith::testing {
+namespace {
+
+const std::string annLine = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
+const std::string benLine = "Ben UL D:\\FILES\\B.ZIP (10b), Dec-21-26 11:00:00";
+const std::string taggedA = "A.ZIP        [   0] Uploader: Ann on Dec-21-26 First";
+const std::string taggedB = "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second";
+
+void expectFinished(const RunResult& run) {
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.output.find(" in line 0 of module TAGSMITH"), std::string::npos) << run.output;
+}
+
+// No record says that a run finished the new list found beside a list:
+// whatever it holds (a copy a full disk tore, one finished before the
+// sysop mended the list, a stale one of an older tool, the sysop's own
+// file of that name), the list is copied anew from files.bbs, and the
+// new list is named.
+TEST(ProgramRecovery, ANewListNoRecordNamesIsNeverMergedIntoTheList) {
+  const std::string b = "B.ZIP        Second";
+  const struct {
+    const char* what;
+    const char* name;
+    std::string newList;
+    std::string list;
+    std::string left;
+  } cases[] = {
+      {"a finished-looking new list beside a list the board started", "filesa.bbs",
+       crlf({taggedA, b}), crlf({"NEW.ZIP      Board's new"}), crlf({"NEW.ZIP      Board's new"})},
+      {"a copy a full disk tore, the list mended since", "filesa.bbs",
+       crlf({taggedA}) + "B.ZIP        Sec", crlf({"A.ZIP        First", "B.ZIP        Mended"}),
+       crlf({taggedA, "B.ZIP        Mended"})},
+      {"a copy finished before the sysop deleted an entry", "filesa.bbs",
+       crlf({taggedA, b, "GONE.ZIP     Deleted"}), crlf({"A.ZIP        First", b}),
+       crlf({taggedA, b})},
+      {"a stale one an older tool left in upper case", "FILESA.BBS",
+       crlf({"OLD.ZIP      Old tool"}), crlf({"A.ZIP        First", b}), crlf({taggedA, b})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    board.write("ul.log", crlf({annLine}));
+    board.write(std::string("d/FILES/") + c.name, c.newList);
+    board.write("d/FILES/files.bbs", c.list);
+
+    const RunResult run = runProgram(board);
+
+    expectFinished(run);
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), c.left);
+    EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
+    EXPECT_NE(run.errors.find(board.path("d/FILES").string() + "/" + c.name +
+                              ": a filesa.bbs no run of this program finished"),
+              std::string::npos)
+        << run.errors;
+  }
+}
+
+// A name the program makes for itself that leads to a file with other
+// names (what `ln`, `cp -al` or a snapshot's restore leaves) is neither
+// written through nor read: the name goes, and the file stays as it was.
+TEST(ProgramRecovery, AHardLinkAtTheNewListIsNeitherWrittenThroughNorPublished) {
+  Board board;
+  board.write("ul.log", crlf({annLine}));
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First"}));
+  board.write("notes.txt", "the sysop's notes\r\n");
+  ASSERT_EQ(::link(board.path("notes.txt").c_str(), board.path("d/FILES/filesa.bbs").c_str()), 0);
+
+  const RunResult run = runProgram(board);
+
+  expectFinished(run);
+  EXPECT_EQ(board.read("notes.txt"), "the sysop's notes\r\n");
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedA}));
+  EXPECT_EQ(board.files(),
+            (std::vector<std::string>{"d/FILES/files.bbs", "notes.txt", "tgs.old", "ul.log"}));
+  EXPECT_NE(run.errors.find(board.path("d/FILES/filesa.bbs").string() +
+                            ": a file with 2 names where this program keeps its own file"),
+            std::string::npos)
+      << run.errors;
+}
+
+}  // namespace
+}  // namespace tagsmith::testing
