@@ -17,10 +17,9 @@
 // - "open-at-unlink": the same, the board asking to open the list as the
 //   program deletes it, its name not yet gone;
 // - "log-open-across-drop": the board starts a new upload log once the
-//   rotation has renamed the old one (when the program reads tgs.old
-//   while no ul.log is there), and logs its line once the program has
-//   deleted the log it started, set aside as tgs.new (or after two
-//   seconds).
+//   rotation has renamed the old one to tgs.old, and logs its line once
+//   the program has deleted the log it started, set aside as tgs.new (or
+//   after two seconds).
 // - "torn-during-copy": the board has written the first five bytes of its
 //   entry when the program opens the list to copy it, and the rest half a
 //   second later, then closes it.
@@ -29,6 +28,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,22 +245,35 @@ extern "C" int open(const char* name, int flags, ...) {
       realClose(deleted[0]);
     }
   }
-  const std::string log = endsWith(path, "/tgs.old")
-                              ? path.substr(0, path.size() - std::strlen("tgs.old")) + "ul.log"
-                              : std::string();
-  if (!log.empty() && (flags & O_ACCMODE) == O_RDONLY && access(log.c_str(), F_OK) != 0 &&
+  return real(name, flags, mode);
+}
+
+// The program renames through the system call itself, so that a rename
+// never replaces a file; it is watched there.
+extern "C" long syscall(long number, ...) {
+  static const auto real = next<long (*)(long, ...)>("syscall");
+  va_list arguments;
+  va_start(arguments, number);
+  long argument[5];
+  for (long& each : argument) each = va_arg(arguments, long);
+  va_end(arguments);
+  const long result = real(number, argument[0], argument[1], argument[2], argument[3], argument[4]);
+  if (number != SYS_renameat2 || result != 0) return result;
+  const std::string from = reinterpret_cast<const char*>(argument[1]);
+  const std::string to = reinterpret_cast<const char*>(argument[3]);
+  if (endsWith(from, "/ul.log") && endsWith(to, "/tgs.old") &&
       boardActsAt("log-open-across-drop")) {
     written = true;
     int deleted[2];
     if (pipe(deleted) == 0) {
       deletedSignal = deleted[1];
       deletedName = "/tgs.new";
-      boardProcess(log, deleted[0], true);
+      boardProcess(from, deleted[0], true);
       static const auto realClose = next<int (*)(int)>("close");
       realClose(deleted[0]);
     }
   }
-  return real(name, flags, mode);
+  return result;
 }
 
 extern "C" int fcntl(int fd, int command, ...) {

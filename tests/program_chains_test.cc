@@ -43,10 +43,9 @@ TEST(ProgramChains, NoUploadLogWarnsThenEndsWithBadFileNameOrNumber) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_NE(run.output.find(std::string(80, '-') + "\r\n" + warning), std::string::npos);
   EXPECT_TRUE(endsWithReport(run.output, "Bad file name or number")) << run.output;
-  // No upload log holds the backup's line: it is carried aside, for the
-  // next run's rotation, before the backup is deleted.
-  EXPECT_EQ(board.files(), std::vector<std::string>{"tgs.new"});
-  EXPECT_EQ(board.read("tgs.new"), "old backup\r\n");
+  // The backup is deleted, as it always is: a sysop who removed the
+  // upload log never gets its lines back from the backup.
+  EXPECT_EQ(board.files(), std::vector<std::string>{});
 }
 
 TEST(ProgramChains, NoFileListWarnsThenEndsAndLeavesAnEmptyNewList) {

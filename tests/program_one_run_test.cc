@@ -132,7 +132,7 @@ TEST(ProgramOneRun, ARunWaitsForAnotherRunsListDirectory) {
 // Where the file system keeps no locks, the run does its work unguarded
 // and says so, once for each directory it could not lock; and where it
 // keeps no leases either, once for each directory where it could not hold
-// writers off a file it deleted (tgs.old, the file list).
+// writers off a file it replaced (the file list, then the upload log).
 TEST(ProgramOneRun, WithoutLocksOrLeasesTheRunGoesOnAndSaysSo) {
   Board board;
   board.write("ul.log", crlf({line}));
@@ -152,7 +152,7 @@ TEST(ProgramOneRun, WithoutLocksOrLeasesTheRunGoesOnAndSaysSo) {
       "deleted, and what they write to it after may be lost\n";
   const std::string root = "tagsmith: " + board.root().string();
   const std::string files = "tagsmith: " + board.path("d/FILES").string();
-  EXPECT_EQ(run.errors, root + unguarded + root + unheld + files + unguarded + files + unheld);
+  EXPECT_EQ(run.errors, root + unguarded + files + unguarded + files + unheld + root + unheld);
 }
 
 // The board's own directory may be an upload directory, also one reached

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,81 @@ TEST(ProgramRecovery, AHardLinkAtTheNewListIsNeitherWrittenThroughNorPublished) 
             (std::vector<std::string>{"d/FILES/files.bbs", "notes.txt", "tgs.old", "ul.log"}));
   EXPECT_NE(run.errors.find(board.path("d/FILES/filesa.bbs").string() +
                             ": a file with 2 names where this program keeps its own file"),
+            std::string::npos)
+      << run.errors;
+}
+
+// After a finished run the sysop keeps the log as logs are kept: moves it
+// away and starts an empty one, deletes it, trims its old lines.  The
+// backup the last run left never brings a line back, and the runs after
+// handle only what the board logs since.
+TEST(ProgramRecovery, LogMaintenanceBetweenRunsIsNeverUndone) {
+  const std::string eveLine = "Eve UL D:\\FILES\\E.ZIP (10b), Dec-22-26 09:00:00";
+  const struct {
+    const char* what;
+    void (*maintain)(const Board&);
+    std::vector<std::string> keptAside;
+  } cases[] = {
+      {"moved away, an empty log in its place",
+       [](const Board& board) {
+         std::filesystem::rename(board.path("ul.log"), board.path("ul.log.1"));
+         board.write("ul.log", "");
+       },
+       {"ul.log.1"}},
+      {"deleted", [](const Board& board) { std::filesystem::remove(board.path("ul.log")); }, {}},
+      {"its first line trimmed off",
+       [](const Board& board) { board.write("ul.log", crlf({"*" + benLine})); },
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    board.write("ul.log", crlf({annLine, benLine}));
+    board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+    expectFinished(runProgram(board));
+    board.write("tgs.old", crlf({annLine, benLine}));
+    c.maintain(board);
+    (void)runProgram(board);
+    // The board logs one more upload.
+    const std::string before = board.exists("ul.log") ? board.read("ul.log") : "";
+    board.write("ul.log", before + crlf({eveLine}));
+
+    expectFinished(runProgram(board));
+
+    const std::string kept = board.exists("ul.log") ? board.read("ul.log") : "";
+    EXPECT_EQ(kept.find("Ann UL"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("*" + eveLine + "\r\n"), std::string::npos) << kept;
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedA, taggedB}));
+    std::vector<std::string> files = {"d/FILES/files.bbs", "tgs.old", "ul.log"};
+    files.insert(files.end(), c.keptAside.begin(), c.keptAside.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(board.files(), files);
+  }
+}
+
+// A backup that is a second name of another file, or a set-aside log no
+// record names, puts nothing into the upload log: the first loses its
+// name, the second is kept aside, and both are named.
+TEST(ProgramRecovery, ABackupOrSetAsideLogNoRunLeftPutsNothingIntoTheLog) {
+  Board board;
+  board.write("ul.log", crlf({annLine}));
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+  board.write("notes.txt", crlf({benLine}));
+  ASSERT_EQ(::link(board.path("notes.txt").c_str(), board.path("TGS.OLD").c_str()), 0);
+  board.write("tgs.new", crlf({benLine}));
+
+  const RunResult run = runProgram(board);
+
+  expectFinished(run);
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine}));
+  EXPECT_EQ(board.read("notes.txt"), crlf({benLine}));
+  EXPECT_EQ(board.read("tgs.001"), crlf({benLine}));
+  EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "notes.txt", "tgs.001",
+                                                     "tgs.old", "ul.log"}));
+  EXPECT_NE(run.errors.find(board.path("TGS.OLD").string() + ": a file with 2 names"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find(board.path("tgs.001").string() + ": a tgs.new no record"),
             std::string::npos)
       << run.errors;
 }

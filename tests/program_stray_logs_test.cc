@@ -1,9 +1,11 @@
 // Logs that another writer touched at the wrong moment, or that this
 // program did not leave: a line the board was still writing when the pass
-// met the end of the log, lines the board wrote into a log after it lost
-// its name, and a temporary log from elsewhere.  Every line ends up once
+// met the end of the log, and a temporary log from elsewhere.  Every line ends up once
 // in the upload log, or kept where the sysop is told to look.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -29,52 +31,56 @@ void runCleanly(const Board& board) {
   ASSERT_EQ(run.output.find("Filesa.bbs not found"), std::string::npos) << run.output;
 }
 
-// The board is half-way through Ben's line when the pass meets the end of
-// the log, and finishes it through the handle it opened before the log
-// became the backup.  A line without a line end that nobody is writing
-// any more comes out the same way.
-TEST(ProgramStrayLogs, ALastLineWithoutALineEndIsHandledWholeByALaterRun) {
+// A last line without a line end is handled by the run that finds it
+// when no process has the log open for writing, the only line of the log
+// too.  While the board has it open, half-way through the line, the pass
+// leaves it, and the rotation waits for the board to finish it and
+// carries it whole into the new log, for the next run.
+TEST(ProgramStrayLogs, ALastLineWithoutALineEndIsHandledOnceNoWriterHasTheLogOpen) {
+  for (const bool onlyLine : {false, true}) {
+    SCOPED_TRACE(onlyLine ? "the only line" : "after others");
+    Board board;
+    board.write("ul.log", onlyLine ? ben : crlf({old, ann}) + ben);
+    board.write("d/FILES/files.bbs", list);
+
+    runCleanly(board);
+
+    EXPECT_EQ(board.read("ul.log"),
+              onlyLine ? crlf({"*" + ben}) : crlf({old, "*" + ann, "*" + ben}));
+    EXPECT_EQ(board.read("d/FILES/files.bbs"),
+              onlyLine ? crlf({"A.ZIP        First",
+                               "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second"})
+                       : taggedList);
+  }
+  Board board;
   const std::string head = ben.substr(0, ben.size() - 10);
   const std::string tail = ben.substr(ben.size() - 10) + "\r\n";
-  for (const bool torn : {true, false}) {
-    SCOPED_TRACE(torn ? "torn by a writer" : "finished without a line end");
-    Board board;
-    board.write("ul.log", crlf({old, ann}) + (torn ? head : ben));
-    board.write("d/FILES/files.bbs", list);
-
-    runCleanly(board);
-    EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann}));
-    if (torn) board.write("tgs.old", board.read("tgs.old") + tail);
-    runCleanly(board);
-    runCleanly(board);
-
-    EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann, "*" + ben}));
-    EXPECT_EQ(board.read("d/FILES/files.bbs"), taggedList);
-    EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
+  board.write("ul.log", crlf({old, ann}) + head);
+  board.write("d/FILES/files.bbs", list);
+  int opened[2];
+  ASSERT_EQ(::pipe(opened), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int log = ::open(board.path("ul.log").c_str(), O_WRONLY | O_APPEND);
+    (void)!::write(opened[1], "o", 1);
+    ::usleep(1000000);
+    (void)!::write(log, tail.data(), tail.size());
+    ::_exit(0);
   }
-}
+  ::close(opened[1]);
+  char byte;
+  ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+  ::close(opened[0]);
 
-// A board that opened the log before the rotation renamed it writes its
-// line into the backup, after the rotation carried the late lines; and a
-// board that opened the new log just before it was set aside writes into
-// the set-aside log after its lines were taken.  Neither file goes before
-// its lines are in the upload log.
-TEST(ProgramStrayLogs, LinesWrittenIntoTheBackupOrTheSetAsideLogAfterTheirRotationAreCarried) {
-  for (const char* late : {"tgs.old", "tgs.new"}) {
-    SCOPED_TRACE(late);
-    Board board;
-    board.write("ul.log", crlf({old, ann}));
-    board.write("d/FILES/files.bbs", list);
-    runCleanly(board);
-    board.write(late, (board.exists(late) ? board.read(late) : crlf({ann})) + crlf({ben}));
+  runCleanly(board);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann, ben}));
+  runCleanly(board);
 
-    runCleanly(board);
-    runCleanly(board);
-
-    EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann, "*" + ben}));
-    EXPECT_EQ(board.read("d/FILES/files.bbs"), taggedList);
-    EXPECT_FALSE(board.exists("tgs.new"));
-  }
+  EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann, "*" + ben}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), taggedList);
+  EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
 }
 
 // A temporary log that is neither the marked beginning of the upload log

@@ -41,6 +41,19 @@ struct ListReplacement {
   std::uint64_t newList = 0;
 };
 
+// The facts of the logs' rotation, as its record holds them: the
+// temporary log holds, up to `temporaryLength`, the old log up to
+// `oldRead` and the log the board started up to `startedRead`; what lies
+// beyond those offsets is carried after it.  Files are named by inode.
+struct LogRotation {
+  std::uint64_t temporaryLog = 0;
+  std::int64_t temporaryLength = 0;
+  std::uint64_t oldLog = 0;
+  std::int64_t oldRead = 0;
+  std::uint64_t startedLog = 0;
+  std::int64_t startedRead = 0;
+};
+
 struct Job {
   Job(Statements& statements, Channels& channelTable, Console& screen, Notices& notes)
       : run(statements), channels(channelTable), console(screen), notices(notes) {}
@@ -67,6 +80,13 @@ struct Job {
   // What the handler found for the log's installation: the upload log's
   // name was taken.
   bool logTargetExisted = false;
+  // How far into the upload log the pass has handled lines (what lies
+  // beyond is late), and whether the last line it handled had no line end.
+  std::int64_t logHandled = 0;
+  bool lastLineOpen = false;
+  LogRotation rotation;
+  // What the last carrying of late lines reached from `rotation`.
+  LogRotation settled;
   // Another run held the board: this one ended before it touched a file.
   bool boardBusy = false;
 };

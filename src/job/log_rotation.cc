@@ -1,266 +1,308 @@
 #include "job/log_rotation.h"
 
-#include <cstdio>
+#include <string>
 
 #include "job/foreign_links.h"
-#include "job/held_lines.h"
+#include "job/kept_aside.h"
 #include "job/log_lines.h"
+#include "job/run_record.h"
 #include "job/vocabulary.h"
 
 namespace tagsmith {
 namespace {
 
 using fileName::logBackup;
+using fileName::logRecord;
 using fileName::temporaryLog;
 using fileName::uploadLog;
 const Text& setAside = fileName::setAsideLog;
 
-bool beginsWith(const Text& whole, const Text& start) {
-  return leftPart(whole, textLength(start)) == start;
+// While the rotation goes on, the old log stays open on the pass's
+// channel and a log the board started on the other one.
+constexpr int oldLogChannel = channel::uploadLog;
+constexpr int startedLogChannel = channel::otherLog;
+
+RunRecord entryOf(const LogRotation& rotation) {
+  RunRecord entry(recordKind::log);
+  entry.set("temporary", rotation.temporaryLog);
+  entry.set("temporarylength", rotation.temporaryLength);
+  entry.set("old", rotation.oldLog);
+  entry.set("oldread", rotation.oldRead);
+  entry.set("started", rotation.startedLog);
+  entry.set("startedread", rotation.startedRead);
+  return entry;
 }
 
-// The temporary log is stale when each of its lines is the upload log's
-// line at the same place, marked or as it is (a blank line is carried
-// unmarked): the pass that wrote them was cut short, and the upload log
-// still holds every one of them.  Its last line may be torn.
-bool temporaryLogIsStale(Job& job) {
+LogRotation rotationOf(const RunRecord& entry) {
+  return {entry.number("temporary"), entry.length("temporarylength"), entry.number("old"),
+          entry.length("oldread"),   entry.number("started"),         entry.length("startedread")};
+}
+
+void writeRotationRecord(Job& job) {
+  RunRecord entry;
+  job.run.statement([&] { entry = entryOf(job.rotation); });
+  writeRecord(job, logRecord, entry);
+}
+
+// The temporary log holds, after its recorded length, what the old log
+// and the log the board started hold past their recorded offsets: carried
+// afresh each time from the same offsets, so that a carrying done again
+// after an interruption, or after a writer added more, carries each byte
+// once.
+void settle(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] {
+    const LogRotation& rotation = job.rotation;
+    LogRotation& settled = job.settled;
+    settled = rotation;
+    if (channels.isOpen(oldLogChannel)) {
+      settled.oldRead = channels.carryBytes(oldLogChannel, rotation.oldRead, temporaryLog,
+                                            settled.temporaryLength);
+      settled.temporaryLength += settled.oldRead - rotation.oldRead;
+    }
+    if (channels.isOpen(startedLogChannel)) {
+      settled.startedRead = channels.carryBytes(startedLogChannel, rotation.startedRead,
+                                                temporaryLog, settled.temporaryLength);
+      settled.temporaryLength += settled.startedRead - rotation.startedRead;
+    }
+  });
+}
+
+// What the last carrying settled becomes the record's starting point:
+// needed before a file the carrying reads from is deleted.
+void advance(Job& job) {
+  job.run.statement([&] { job.rotation = job.settled; });
+  writeRotationRecord(job);
+}
+
+// Lets each writer that waits to open the file in, holds it off again
+// once it is done, and carries what it wrote, until none waits.
+void carryWaitingWriters(Job& job, int channel, bool& held) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  while (held && run.condition([&] { return channels.writerWaiting(channel); })) {
+    run.statement([&] { channels.letWritersIn(channel); });
+    held = run.condition([&] { return channels.holdOffWriters(channel, writers::patience); });
+    settle(job);
+  }
+}
+
+bool holdWriters(Job& job, int channel) {
+  return job.run.condition([&] { return job.channels.holdOffWriters(channel, writers::patience); });
+}
+
+// The log the board started, open on its channel: its lines follow the
+// temporary log's, and it is deleted once its writers are done, with the
+// record telling that every byte it held is carried.
+void takeStartedLog(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] { channels.markBeingReplaced(startedLogChannel); });
+  bool held = holdWriters(job, startedLogChannel);
+  settle(job);
+  carryWaitingWriters(job, startedLogChannel, held);
+  advance(job);
+  run.statement([&] { channels.dropOpenFile(startedLogChannel); });
+  carryWaitingWriters(job, startedLogChannel, held);
+  run.statement([&] { channels.closeChannel(startedLogChannel); });
+  run.statement([&] { channels.syncDirectoryOf(setAside); });
+  run.statement([&] {
+    job.rotation.startedLog = 0;
+    job.rotation.startedRead = 0;
+  });
+}
+
+// The old log has lost its name; writers that were waiting for it are
+// carried, and the temporary log takes the upload log's name.  A log the
+// board started meanwhile under that name is set aside and taken, until
+// the rename finds the name free.  The record goes with the last
+// directory sync.  A temporary log still empty then is dropped: the log
+// read had no line and none came later.  At the end of a pass the rename
+// is tried all the same, and its "File not found" warns, as a run over
+// an empty log always has.
+void finishRotation(Job& job, bool oldLogHeld, bool endOfPass) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  carryWaitingWriters(job, oldLogChannel, oldLogHeld);
+  if (run.condition([&] { return channels.identityOf(temporaryLog).size == 0; })) {
+    run.statement([&] { channels.closeChannel(oldLogChannel); });
+    run.statement([&] { channels.dropFile(temporaryLog); });
+    run.statement([&] { channels.dropFile(logRecord); });
+    run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
+    if (endOfPass) run.statement([&] { channels.renameFile(temporaryLog, uploadLog); });
+    return;
+  }
+  for (;;) {
+    run.statement([&] { job.logTargetExisted = false; });
+    {
+      const PendingRenameScope renaming(job.pendingRename, PendingRename::log);
+      run.statement([&] { channels.renameFile(temporaryLog, uploadLog); });
+    }
+    if (!run.condition([&] { return job.logTargetExisted; })) break;
+    run.statement([&] { job.rotation.startedLog = channels.identityOf(uploadLog).inode; });
+    writeRotationRecord(job);
+    run.statement([&] { channels.renameFile(uploadLog, setAside); });
+    run.statement([&] { channels.syncDirectoryOf(setAside); });
+    run.statement([&] { channels.openForInput(setAside, startedLogChannel); });
+    takeStartedLog(job);
+  }
+  run.statement([&] { channels.closeChannel(oldLogChannel); });
+  run.statement([&] { channels.dropFile(logRecord); });
+  run.statement([&] { channels.syncDirectoryOf(uploadLog); });
+}
+
+// The temporary log's lines and its name both reach the disk before the
+// upload log gives up its own name.  A pass that read no line made no
+// temporary log; an empty one is made, so that lines carried into it are
+// never in a file the disk does not know of yet.  The new upload log is
+// the board's as the old one was, before its first sync.
+void syncTemporaryLog(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] { channels.openForAppend(temporaryLog, channel::rotatedLog); });
+  run.statement([&] { channels.keepAttributesOf(channel::rotatedLog, uploadLog); });
+  run.statement([&] { channels.syncChannel(channel::rotatedLog); });
+  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
+  run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
+}
+
+// Where the late bytes begin.  A last line the pass handled without its
+// line end may have had it added since: that line end, and anything the
+// board wrote on that line, belong to the line handled.  End-of-file marks
+// that end the log are no lines.
+std::int64_t lateBytesFrom(Job& job) {
+  Channels& channels = job.channels;
+  std::int64_t from = job.logHandled;
+  constexpr std::size_t look = 4096;
+  const std::string ahead = channels.peekBytes(oldLogChannel, from, look);
+  if (ahead.size() < look && ahead.find_first_not_of('\x1A') == std::string::npos) {
+    return from + static_cast<std::int64_t>(ahead.size());
+  }
+  if (!job.lastLineOpen || ahead.empty()) return from;
+  const std::size_t end = ahead.find_first_of("\r\n");
+  if (end == std::string::npos) return from;
+  std::size_t after = end + 1;
+  if (ahead[end] == '\r' && after < ahead.size() && ahead[after] == '\n') ++after;
+  if (end > 0) {
+    job.notices.add(channels.hostPathOf(uploadLog),
+                    "written onto its last line after that line was handled, and left out: " +
+                        ahead.substr(0, end));
+  }
+  return from + static_cast<std::int64_t>(after);
+}
+
+// Whether each line of `log` is the upload log's line at the same place,
+// marked or as it is (a blank line is carried unmarked): what a pass cut
+// short leaves.  Its last line may be torn.
+bool isMarkedBeginningOf(Job& job, const Text& log, const Text& of) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   Text ours;
   Text theirs;
-  bool stale = false;
-  run.statement([&] { channels.openForInput(temporaryLog, channel::rotatedLog); });
-  run.statement([&] { channels.openForInput(uploadLog, channel::otherLog); });
+  bool beginning = false;
+  run.statement([&] { channels.openForInput(log, channel::rotatedLog); });
+  run.statement([&] { channels.openForInput(of, channel::otherLog); });
   for (;;) {
     if (run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); })) {
-      stale = true;
+      beginning = true;
       break;
     }
     run.statement([&] { channels.readLine(channel::rotatedLog, ours); });
     if (run.condition([&] { return channels.atEndOfFile(channel::otherLog); })) break;
     run.statement([&] { channels.readLine(channel::otherLog, theirs); });
     if (run.condition([&] { return ours == markedLine(theirs) || ours == theirs; })) continue;
-    stale = run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); }) &&
-            run.condition(
-                [&] { return beginsWith(markedLine(theirs), ours) || beginsWith(theirs, ours); });
+    beginning = run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); }) &&
+                run.condition([&] {
+                  const auto startsWith = [](const Text& whole, const Text& start) {
+                    return leftPart(whole, textLength(start)) == start;
+                  };
+                  return startsWith(markedLine(theirs), ours) || startsWith(theirs, ours);
+                });
     break;
   }
   run.statement([&] { channels.closeChannel(channel::otherLog); });
   run.statement([&] { channels.closeChannel(channel::rotatedLog); });
-  return stale;
+  return beginning;
 }
 
-// A new last line without a line end may be one the board is still
-// writing, into a log that has just lost its name: carried now, its tail
-// would be cut off into the log it was carried from.  It stays there, and
-// the next run carries it whole (the backup is deleted only once all its
-// lines are in the upload log).
-bool isUnfinishedUpload(const Channels& channels, const Text& line) {
-  return !channels.lineEnded(channel::otherLog) && !isMarked(line) && !isBlank(line);
-}
-
-// Appends the lines of `source` after its first `skip` to the temporary log.
-void appendLines(Job& job, const Text& source, long skip) {
+// Whether each of the backup's lines is the temporary log's line at the
+// same place, marked or as it is: the log a rotation cut short had made.
+bool beginsWithBackup(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  Text line;
-  run.statement([&] { channels.openForInput(source, channel::otherLog); });
-  for (long n = 0;
-       n < skip && run.condition([&] { return !channels.atEndOfFile(channel::otherLog); }); ++n) {
-    run.statement([&] { channels.readLine(channel::otherLog, line); });
-  }
-  if (run.condition([&] { return !channels.atEndOfFile(channel::otherLog); })) {
-    run.statement([&] {
-      channels.openForAppend(temporaryLog, channel::rotatedLog,
-                             channels.lineEndOf(channel::otherLog));
-    });
-    while (run.condition([&] { return !channels.atEndOfFile(channel::otherLog); })) {
-      run.statement([&] {
-        channels.readLine(channel::otherLog, line);
-        if (!isUnfinishedUpload(channels, line)) channels.writeLine(channel::rotatedLog, line);
-      });
-    }
-    run.statement([&] { channels.syncChannel(channel::rotatedLog); });
-    run.statement([&] { channels.closeChannel(channel::rotatedLog); });
-  }
-  run.statement([&] { channels.closeChannel(channel::otherLog); });
-}
-
-// How the temporary log stands against the backup it was made from.
-struct Comparison {
-  bool fromBackup = false;        // its marked lines are the backup's first ones
-  long backupLinesHeld = 0;       // backup lines it holds, marked or carried
-  long otherLines = 0;            // lines after those: taken from "tgs.new"
-  bool startsWithBackup = false;  // its first line is the backup's first
-};
-
-Comparison compareWithBackup(Job& job) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  Comparison result;
-  if (!run.condition([&] { return channels.exists(logBackup); })) return result;
   Text ours;
   Text theirs;
-  bool backupEnded = false;
-  result.fromBackup = true;
-  if (run.condition([&] { return channels.exists(temporaryLog); })) {
-    run.statement([&] { channels.openForInput(temporaryLog, channel::rotatedLog); });
-    run.statement([&] { channels.openForInput(logBackup, channel::otherLog); });
-    while (run.condition([&] { return !channels.atEndOfFile(channel::rotatedLog); })) {
+  bool begins = true;
+  run.statement([&] { channels.openForInput(temporaryLog, channel::rotatedLog); });
+  run.statement([&] { channels.openForInput(logBackup, channel::otherLog); });
+  while (begins && run.condition([&] { return !channels.atEndOfFile(channel::otherLog); })) {
+    run.statement([&] { channels.readLine(channel::otherLog, theirs); });
+    begins = run.condition([&] { return !channels.atEndOfFile(channel::rotatedLog); });
+    if (begins) {
       run.statement([&] { channels.readLine(channel::rotatedLog, ours); });
-      if (result.otherLines > 0 || backupEnded) {
-        ++result.otherLines;
-        continue;
-      }
-      backupEnded = run.condition([&] { return channels.atEndOfFile(channel::otherLog); });
-      if (!backupEnded) run.statement([&] { channels.readLine(channel::otherLog, theirs); });
-      if (!backupEnded &&
-          run.condition([&] { return ours == theirs || ours == markedLine(theirs); })) {
-        if (result.backupLinesHeld == 0 && result.otherLines == 0) result.startsWithBackup = true;
-        ++result.backupLinesHeld;
-      } else if (run.condition([&] { return isMarked(ours); })) {
-        // A marked line the backup does not hold: this log was not made
-        // from it, and nothing of the backup may be carried.
-        result.fromBackup = false;
-        break;
-      } else {
-        ++result.otherLines;
-      }
+      begins = run.condition([&] { return ours == theirs || ours == markedLine(theirs); });
     }
-    run.statement([&] { channels.closeChannel(channel::otherLog); });
-    run.statement([&] { channels.closeChannel(channel::rotatedLog); });
   }
-  // Lines of a new upload log already follow the carried ones: the carrying
-  // was finished before they were taken.
-  if (result.otherLines > 0) result.backupLinesHeld = -1;
-  return result;
-}
-
-// The temporary log's lines and its name both reach the disk before the
-// upload log gives up its own name.  A pass that read no line made no
-// temporary log; an empty one is made, so that lines carried into it later
-// are never in a file the disk does not know of yet.
-void syncTemporaryLog(Job& job, bool keepLogAttributes = false) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  run.statement([&] { channels.openForAppend(temporaryLog, channel::rotatedLog); });
-  // The new upload log is the board's as the old one was: its group and
-  // mode, so the board can still append to it, and its owner where the
-  // host allows, before its first sync.
-  if (keepLogAttributes) {
-    run.statement([&] { channels.keepAttributesOf(channel::rotatedLog, uploadLog); });
-  }
-  run.statement([&] { channels.syncChannel(channel::rotatedLog); });
-  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
-  run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
-}
-
-bool holdsLines(Job& job, const Text& name) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  run.statement([&] { channels.openForInput(name, channel::otherLog); });
-  const bool holds = run.condition([&] { return !channels.atEndOfFile(channel::otherLog); });
   run.statement([&] { channels.closeChannel(channel::otherLog); });
-  return holds;
+  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
+  return begins;
 }
 
-// Takes the set-aside lines into the temporary log, leaving out those it
-// holds already (an interrupted take, or lines carried there before), then
-// drops the set-aside file.  The board started that log while the upload
-// log had no name, and may still be writing to it.
-void takeSetAsideLines(Job& job) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  if (!run.condition([&] { return channels.exists(setAside); })) return;
-  HeldLines held;
-  addLinesOf(job, temporaryLog, channel::rotatedLog, held);
-  takeLinesNotHeld(job, setAside, held, temporaryLog);
+bool isThere(Job& job, const Text& name) {
+  return job.run.condition([&] { return job.channels.identityOf(name).isPlainFile(); });
 }
 
-// The temporary log becomes the upload log.  When the board has started a
-// new upload log meanwhile, that log is set aside and its lines follow
-// ours; this repeats until the rename finds no upload log in the way.
-void installTemporaryLog(Job& job) {
+// No record speaks for the logs: only what loses nothing is done.
+void recoverWithoutRecord(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  for (;;) {
-    job.logTargetExisted = false;
-    {
-      const PendingRenameScope renaming(job.pendingRename, PendingRename::log);
+  if (isThere(job, temporaryLog)) {
+    if (run.condition([&] { return channels.identityOf(temporaryLog).size == 0; }) ||
+        (isThere(job, uploadLog) && isMarkedBeginningOf(job, temporaryLog, uploadLog))) {
+      run.statement([&] { channels.dropFile(temporaryLog); });
+    } else if (!isThere(job, uploadLog) && isThere(job, logBackup) && beginsWithBackup(job)) {
       run.statement([&] { channels.renameFile(temporaryLog, uploadLog); });
+      run.statement([&] { channels.syncDirectoryOf(uploadLog); });
+    } else {
+      keepAside(job, temporaryLog, "tgs",
+                "a tgs.log this program did not leave, kept under this name and not merged");
     }
-    if (!job.logTargetExisted) break;
-    run.statement([&] { channels.renameFile(uploadLog, setAside); });
-    run.statement([&] { channels.syncDirectoryOf(setAside); });
-    takeSetAsideLines(job);
   }
-  run.statement([&] { channels.syncDirectoryOf(uploadLog); });
+  if (isThere(job, setAside)) {
+    keepAside(job, setAside, "tgs",
+              "a tgs.new no record of this program names, kept under this name and not merged");
+  }
 }
 
-// Carries the backup's late lines, takes set-aside lines, and installs.  A
-// temporary log that is still empty then is dropped: the log read had no
-// line and none came later.  At the end of a pass the rename is tried all
-// the same, and its "File not found" warns, as a run over an empty log
-// always has.
-void finishRotation(Job& job, bool endOfPass) {
+// The record names the temporary log found here: the rotation had begun.
+void finishRecordedRotation(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  if (run.condition([&] { return channels.exists(temporaryLog); })) {
-    run.statement([&] { channels.dropPartialLastLine(temporaryLog); });
-  }
-  const Comparison comparison = compareWithBackup(job);
-  if (comparison.fromBackup && comparison.backupLinesHeld >= 0) {
-    appendLines(job, logBackup, comparison.backupLinesHeld);
-  }
-  syncTemporaryLog(job);
-  takeSetAsideLines(job);
-  if (!holdsLines(job, temporaryLog)) {
+  const LogRotation& rotation = job.rotation;
+  if (run.condition([&] { return channels.identityOf(uploadLog).isFile(rotation.oldLog); })) {
+    // The old log never lost its name: the pass is done again.
     run.statement([&] { channels.dropFile(temporaryLog); });
-    run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
-    if (endOfPass) run.statement([&] { channels.renameFile(temporaryLog, uploadLog); });
+    run.statement([&] { channels.dropFile(logRecord); });
     return;
   }
-  installTemporaryLog(job);
-}
-
-// A temporary log is the finished one of a rotation cut short when the
-// backup it was made from is there, not yet all in the upload log, and it
-// begins with the backup's lines.  A log that only looks like one (every
-// line before the end marked) is not enough: lines carried unmarked would
-// then make a stale log finished, and the upload log would follow itself.
-bool isUnfinishedRotation(Job& job) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  if (!run.condition([&] { return channels.exists(logBackup); })) return false;
-  HeldLines held;
-  addLinesOf(job, uploadLog, channel::rotatedLog, held);
-  if (holdsAllOf(job, logBackup, held)) return false;
-  const Comparison comparison = compareWithBackup(job);
-  return comparison.fromBackup && comparison.startsWithBackup;
-}
-
-// A temporary log that is neither stale nor finished came from elsewhere:
-// merged, its lines would be taken twice or out of place, and deleted they
-// could be the only copy.  It is kept under the first free name tgs.NNN and
-// the sysop is told.
-void keepStrayLogAside(Job& job) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  Text keptAs;
-  for (int number = 1; number <= 999; ++number) {
-    char name[8];
-    std::snprintf(name, sizeof name, "tgs.%03d", number);
-    keptAs = name;
-    // Any entry takes the name, a link that leads nowhere too: the rename
-    // never replaces what is there.
-    if (run.condition([&] { return channels.entryKind(keptAs) == HostKind::missing; })) break;
+  bool oldLogHeld = false;
+  if (run.condition([&] { return channels.identityOf(logBackup).isFile(rotation.oldLog); })) {
+    run.statement([&] {
+      channels.openForInput(logBackup, oldLogChannel);
+      channels.markBeingReplaced(oldLogChannel);
+    });
+    oldLogHeld = holdWriters(job, oldLogChannel);
   }
-  run.statement([&] { channels.renameFile(temporaryLog, keptAs); });
-  run.statement([&] { channels.syncDirectoryOf(keptAs); });
-  run.statement([&] {
-    job.notices.add(channels.hostPathOf(keptAs),
-                    "a tgs.log this program did not leave, kept under this name and not merged");
-  });
+  settle(job);
+  if (run.condition([&] {
+        return rotation.startedLog != 0 &&
+               channels.identityOf(setAside).isFile(rotation.startedLog);
+      })) {
+    run.statement([&] { channels.openForInput(setAside, startedLogChannel); });
+    takeStartedLog(job);
+  }
+  finishRotation(job, oldLogHeld, false);
 }
 
 }  // namespace
@@ -271,58 +313,45 @@ void recoverInterruptedRun(Job& job) {
   refuseLinkedUploadLog(job);
   // The backup is what the upload log was, and that is never a link here:
   // a link under any of these names is none of this program's work.
-  for (const Text& name : {temporaryLog, setAside, logBackup}) dropForeignLink(job, name);
-  if (!run.condition([&] { return channels.exists(temporaryLog); })) {
-    // Set-aside lines without a temporary log were taken into the upload
-    // log by the rename that completed the last rotation; a board that
-    // still had the set-aside log open may have added lines since, which
-    // this run's rotation takes.
-    if (run.condition([&] { return channels.exists(setAside); })) {
-      HeldLines held;
-      addLinesOf(job, uploadLog, channel::rotatedLog, held);
-      if (holdsAllOf(job, setAside, held)) run.statement([&] { channels.dropFile(setAside); });
-    }
+  for (const Text& name : {temporaryLog, setAside, logBackup, logRecord}) {
+    dropForeignLink(job, name);
+  }
+  const std::optional<RunRecord> entry = readRecord(job, logRecord, recordKind::log);
+  if (entry) run.statement([&] { job.rotation = rotationOf(*entry); });
+  if (run.condition([&] {
+        return entry && channels.identityOf(temporaryLog).isFile(job.rotation.temporaryLog);
+      })) {
+    finishRecordedRotation(job);
     return;
   }
-  if (!holdsLines(job, temporaryLog) ||
-      (run.condition([&] { return channels.exists(uploadLog); }) && temporaryLogIsStale(job))) {
-    run.statement([&] { channels.dropFile(temporaryLog); });
-    return;
-  }
-  if (!isUnfinishedRotation(job)) {
-    keepStrayLogAside(job);
-    return;
-  }
-  // What the interrupted run left is made durable before anything is built
-  // on it.  Its temporary log may hold lines whose sync failed: the host
-  // then counts them as written, so they are written again.  And its last
-  // rename may not have reached the disk: lines are carried on the strength
-  // of that rename, and if it were lost after them, the upload log would
-  // come back with lines the temporary log already holds.
-  run.statement([&] { channels.resyncFile(temporaryLog); });
-  run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
-  finishRotation(job, false);
-}
-
-void carryBackupLines(Job& job) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  if (!run.condition([&] { return channels.exists(logBackup); })) return;
-  if (!holdsLines(job, logBackup)) return;
-  HeldLines held;
-  addLinesOf(job, uploadLog, channel::rotatedLog, held);
-  if (holdsAllOf(job, logBackup, held)) return;
-  addLinesOf(job, setAside, channel::rotatedLog, held);
-  carryLinesNotHeld(job, logBackup, held, setAside);
+  // A record whose temporary log is the upload log already was left by a
+  // run that had finished; any other names files that are gone.
+  recoverWithoutRecord(job);
+  if (isThere(job, logRecord)) run.statement([&] { channels.dropFile(logRecord); });
 }
 
 void rotateLogs(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  syncTemporaryLog(job, true);
+  syncTemporaryLog(job);
+  const bool oldLogHeld = holdWriters(job, oldLogChannel);
+  run.statement([&] {
+    LogRotation& rotation = job.rotation;
+    rotation = LogRotation{};
+    rotation.temporaryLog = channels.identityOf(temporaryLog).inode;
+    rotation.temporaryLength = channels.identityOf(temporaryLog).size;
+    rotation.oldLog = channels.identityOfOpen(oldLogChannel).inode;
+    rotation.oldRead = lateBytesFrom(job);
+    channels.markBeingReplaced(oldLogChannel);
+  });
+  // The late lines are carried before the record is written, so that the
+  // record starts from them; a run cut short before it leaves a temporary
+  // log that is still the marked beginning of the upload log.
+  settle(job);
+  advance(job);
   run.statement([&] { channels.renameFile(uploadLog, logBackup); });
   run.statement([&] { channels.syncDirectoryOf(logBackup); });
-  finishRotation(job, true);
+  finishRotation(job, oldLogHeld, true);
 }
 
 }  // namespace tagsmith

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/job_harness.h"
+#include "testing/fault_board.h"
 
 namespace tagsmith {
 namespace {
@@ -57,42 +57,86 @@ TEST_F(LogRotationTest, ARotationCutShortBetweenItsRenamesIsCompleted) {
   EXPECT_FALSE(harness.exists("/board/tgs.log"));
 }
 
-TEST_F(LogRotationTest, LinesTheBoardLoggedAfterThePassReadTheLogAreCarried) {
-  // The pass read two lines; the board then added Ben's, before the log
-  // became the backup.  The carrying was cut short, torn in the middle.
-  harness.fs.putFile("/board/tgs.old", crlfLines({old, ann, ben, eve}));
-  harness.fs.putFile("/board/tgs.log", crlfLines({old, "*" + ann, ben}) + "Eve UL");
+// Runs until the first change after which `when` holds, lets `then` act
+// there, and stops the run as a kill would.
+void stopWhere(JobHarness& harness, std::function<bool(const MemoryFileSystem&)> when,
+               std::function<void(MemoryFileSystem&)> then) {
+  afterEachChange(harness.fs, [&harness, when, then] {
+    if (!when(harness.fs)) return true;
+    then(harness.fs);
+    throw StopRun{};
+  });
+  try {
+    harness.run();
+  } catch (const StopRun&) {
+    return;
+  }
+  FAIL() << "the run never came to that point";
+}
+
+// A rotation stopped between its renames is completed from its record,
+// the lines the board wrote into the old log since carried once.
+TEST_F(LogRotationTest, ARecordedRotationCutShortCarriesTheLinesLoggedSince) {
+  harness.fs.putFile("/board/ul.log", crlfLines({old, ann, ben}));
+  stopWhere(
+      harness,
+      [](const MemoryFileSystem& fs) {
+        return holds(fs, "/board/tgs.rec") && holds(fs, "/board/tgs.old") &&
+               !holds(fs, "/board/ul.log");
+      },
+      [](MemoryFileSystem& fs) { boardAppendsTo(fs, "/board/tgs.old", eve); });
 
   runToTheEnd();
 
   EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({old, "*" + ann, "*" + ben, "*" + eve}));
-  EXPECT_EQ(
-      harness.file("/board/d/FILES/files.bbs"),
-      crlfLines({"A.ZIP        First", "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second",
-                 "E.ZIP        [   0] Uploader: Eve on Dec-22-26 Third"}));
+  EXPECT_EQ(harness.file("/board/d/FILES/files.bbs"), taggedList);
+  EXPECT_FALSE(harness.exists("/board/tgs.rec"));
 }
 
-TEST_F(LogRotationTest, ANewLogTheBoardStartedFollowsTheFinishedOne) {
+// The board started a log while the rotation had left the name free; the
+// run set it aside and was stopped while taking its lines.  The next run
+// takes them once.
+TEST_F(LogRotationTest, ASetAsideLogIsTakenOnceAfterAnInterruptedTaking) {
+  harness.fs.putFile("/board/ul.log", crlfLines({old, ann}));
+  bool boardLogged = false;
+  afterEachChange(harness.fs, [&] {
+    if (!boardLogged && holds(harness.fs, "/board/tgs.old") &&
+        !holds(harness.fs, "/board/ul.log")) {
+      boardLogged = true;
+      boardAppendsTo(harness.fs, "/board/ul.log", ben);
+      boardAppendsTo(harness.fs, "/board/ul.log", eve);
+    }
+    if (holds(harness.fs, "/board/tgs.new") &&
+        harness.file("/board/tgs.log").find(ben) != std::string::npos) {
+      throw StopRun{};
+    }
+    return true;
+  });
+  EXPECT_THROW(harness.run(), StopRun);
+  ASSERT_TRUE(boardLogged);
+
+  runToTheEnd();
+
+  EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({old, "*" + ann, "*" + ben, "*" + eve}));
+  EXPECT_FALSE(harness.exists("/board/tgs.new"));
+  EXPECT_FALSE(harness.exists("/board/tgs.rec"));
+}
+
+// Without a record, a finished log beside a log the board started cannot
+// be told from any other: it is kept aside and named, and the log is
+// handled as it is.
+TEST_F(LogRotationTest, WithoutARecordAFinishedLogBesideANewOneIsKeptAside) {
   harness.fs.putFile("/board/tgs.old", crlfLines({old, ann}));
   harness.fs.putFile("/board/tgs.log", crlfLines({old, "*" + ann}));
   harness.fs.putFile("/board/ul.log", crlfLines({ben, eve}));
 
   runToTheEnd();
 
-  EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({old, "*" + ann, "*" + ben, "*" + eve}));
-  EXPECT_FALSE(harness.exists("/board/tgs.new"));
-}
-
-TEST_F(LogRotationTest, SetAsideLinesAreTakenOnceAfterAnInterruptedMerge) {
-  // The board's new log was set aside and half taken when the run stopped.
-  harness.fs.putFile("/board/tgs.old", crlfLines({old, ann}));
-  harness.fs.putFile("/board/tgs.log", crlfLines({old, "*" + ann, ben}));
-  harness.fs.putFile("/board/tgs.new", crlfLines({ben, eve}));
-
-  runToTheEnd();
-
-  EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({old, "*" + ann, "*" + ben, "*" + eve}));
-  EXPECT_FALSE(harness.exists("/board/tgs.new"));
+  EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({"*" + ben, "*" + eve}));
+  EXPECT_EQ(harness.file("/board/tgs.001"), crlfLines({old, "*" + ann}));
+  EXPECT_NE(harness.errors.find("/board/tgs.001: a tgs.log this program did not leave"),
+            std::string::npos)
+      << harness.errors;
 }
 
 TEST_F(LogRotationTest, ANewListWithoutTheOldOneBecomesTheList) {

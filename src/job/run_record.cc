@@ -41,8 +41,7 @@ std::string RunRecord::encoded() const {
   std::string line = std::string(magic) + " " + kind_;
   for (const auto& [key, value] : fields_) line += " " + key + "=" + std::to_string(value);
   char check[24];
-  std::snprintf(check, sizeof check, " %016llx",
-                static_cast<unsigned long long>(checksumOf(line)));
+  std::snprintf(check, sizeof check, " %016llx", static_cast<unsigned long long>(checksumOf(line)));
   return line + check;
 }
 

@@ -1,7 +1,6 @@
 #include "job/upload_pass.h"
 
 #include "job/file_list.h"
-#include "job/held_lines.h"
 #include "job/log_lines.h"
 #include "job/log_rotation.h"
 #include "job/parse_upload_line.h"
@@ -16,11 +15,13 @@ const Text ruleLine =
     "--------------------------------------------------------------------------------";
 
 // A new last line without a line end may be one the board is still
-// writing.  The pass leaves it in the log, which becomes the backup; the
-// rotation carries it once it is finished, or the next run does, which
-// takes it as it then is.
-bool isUnfinishedLastLine(Job& job) {
-  return isNewUpload(job.logLine) && !job.channels.lineEnded(channel::uploadLog);
+// writing: it is handled when no process has the log open for writing,
+// else the pass leaves it, and the rotation carries it into the new log
+// as it then is, for the next run.  The log is only looked at: a hold
+// kept through the upload's copy would keep the board waiting to log.
+bool isLineStillWritten(Job& job) {
+  return isNewUpload(job.logLine) && !job.channels.lineEnded(channel::uploadLog) &&
+         !job.channels.noWriterHasItOpen(channel::uploadLog);
 }
 
 // With its "*" the line must still be one the next run can read; a longer
@@ -59,19 +60,12 @@ void runUploadPass(Job& job) {
   recoverInterruptedRun(job);
   // The backup is made only to be deleted: the open creates it when it is
   // missing, so the deletion that follows never warns "File not found".
+  // Nothing of it is carried: the rotation that made it carried every
+  // line the board wrote into it, with other writers held off.
   run.statement([&] { channels.openForAppend(fileName::logBackup, channel::uploadLog); });
   run.statement([&] { channels.closeChannel(channel::uploadLog); });
   printInColour(job, colour::yellow, "    Deletion of tgs.old");
-  // The backup is the log as the last run left it, which the board may
-  // still be writing a line to, through a handle it opened before that
-  // run's rotation: writers are held off it before its lines are looked
-  // at, and until it is deleted.  Only a process that opens tgs.old itself
-  // could write to it after that, and the board writes to ul.log.
-  run.statement([&] { channels.openForInput(fileName::logBackup, channel::uploadLog); });
-  run.statement([&] { (void)channels.holdOffWriters(channel::uploadLog, writers::patience); });
-  carryBackupLines(job);
-  run.statement([&] { channels.deleteOpenFile(channel::uploadLog); });
-  run.statement([&] { channels.closeChannel(channel::uploadLog); });
+  run.statement([&] { channels.deleteFile(fileName::logBackup); });
   printInColour(job, colour::lightRed, "    Examining ul.log for new uploads");
   printInColour(job, colour::lightBlue, ruleLine);
   run.statement([&] { channels.openForInput(fileName::uploadLog, channel::uploadLog); });
@@ -81,7 +75,7 @@ void runUploadPass(Job& job) {
       channels.readLine(channel::uploadLog, job.logLine);
       ++job.logLineNumber;
     });
-    if (run.condition([&] { return isUnfinishedLastLine(job); })) break;
+    if (run.condition([&] { return isLineStillWritten(job); })) break;
 
     // The line is tested before each of the three steps, each test a
     // statement of its own under the trap, rather than once around all
@@ -109,10 +103,15 @@ void runUploadPass(Job& job) {
     } else {
       appendToTemporaryLog(job, false);
     }
+    run.statement([&] {
+      job.logHandled = channels.readOffset(channel::uploadLog);
+      job.lastLineOpen = !channels.lineEnded(channel::uploadLog);
+    });
   }
 
+  // The upload log stays open for the rotation: the file it renames and
+  // carries late lines from is the one the pass read.
   run.statement([&] { channels.closeChannel(channel::passLog); });
-  run.statement([&] { channels.closeChannel(channel::uploadLog); });
   printInColour(job, colour::lightRed, "    Creating updated ul.log and backup tgs.old");
   rotateLogs(job);
   run.statement([&] { console.printLine(""); });

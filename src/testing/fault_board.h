@@ -222,11 +222,12 @@ inline const std::vector<Start>& faultStarts() {
        [](const MemoryFileSystem& fs) {
          return holds(fs, "/board/tgs.old") && !holds(fs, "/board/ul.log");
        },
-       // The pass has read the log to its end and closed it, so the line
-       // comes too late for it.
+       // The pass has read the log to its end and closed the temporary
+       // log (the board's lock and the log, kept for the rotation, are
+       // all that is open), so the line comes too late for it.
        [](const MemoryFileSystem& fs) {
          return fs.fileBytes("/board/tgs.log").value_or("").find("*Dee") != std::string::npos &&
-                fs.openHandles() == 1;
+                fs.openHandles() == 2;
        }},
       {"a new upload log the board started, set aside",
        [](const MemoryFileSystem& fs) { return holds(fs, "/board/tgs.new"); },

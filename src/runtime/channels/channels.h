@@ -124,6 +124,11 @@ class Channels {
   // once per directory for a file system without leases, once per file
   // for a file of another user; 75 for any other failure.
   [[nodiscard]] bool holdOffWriters(int channel, std::chrono::milliseconds patience);
+  // Input: whether no other process has the file open for writing, looked
+  // at once without waiting and let go at once.  False too where the host
+  // cannot tell, which the notices tell as for holdOffWriters; 75 for any
+  // other failure.
+  [[nodiscard]] bool noWriterHasItOpen(int channel);
   // Input, writers held off: whether an open for writing waits since.
   // 75 when the host cannot tell.
   [[nodiscard]] bool writerWaiting(int channel);
@@ -215,10 +220,10 @@ class Channels {
   // The file open on a channel, whatever name leads to it now.  52 for a
   // free channel, 75 when the host cannot tell.
   [[nodiscard]] FileIdentity identityOfOpen(int channel);
-  // Input: the file stays open on the channel while a file renamed onto
-  // its name replaces it (the rename meets it as a file that is there, not
-  // one that is open), so that the file deleted for the rename is the one
-  // the channel read.
+  // Input: the file stays open on the channel while it is renamed, or a
+  // file renamed onto its name replaces it (the rename meets it as a file
+  // that is there, not one that is open), so that the file a run renames
+  // or deletes is the one the channel read.
   void markBeingReplaced(int channel);
   // Input, just opened: from now on the channel keeps a digest of what it
   // reads, until it is told to read from elsewhere (readFrom).
@@ -371,6 +376,9 @@ class Channels {
   // when `dropping`, what dropFile raises, to which a file gone already is
   // no failure.
   void removeHostFile(const std::string& fullName, const std::string& hostPath, bool dropping);
+  // Where the host cannot hold writers off the file (no leases, another
+  // user's file): tells the sysop, once per directory or file, and true.
+  bool tellUnheld(const TextFile& file, int errnoValue);
   // A failed block write: a full disk closes and frees the channel.
   [[noreturn]] void failWrite(int channel, const PendingFailure& failure);
 

@@ -110,8 +110,7 @@ std::int64_t Channels::carryBytes(int channel, std::int64_t from, const Text& ta
   const auto fail = [&](ErrorNumber number, int errnoValue) {
     raiseError(number, {located.fullName, located.where.path, errnoValue});
   };
-  const HostResult<HostHandle> opened =
-      fs_.open(located.where.path, HostAccess::readWrite, false);
+  const HostResult<HostHandle> opened = fs_.open(located.where.path, HostAccess::readWrite, false);
   if (!opened.ok()) {
     fail(openErrorNumber(opened.errnoValue, ChannelMode::append, false), opened.errnoValue);
   }

@@ -76,7 +76,7 @@ void Channels::renameFile(const Text& from, const Text& to) {
   };
   // The new name is looked at first, as the old run time did.
   const ResolvedName newResolved = resolve(to, true);
-  const ResolvedName oldResolved = resolve(from, false);
+  const ResolvedName oldResolved = resolve(from, true);
   const std::string& newName = newResolved.fullName;
   const std::string& oldName = oldResolved.fullName;
   if (newName.front() != oldName.front()) {

@@ -21,16 +21,7 @@ bool notOwner(int errnoValue) {
 
 }  // namespace
 
-bool Channels::holdOffWriters(int channel, std::chrono::milliseconds patience) {
-  TextFile& file = inputFile(channel);
-  // Held already, it stays held: asking the host again while a writer
-  // waits would wait for that writer, which waits for this hold.
-  if (file.writersHeld) return true;
-  aboutToWait();
-  const HostResult<void> held = fs_.holdOffWriters(file.handle, patience);
-  file.writersHeld = held.ok();
-  if (held.ok()) return true;
-  const int errnoValue = held.errnoValue;
+bool Channels::tellUnheld(const TextFile& file, int errnoValue) {
   // A file system without leases is told once per directory, as one
   // without locks is; a file of another user once per file.
   if (noLeasesHere(errnoValue) || notOwner(errnoValue)) {
@@ -45,8 +36,36 @@ bool Channels::holdOffWriters(int channel, std::chrono::milliseconds patience) {
                                  "off a file before it is deleted, and what they write to it "
                                  "after may be lost");
     }
-    return false;
+    return true;
   }
+  return false;
+}
+
+bool Channels::noWriterHasItOpen(int channel) {
+  TextFile& file = inputFile(channel);
+  if (file.writersHeld) return true;
+  aboutToWait();
+  const HostResult<void> held = fs_.holdOffWriters(file.handle, std::chrono::milliseconds(0));
+  if (held.ok()) {
+    const HostResult<void> let = fs_.letWritersIn(file.handle);
+    if (!let.ok()) raiseError(ErrorNumber::pathFileAccessError, file.context(let.errnoValue));
+    return true;
+  }
+  if (held.errnoValue == EAGAIN || tellUnheld(file, held.errnoValue)) return false;
+  raiseError(ErrorNumber::pathFileAccessError, file.context(held.errnoValue));
+}
+
+bool Channels::holdOffWriters(int channel, std::chrono::milliseconds patience) {
+  TextFile& file = inputFile(channel);
+  // Held already, it stays held: asking the host again while a writer
+  // waits would wait for that writer, which waits for this hold.
+  if (file.writersHeld) return true;
+  aboutToWait();
+  const HostResult<void> held = fs_.holdOffWriters(file.handle, patience);
+  file.writersHeld = held.ok();
+  if (held.ok()) return true;
+  const int errnoValue = held.errnoValue;
+  if (tellUnheld(file, errnoValue)) return false;
   if (errnoValue == EAGAIN) {
     // Said in the program's words: the host's own for EAGAIN, which the
     // error's notice would give, tells the sysop nothing.
