@@ -37,8 +37,8 @@ TEST(MemoryFsAttributesTest, AttributesAndAccessListsAnswerAsLinuxDoes) {
   {
     const HostHandle probe = posix.open(dir / "probe", HostAccess::write, true).value;
     const HostResult<void> set = posix.setExtendedAttribute(probe, "user.probe", "1");
-    const HostResult<void> listed = posix.setExtendedAttribute(probe, "system.posix_acl_access",
-                                                               accessList);
+    const HostResult<void> listed =
+        posix.setExtendedAttribute(probe, "system.posix_acl_access", accessList);
     (void)posix.close(probe);
     if (!set.ok() || !listed.ok()) {
       GTEST_SKIP() << "the temporary directory's file system keeps no user attributes or access "
@@ -63,10 +63,9 @@ TEST(MemoryFsAttributesTest, AttributesAndAccessListsAnswerAsLinuxDoes) {
     EXPECT_EQ(fs->extendedAttribute(file, "system.posix_acl_access").value, accessList);
     EXPECT_EQ(sorted(fs->extendedAttributeNames(file).value),
               (std::vector<std::string>{"system.posix_acl_access", "user.empty", "user.sum"}));
-    EXPECT_EQ(
-        fs->setExtendedAttribute(file, "system.posix_acl_access", accessList.substr(0, 10))
-            .errnoValue,
-        EINVAL);
+    EXPECT_EQ(fs->setExtendedAttribute(file, "system.posix_acl_access", accessList.substr(0, 10))
+                  .errnoValue,
+              EINVAL);
     (void)fs->close(file);
   }
 }

@@ -196,11 +196,14 @@ class Channels {
   // a link at `name`, no name stands elsewhere.  75 when the link cannot be
   // followed.
   void replaceAtLinkEnd(const Text& name, const Text& beside);
-  // Gives the file open on an output or append channel the group and the
-  // permission bits of the file `model`, and its owner where the host
-  // allows.  What cannot be kept, or read, is told in the notices, and the
-  // run goes on: the new file is whole, only its rights differ.  Nothing
-  // happens when `model` is missing.  52 for a free channel.
+  // Gives the file open on an output or append channel the group, the
+  // permission bits, the access list and the user. and security. extended
+  // attributes of the file `model`, and its owner where the host allows
+  // (KeptAttributes).  What cannot be kept, or read, is told in the
+  // notices, a line for the owner, group or mode each and one for the
+  // attributes, and the run goes on: the new file is whole, only its
+  // rights differ.  Nothing happens when `model` is missing.  52 for a
+  // free channel.
   void keepAttributesOf(int channel, const Text& model);
 
   // Runs at the start of every operation that looks a name up on the disk

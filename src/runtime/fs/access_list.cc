@@ -65,8 +65,8 @@ std::optional<AccessList> AccessList::parse(std::string_view value) {
       default:
         return std::nullopt;
     }
-    entries.push_back(
-        {static_cast<Tag>(tag), littleEndian(value, at + 2, 2) & 07, littleEndian(value, at + 4, 4)});
+    entries.push_back({static_cast<Tag>(tag), littleEndian(value, at + 2, 2) & 07,
+                       littleEndian(value, at + 4, 4)});
   }
   AccessList list(std::move(entries));
   if (!list.has(Tag::owner) || !list.has(Tag::group) || !list.has(Tag::other)) return std::nullopt;
