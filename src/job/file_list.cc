@@ -6,6 +6,7 @@
 #include "job/file_list_line.h"
 #include "job/file_list_recovery.h"
 #include "job/print_in_colour.h"
+#include "job/shared_names.h"
 #include "job/vocabulary.h"
 
 namespace tagsmith {
@@ -151,6 +152,7 @@ void replaceFileList(Job& job) {
         [&] { job.channels.unlockDirectoryOf(job.record.directory + fileName::fileList); });
     return;
   }
+  tellOtherNamesOfList(job);
   job.oldListDeleted = false;
   {
     const PendingRenameScope renaming(job.pendingRename, PendingRename::fileList);

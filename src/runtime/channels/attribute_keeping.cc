@@ -8,8 +8,7 @@ namespace tagsmith {
 namespace {
 
 bool isKept(const std::string& name) {
-  return name == accessListAttribute || name.starts_with("user.") ||
-         name.starts_with("security.");
+  return name == accessListAttribute || name.starts_with("user.") || name.starts_with("security.");
 }
 
 bool keepsNone(int errnoValue) {

@@ -205,6 +205,16 @@ class Channels {
   // rights differ.  Nothing happens when `model` is missing.  52 for a
   // free channel.
   void keepAttributesOf(int channel, const Text& model);
+  // Where the file of that name lies (at its link end, for a name
+  // replaceAtLinkEnd set) and how many names (hard links) lead to it: a
+  // file with more is one that the replacement of this name parts from
+  // the others.  0 when there is no file, 1 when the host cannot tell.
+  // 64 or 68 for a name that cannot be resolved.
+  struct FileNames {
+    std::string hostPath;
+    std::uint64_t count = 0;
+  };
+  [[nodiscard]] FileNames namesOf(const Text& name);
 
   // Runs at the start of every operation that looks a name up on the disk
   // or makes data durable (the opens, syncs, renames and deletions), any of

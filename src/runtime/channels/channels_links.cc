@@ -132,6 +132,18 @@ void Channels::replaceAtLinkEnd(const Text& name, const Text& beside) {
   linkEnds_[resolved.fullName] = directory + end.substr(end.rfind('/'));
 }
 
+Channels::FileNames Channels::namesOf(const Text& name) {
+  aboutToWait();
+  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const std::optional<HostLocation> there = atLinkEnd(resolved);
+  const HostLocation where = there ? *there : paths_.locate(resolved);
+  FileNames names{where.path};
+  if (where.failure || !where.exists) return names;
+  const HostResult<HostStatus> status = fs_.status(where.path);
+  names.count = status.ok() && status.value.kind == HostKind::regular ? status.value.links : 1;
+  return names;
+}
+
 void Channels::keepAttributesOf(int channel, const Text& model) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   const ResolvedName resolved = resolveFileName(model.bytes(), paths_.drives());
