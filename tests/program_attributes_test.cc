@@ -85,11 +85,11 @@ bool giveAccessListsAndSums(const Board& board) {
   return true;
 }
 
-#define GIVE_ACCESS_LISTS_OR_SKIP(board)                                                  \
-  if (!giveAccessListsAndSums(board)) {                                                   \
-    GTEST_SKIP() << "setfacl and setfattr (packages acl and attr) are missing, or the "   \
-                    "temporary directory's file system holds no access lists or user. "   \
-                    "attributes";                                                         \
+#define GIVE_ACCESS_LISTS_OR_SKIP(board)                                                \
+  if (!giveAccessListsAndSums(board)) {                                                 \
+    GTEST_SKIP() << "setfacl and setfattr (packages acl and attr) are missing, or the " \
+                    "temporary directory's file system holds no access lists or user. " \
+                    "attributes";                                                       \
   }
 
 TEST(ProgramAttributes, AnAccessListAndAUserAttributeSurviveARunAsRootAndAsTheOwner) {
@@ -102,9 +102,8 @@ TEST(ProgramAttributes, AnAccessListAndAUserAttributeSurviveARunAsRootAndAsTheOw
     SCOPED_TRACE(c.what);
     Board board;
     writeBoard(board);
-    for (const fs::path& path :
-         {board.root(), board.path("d"), board.path("d/FILES"), board.path("ul.log"),
-          board.path("d/FILES/files.bbs")}) {
+    for (const fs::path& path : {board.root(), board.path("d"), board.path("d/FILES"),
+                                 board.path("ul.log"), board.path("d/FILES/files.bbs")}) {
       ASSERT_EQ(::chown(path.c_str(), boardUser, boardGroup), 0) << path;
     }
     fs::permissions(board.path("ul.log"), fs::perms(0644));
@@ -161,8 +160,8 @@ TEST(ProgramAttributes, WithoutAccessListsTheRunEndsAndNamesWhatEachFileLost) {
 std::string namesNotice(const Board& board, const std::string& name, int names,
                         const std::string& advice) {
   return "tagsmith: " + board.path(name).string() + ": it had " + std::to_string(names) +
-         " names (hard links); it is replaced under this one alone, so they now differ; " +
-         advice + "\n";
+         " names (hard links); it is replaced under this one alone, so they now differ; " + advice +
+         "\n";
 }
 
 const std::string listAdvice =
@@ -202,9 +201,9 @@ TEST(ProgramAttributes, ACpAlSnapshotOfTheBoardStaysAsItWas) {
   Board board;
   writeBoard(board);
   const fs::path snapshot = board.root().string() + ".snapshot";
-  ASSERT_EQ(std::system(("cp -al '" + board.root().string() + "' '" + snapshot.string() + "'")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("cp -al '" + board.root().string() + "' '" + snapshot.string() + "'").c_str()),
+      0);
   std::map<std::string, std::string> kept;
   for (const std::string& name : board.files()) kept[name] = board.read(name);
 

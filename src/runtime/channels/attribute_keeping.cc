@@ -11,10 +11,6 @@ bool isKept(const std::string& name) {
   return name == accessListAttribute || name.starts_with("user.") || name.starts_with("security.");
 }
 
-bool keepsNone(int errnoValue) {
-  return errnoValue == EOPNOTSUPP || errnoValue == ENOTSUP;
-}
-
 }  // namespace
 
 KeptAttributes KeptAttributes::of(HostFileSystem& fs, HostHandle model) {
@@ -38,7 +34,8 @@ KeptAttributes KeptAttributes::of(HostFileSystem& fs, const std::string& path) {
 void KeptAttributes::read(HostFileSystem& fs, HostHandle model) {
   const HostResult<std::vector<std::string>> names = fs.extendedAttributeNames(model);
   if (!names.ok()) {
-    if (!keepsNone(names.errnoValue)) {
+    // EOPNOTSUPP: a file system without attributes, none to keep.
+    if (names.errnoValue != EOPNOTSUPP) {
       unread_ = names.errnoValue;
     }
     return;
