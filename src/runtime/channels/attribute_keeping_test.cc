@@ -112,6 +112,13 @@ TEST_F(KeptAttributesTest, ASecurityAttributeTheRunMayNotSetIsNamedUnlessTheFile
   const HostHandle made = fs.open("/bbs/filesa.bbs", HostAccess::write, false).value;
   EXPECT_EQ(KeptAttributes::of(fs, "/bbs/files.bbs").giveTo(fs, made), "");
   EXPECT_TRUE(fs.close(made).ok());
+
+  // Each cause once, with what it cost.
+  (void)fs.remove("/bbs/filesa.bbs");
+  fs.refuseExtendedAttributes("user.");
+  EXPECT_EQ(replace(),
+            "the new file could not keep security.label: Operation not permitted; nor user.sum: "
+            "Operation not supported");
 }
 
 TEST_F(KeptAttributesTest, AModelWhoseAttributesCannotBeReadIsNamedAndADiskWithoutThemIsNot) {
