@@ -7,6 +7,7 @@
 #include "job/file_list_recovery.h"
 #include "job/print_in_colour.h"
 #include "job/run_record.h"
+#include "job/shared_names.h"
 #include "job/vocabulary.h"
 
 namespace tagsmith {
@@ -203,6 +204,7 @@ void replaceFileList(Job& job) {
     run.statement([&] { channels.unlockDirectoryOf(oldListOf(job)); });
     return;
   }
+  tellOtherNamesOfList(job);
   // The next run must know the new list for finished work if this one is
   // cut short once the old list may be gone: the record says which file
   // the new list is and which the old one was.  One directory sync makes

@@ -5,6 +5,7 @@
 #include "job/log_rotation.h"
 #include "job/parse_upload_line.h"
 #include "job/print_in_colour.h"
+#include "job/shared_names.h"
 #include "job/vocabulary.h"
 #include "runtime/base/run_error.h"
 
@@ -69,6 +70,7 @@ void runUploadPass(Job& job) {
   printInColour(job, colour::lightRed, "    Examining ul.log for new uploads");
   printInColour(job, colour::lightBlue, ruleLine);
   run.statement([&] { channels.openForInput(fileName::uploadLog, channel::uploadLog); });
+  tellOtherNamesOfLog(job);
 
   while (run.condition([&] { return !channels.atEndOfFile(channel::uploadLog); })) {
     run.statement([&] {

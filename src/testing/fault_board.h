@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/fs/access_list.h"
 #include "testing/job_harness.h"
 
 namespace tagsmith {
@@ -49,6 +50,15 @@ inline void writeFaultBoard(MemoryFileSystem& fs) {
   // board's writers off it; files.bbs, another user's, cannot be held
   // until the run has made a new one its user's.
   fs.setAttributes("/board/lists/GAMES.BBS", 7, 70, 0644);
+  // An access list lets another node's user write the log, and a tool
+  // keeps a sum on the shared list: the new ones take both over.
+  fs.putExtendedAttribute("/board/ul.log", std::string(accessListAttribute),
+                          AccessList::valueOf({{AccessList::Tag::owner, 6, 0},
+                                               {AccessList::Tag::user, 6, 9},
+                                               {AccessList::Tag::group, 4, 0},
+                                               {AccessList::Tag::mask, 6, 0},
+                                               {AccessList::Tag::other, 0, 0}}));
+  fs.putExtendedAttribute("/board/lists/GAMES.BBS", "user.sum", "1");
   // The board has a user of its own and the runs start as root, as a
   // service's do: each run first becomes that user, a step the faults meet
   // too.

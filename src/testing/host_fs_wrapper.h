@@ -56,6 +56,16 @@ class HostFileSystemWrapper : public HostFileSystem {
   HostResult<void> setMode(HostHandle file, std::uint32_t mode) override {
     return target_.setMode(file, mode);
   }
+  HostResult<std::vector<std::string>> extendedAttributeNames(HostHandle file) override {
+    return target_.extendedAttributeNames(file);
+  }
+  HostResult<std::string> extendedAttribute(HostHandle file, const std::string& name) override {
+    return target_.extendedAttribute(file, name);
+  }
+  HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
+                                        const std::string& value) override {
+    return target_.setExtendedAttribute(file, name, value);
+  }
   HostResult<std::string> realPath(const std::string& path) override {
     return target_.realPath(path);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "runtime/fs/access_list.h"
+
 namespace tagsmith {
 namespace {
 
@@ -362,6 +364,58 @@ HostResult<void> MemoryFileSystem::setMode(HostHandle file, std::uint32_t mode) 
   h->inode->mode = mode & 07777;
   h->inode->changed();
   h->inode->writable = (mode & 0222) != 0;
+  mutated();
+  return {};
+}
+
+bool MemoryFileSystem::mayWrite(const Inode& inode) const {
+  if (user_ == 0) return true;
+  if (inode.owner == user_) return (inode.mode & 0200) != 0;
+  if (std::find(groups_.begin(), groups_.end(), inode.group) != groups_.end()) {
+    return (inode.mode & 020) != 0;
+  }
+  return (inode.mode & 02) != 0;
+}
+
+HostResult<std::vector<std::string>> MemoryFileSystem::extendedAttributeNames(HostHandle file) {
+  if (const Fault* fault = enter(FsOp::extendedAttributeNames)) {
+    return HostFailure{fault->errnoValue};
+  }
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  std::vector<std::string> names;
+  for (const auto& [name, value] : h->inode->attributes) names.push_back(name);
+  return names;
+}
+
+HostResult<std::string> MemoryFileSystem::extendedAttribute(HostHandle file,
+                                                            const std::string& name) {
+  if (const Fault* fault = enter(FsOp::extendedAttribute)) return HostFailure{fault->errnoValue};
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  const auto it = h->inode->attributes.find(name);
+  if (it == h->inode->attributes.end()) return HostFailure{ENODATA};
+  return it->second;
+}
+
+HostResult<void> MemoryFileSystem::setExtendedAttribute(HostHandle file, const std::string& name,
+                                                        const std::string& value) {
+  if (const Fault* fault = enter(FsOp::setExtendedAttribute)) {
+    return HostFailure{fault->errnoValue};
+  }
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  if (std::any_of(refused_.begin(), refused_.end(),
+                  [&](const std::string& prefix) { return name.starts_with(prefix); })) {
+    return HostFailure{EOPNOTSUPP};
+  }
+  Inode& inode = *h->inode;
+  if (user_ != 0) {
+    if (name.starts_with("security.") || name.starts_with("trusted.")) return HostFailure{EPERM};
+    if (name == accessListAttribute && inode.owner != user_) return HostFailure{EPERM};
+    if (name.starts_with("user.") && !mayWrite(inode)) return HostFailure{EACCES};
+  }
+  if (const int error = inode.putAttribute(name, value); error != 0) return HostFailure{error};
   mutated();
   return {};
 }

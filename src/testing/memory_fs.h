@@ -61,6 +61,9 @@ enum class FsOp {
   linkTarget,
   setOwner,
   setMode,
+  extendedAttributeNames,
+  extendedAttribute,
+  setExtendedAttribute,
   lockDirectory,
   holdOffWriters,
   writerWaiting,
@@ -108,6 +111,12 @@ constexpr const char* fsOpName(FsOp op) {
       return "setOwner";
     case FsOp::setMode:
       return "setMode";
+    case FsOp::extendedAttributeNames:
+      return "extendedAttributeNames";
+    case FsOp::extendedAttribute:
+      return "extendedAttribute";
+    case FsOp::setExtendedAttribute:
+      return "setExtendedAttribute";
     case FsOp::lockDirectory:
       return "lockDirectory";
     case FsOp::holdOffWriters:
@@ -150,6 +159,14 @@ class MemoryFileSystem final : public HostFileSystem {
   HostResult<std::string> linkTarget(const std::string& path) override;
   HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) override;
   HostResult<void> setMode(HostHandle file, std::uint32_t mode) override;
+  // Extended attributes as Linux keeps them: security. and trusted. ones
+  // only root may set, an access list only the file's owner or root (its
+  // value must be one, and it sets the permission bits as it does on a
+  // disk), a user. one whoever may write the file.
+  HostResult<std::vector<std::string>> extendedAttributeNames(HostHandle file) override;
+  HostResult<std::string> extendedAttribute(HostHandle file, const std::string& name) override;
+  HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
+                                        const std::string& value) override;
   HostResult<std::string> realPath(const std::string& path) override;
   // A directory locked by another process (setLockedByOther) or through
   // another of our handles cannot be had: EWOULDBLOCK, also with `wait`,
@@ -188,6 +205,16 @@ class MemoryFileSystem final : public HostFileSystem {
   void makeHardLink(const std::string& existing, const std::string& path);
   // Setup: the owner, group and permission bits of what `path` leads to.
   void setAttributes(const std::string& path, HostId owner, HostId group, std::uint32_t mode);
+  // Setup: an extended attribute of what `path` leads to, an access list
+  // setting the permission bits as on a disk.
+  void putExtendedAttribute(const std::string& path, const std::string& name,
+                            const std::string& value);
+  // Setup: the disk keeps no attribute whose name begins with `prefix`
+  // ("system.posix_acl_access" for one mounted without access lists):
+  // setting one is EOPNOTSUPP.  What putExtendedAttribute put stays.
+  void refuseExtendedAttributes(const std::string& prefix) { refused_.push_back(prefix); }
+  // The extended attributes of what `path` leads to, name -> value.
+  std::map<std::string, std::string> extendedAttributes(const std::string& path) const;
   // The user the disk's calls run as, and the groups it is in; new files
   // belong to that user and the first group.
   void runAs(HostId user, std::vector<HostId> groups);
@@ -268,6 +295,8 @@ class MemoryFileSystem final : public HostFileSystem {
   std::shared_ptr<Inode> newInode(HostKind kind);
   std::shared_ptr<Inode> setupDirectory(const std::string& path);
   Handle* handleFor(HostHandle file);
+  // By the permission bits, as the user the disk runs as.
+  bool mayWrite(const Inode& inode) const;
   // Counts the call; the fault armed for it, if any.
   const Fault* enter(FsOp op);
   void mutated();
@@ -283,6 +312,7 @@ class MemoryFileSystem final : public HostFileSystem {
   std::int64_t mutations_ = 0;
   std::map<std::int64_t, std::function<void()>> hooks_;
   std::function<void()> waitForWriters_;
+  std::vector<std::string> refused_;  // attribute name prefixes the disk keeps none of
   bool programRunning_ = false;
   bool openingForOther_ = false;  // within openOrCreate
   HostId user_ = 0;

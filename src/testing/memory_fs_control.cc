@@ -107,6 +107,20 @@ void MemoryFileSystem::setAttributes(const std::string& path, HostId owner, Host
   found.inode->writable = (mode & 0222) != 0;
 }
 
+void MemoryFileSystem::putExtendedAttribute(const std::string& path, const std::string& name,
+                                            const std::string& value) {
+  const Found found = find(path);
+  if (!found.inode) throw std::logic_error("nothing at " + path);
+  if (found.inode->putAttribute(name, value) != 0) throw std::logic_error("no access list");
+}
+
+std::map<std::string, std::string> MemoryFileSystem::extendedAttributes(
+    const std::string& path) const {
+  const Found found = find(path);
+  if (!found.inode) throw std::logic_error("nothing at " + path);
+  return found.inode->attributes;
+}
+
 void MemoryFileSystem::runAs(HostId user, std::vector<HostId> groups) {
   user_ = startUser_ = user;
   groups_ = startGroups_ = std::move(groups);

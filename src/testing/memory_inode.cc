@@ -1,6 +1,10 @@
 #include "testing/memory_inode.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "runtime/fs/access_list.h"
 
 namespace tagsmith {
 namespace {
@@ -81,6 +85,18 @@ std::int64_t changeClock = 0;
 
 void Inode::changed() {
   changeTime = ++changeClock;
+}
+
+int Inode::putAttribute(const std::string& name, const std::string& value) {
+  if (name == accessListAttribute) {
+    const std::optional<AccessList> list = AccessList::parse(value);
+    if (!list) return EINVAL;
+    mode = (mode & ~0777U) | list->permissionBits();
+    writable = (mode & 0222) != 0;
+  }
+  attributes[name] = value;
+  changed();
+  return 0;
 }
 
 void Inode::write(std::int64_t offset, std::string_view bytes) {

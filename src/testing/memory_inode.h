@@ -64,6 +64,12 @@ struct Inode {
   std::uint32_t mode = 0644;
   HostId owner = 0;
   HostId group = 0;
+  // Extended attributes, name -> value: kept by a power cut as owners
+  // and modes are.
+  std::map<std::string, std::string> attributes;
+  // Gives the inode an attribute; an access list (which must be one) sets
+  // the permission bits too.  EINVAL for a value that is no access list.
+  int putAttribute(const std::string& name, const std::string& value);
   // A symbolic link (kind link): the path it holds.
   std::string target;
   // A clock of changes, not of time: every change to the inode's data,

@@ -277,12 +277,25 @@ class Channels {
   // a link at `name`, no name stands elsewhere.  75 when the link cannot be
   // followed.
   void replaceAtLinkEnd(const Text& name, std::initializer_list<Text> beside);
-  // Gives the file open on an output or append channel the group and the
-  // permission bits of the file `model`, and its owner where the host
-  // allows.  What cannot be kept, or read, is told in the notices, and the
-  // run goes on: the new file is whole, only its rights differ.  Nothing
-  // happens when `model` is missing.  52 for a free channel.
+  // Gives the file open on an output or append channel the group, the
+  // permission bits, the access list and the user. and security. extended
+  // attributes of the file `model`, and its owner where the host allows
+  // (KeptAttributes).  What cannot be kept, or read, is told in the
+  // notices, a line for the owner, group or mode each and one for the
+  // attributes, and the run goes on: the new file is whole, only its
+  // rights differ.  Nothing happens when `model` is missing.  52 for a
+  // free channel.
   void keepAttributesOf(int channel, const Text& model);
+  // Where the file of that name lies (at its link end, for a name
+  // replaceAtLinkEnd set) and how many names (hard links) lead to it: a
+  // file with more is one that the replacement of this name parts from
+  // the others.  0 when there is no file, 1 when the host cannot tell.
+  // 64 or 68 for a name that cannot be resolved.
+  struct FileNames {
+    std::string hostPath;
+    std::uint64_t count = 0;
+  };
+  [[nodiscard]] FileNames namesOf(const Text& name);
 
   // Runs at the start of every operation that looks a name up on the disk
   // or makes data durable (the opens, syncs, renames and deletions), any of

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/base/run_error.h"
+#include "runtime/channels/attribute_keeping.h"
 #include "runtime/channels/channel_file.h"
 #include "runtime/channels/channels.h"
 
@@ -134,6 +135,18 @@ void Channels::replaceAtLinkEnd(const Text& name, std::initializer_list<Text> be
   linkEnds_[resolved.fullName] = directory + end.substr(end.rfind('/'));
 }
 
+Channels::FileNames Channels::namesOf(const Text& name) {
+  aboutToWait();
+  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const std::optional<HostLocation> there = atLinkEnd(resolved);
+  const HostLocation where = there ? *there : paths_.locate(resolved);
+  FileNames names{where.path};
+  if (where.failure || !where.exists) return names;
+  const HostResult<HostStatus> status = fs_.status(where.path);
+  names.count = status.ok() && status.value.kind == HostKind::regular ? status.value.links : 1;
+  return names;
+}
+
 void Channels::keepAttributesOf(int channel, const Text& model) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   const ResolvedName resolved = resolveFileName(model.bytes(), paths_.drives());
@@ -150,6 +163,8 @@ void Channels::keepAttributesOf(int channel, const Text& model) {
     where = locate(resolved);
   }
   if (where.failure || !where.exists) return;
+  const KeptAttributes kept = open != table_.end() ? KeptAttributes::of(fs_, (*open)->handle)
+                                                   : KeptAttributes::of(fs_, where.path);
   const HostResult<HostStatus> wanted = fs_.status(where.path);
   const HostResult<HostStatus> has = fs_.status(file.hostPath);
   if (!wanted.ok() || !has.ok()) {
@@ -183,10 +198,13 @@ void Channels::keepAttributesOf(int channel, const Text& model) {
   // The owner's write bit stays: the run still writes the new file after
   // this, and a list or log its owner may not write is one the board can
   // no longer append to.
-  const std::uint32_t mode = wanted.value.mode | 0200;
+  const std::uint32_t mode = kept.modeFor(wanted.value.mode) | 0200;
   if (mode != has.value.mode) {
     const HostResult<void> set = fs_.setMode(file.handle, mode);
     if (!set.ok()) tell("mode", mode, "%04o", set.errnoValue);
+  }
+  if (const std::string lost = kept.giveTo(fs_, file.handle); !lost.empty()) {
+    notices_.add(where.path, lost);
   }
 }
 

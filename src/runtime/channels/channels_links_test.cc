@@ -1,6 +1,8 @@
 #include <cerrno>
+#include <map>
 #include <string>
 
+#include "runtime/fs/access_list.h"
 #include "testing/channels_fixture.h"
 
 namespace tagsmith {
@@ -112,6 +114,40 @@ TEST_F(ChannelsTest, ANewFileKeepsTheRightsItMayAndNamesTheRest) {
             "tagsmith: /c/bbs/files.bbs: the group (gid 200) could not be kept on the new file: "
             "Operation not permitted\n");
   EXPECT_EQ(fs.status("/c/bbs/filesa.bbs").value.mode, 0664U);
+}
+
+// On a disk mounted without access lists each new file gets one line, the
+// list it could not take named there, and its group the rights of the
+// list's group:: entry rather than those of its mask.  The model is read
+// where a channel has it open or opened for the purpose.
+TEST_F(ChannelsTest, AnAccessListThatCannotBeKeptIsOneNoticeAndNoRightGained) {
+  using Tag = AccessList::Tag;
+  const std::string list = AccessList::valueOf({{Tag::owner, 6, 0},
+                                                {Tag::user, 6, 61236},
+                                                {Tag::group, 4, 0},
+                                                {Tag::mask, 6, 0},
+                                                {Tag::other, 4, 0}});
+  for (const char* name : {"files.bbs", "ul.log"}) {
+    fs.putFile(std::string("/c/bbs/") + name, "old\r\n");
+    fs.putExtendedAttribute(std::string("/c/bbs/") + name, "system.posix_acl_access", list);
+    fs.putExtendedAttribute(std::string("/c/bbs/") + name, "user.sum", "1");
+  }
+  fs.refuseExtendedAttributes("system.posix_acl_access");
+  channels.openForInput("files.bbs", 1);
+  channels.openForOutput("filesa.bbs", 3);
+  channels.keepAttributesOf(3, "files.bbs");
+  channels.openForOutput("tgs.log", 4);
+  channels.keepAttributesOf(4, "ul.log");
+  channels.closeAllChannels();
+  for (const char* made : {"/c/bbs/filesa.bbs", "/c/bbs/tgs.log"}) {
+    EXPECT_EQ(fs.status(made).value.mode, 0644U) << made;
+    EXPECT_EQ(fs.extendedAttributes(made), (std::map<std::string, std::string>{{"user.sum", "1"}}));
+  }
+  const std::string lost =
+      ": the new file could not keep the access list "
+      "user::rw-,user:61236:rw-,group::r--,mask::rw-,other::r--: Operation not supported\n";
+  EXPECT_EQ(notices.text(), "tagsmith: /c/bbs/files.bbs" + lost + "tagsmith: /c/bbs/ul.log" + lost);
+  EXPECT_EQ(fs.openHandles(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+
+#include "runtime/fs/access_list.h"
 
 namespace tagsmith {
 namespace {
@@ -74,6 +77,10 @@ DryRunFileSystem::Touched DryRunFileSystem::touch(const std::string& path) {
   file->inode = status.value.inode;
   file->links = status.value.links;
   file->changeTime = status.value.changeTime;
+  file->mode = status.value.mode;
+  file->owner = status.value.owner;
+  file->group = status.value.group;
+  file->boardPath = path;
   lastChange_ = std::max(lastChange_, file->changeTime);
   if (const int error = readWhole(board_, path, file->bytes); error != 0) return {nullptr, error};
   present_[path] = file;
@@ -91,6 +98,7 @@ int DryRunFileSystem::directoryError(const std::string& path) {
 std::shared_ptr<DryRunFileSystem::File> DryRunFileSystem::newFile() {
   auto file = std::make_shared<File>();
   file->inode = (std::uint64_t{1} << 63) | ++filesMade_;
+  file->attributesRead = true;
   changed(*file);
   return file;
 }
@@ -119,6 +127,13 @@ HostResult<HostHandle> DryRunFileSystem::open(const std::string& given, HostAcce
   if (touched.error == ENOENT && create) {
     if (const int error = directoryError(path); error != 0) return HostFailure{error};
     touched.file = newFile();
+    // Whose the host would make it: the process's user, and the group of
+    // a board run as root becomes, the directory's.  The umask is the
+    // usual one.
+    touched.file->owner = board_.effectiveUser();
+    const HostResult<HostStatus> directory = board_.status(parentOf(path));
+    if (directory.ok()) touched.file->group = directory.value.group;
+    touched.file->mode = 0644;
     present_[path] = touched.file;
   } else if (touched.error != 0) {
     return HostFailure{touched.error};
@@ -254,6 +269,9 @@ HostResult<HostStatus> DryRunFileSystem::status(const std::string& given) {
   status.inode = it->second->inode;
   status.links = it->second->links;
   status.changeTime = it->second->changeTime;
+  status.mode = it->second->mode;
+  status.owner = it->second->owner;
+  status.group = it->second->group;
   return status;
 }
 
@@ -283,14 +301,89 @@ HostResult<std::string> DryRunFileSystem::linkTarget(const std::string& given) {
   return HostFailure{it->second ? EINVAL : ENOENT};
 }
 
-// Nothing reaches the disk, rights neither.
-HostResult<void> DryRunFileSystem::setOwner(HostHandle file, HostId, HostId) {
-  if (!handleFor(file)) return HostFailure{EBADF};
+bool DryRunFileSystem::ownsOrIsRoot(const File& file) {
+  const HostId user = board_.effectiveUser();
+  return user == 0 || user == file.owner;
+}
+
+HostResult<void> DryRunFileSystem::setOwner(HostHandle file, HostId owner, HostId group) {
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  File& changing = *h->file;
+  if (!ownsOrIsRoot(changing)) return HostFailure{EPERM};
+  if (board_.effectiveUser() != 0 && owner != keepId && owner != changing.owner) {
+    return HostFailure{EPERM};
+  }
+  if (owner != keepId) changing.owner = owner;
+  if (group != keepId) changing.group = group;
+  changed(changing);
   return {};
 }
 
-HostResult<void> DryRunFileSystem::setMode(HostHandle file, std::uint32_t) {
-  if (!handleFor(file)) return HostFailure{EBADF};
+HostResult<void> DryRunFileSystem::setMode(HostHandle file, std::uint32_t mode) {
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  if (!ownsOrIsRoot(*h->file)) return HostFailure{EPERM};
+  h->file->mode = mode & 07777;
+  changed(*h->file);
+  return {};
+}
+
+int DryRunFileSystem::readAttributes(File& file) {
+  if (file.attributesRead) return 0;
+  const HostResult<HostHandle> opened = board_.open(file.boardPath, HostAccess::read, false);
+  if (!opened.ok()) return opened.errnoValue;
+  std::map<std::string, std::string> read;
+  const HostResult<std::vector<std::string>> names = board_.extendedAttributeNames(opened.value);
+  int error = names.ok() || names.errnoValue == EOPNOTSUPP ? 0 : names.errnoValue;
+  for (const std::string& name : names.value) {
+    const HostResult<std::string> value = board_.extendedAttribute(opened.value, name);
+    if (value.ok()) {
+      read[name] = value.value;
+    } else if (value.errnoValue != ENODATA) {
+      error = value.errnoValue;
+      break;
+    }
+  }
+  (void)board_.close(opened.value);
+  if (error != 0) return error;
+  file.attributes = std::move(read);
+  file.attributesRead = true;
+  return 0;
+}
+
+HostResult<std::vector<std::string>> DryRunFileSystem::extendedAttributeNames(HostHandle file) {
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  if (const int error = readAttributes(*h->file); error != 0) return HostFailure{error};
+  std::vector<std::string> names;
+  for (const auto& [name, value] : h->file->attributes) names.push_back(name);
+  return names;
+}
+
+HostResult<std::string> DryRunFileSystem::extendedAttribute(HostHandle file,
+                                                            const std::string& name) {
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  if (const int error = readAttributes(*h->file); error != 0) return HostFailure{error};
+  const auto it = h->file->attributes.find(name);
+  if (it == h->file->attributes.end()) return HostFailure{ENODATA};
+  return it->second;
+}
+
+HostResult<void> DryRunFileSystem::setExtendedAttribute(HostHandle file, const std::string& name,
+                                                        const std::string& value) {
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  if (const int error = readAttributes(*h->file); error != 0) return HostFailure{error};
+  if (name == accessListAttribute) {
+    if (!ownsOrIsRoot(*h->file)) return HostFailure{EPERM};
+    const std::optional<AccessList> list = AccessList::parse(value);
+    if (!list) return HostFailure{EINVAL};
+    h->file->mode = (h->file->mode & ~0777U) | list->permissionBits();
+  }
+  h->file->attributes[name] = value;
+  changed(*h->file);
   return {};
 }
 

@@ -56,8 +56,18 @@ class DryRunFileSystem final : public HostFileSystem {
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;
   HostResult<HostStatus> linkStatus(const std::string& path) override;
   HostResult<std::string> linkTarget(const std::string& path) override;
+  // Rights and attributes are kept in memory with the file, as the run
+  // would leave them.  Only what Linux refuses whatever the file system
+  // fails: a user other than root giving a file away, or changing the
+  // mode or access list of another user's file (EPERM).
   HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) override;
   HostResult<void> setMode(HostHandle file, std::uint32_t mode) override;
+  // A file of the board's has the board's attributes until the run sets
+  // one; a file the run makes has none.
+  HostResult<std::vector<std::string>> extendedAttributeNames(HostHandle file) override;
+  HostResult<std::string> extendedAttribute(HostHandle file, const std::string& name) override;
+  HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
+                                        const std::string& value) override;
   // The board's: the run resolves only its drives' directories, which it
   // never changes.
   HostResult<std::string> realPath(const std::string& path) override {
@@ -92,6 +102,14 @@ class DryRunFileSystem final : public HostFileSystem {
     std::uint64_t inode = 0;
     std::uint64_t links = 1;
     std::int64_t changeTime = 0;
+    std::uint32_t mode = 0;
+    HostId owner = 0;
+    HostId group = 0;
+    // Where the board has the file, for its attributes; empty for one
+    // the run made.  They are read at the first call that needs them.
+    std::string boardPath;
+    bool attributesRead = false;
+    std::map<std::string, std::string> attributes;
   };
   struct Handle {
     std::shared_ptr<File> file;
@@ -111,6 +129,11 @@ class DryRunFileSystem final : public HostFileSystem {
   // 0, or the errno a new entry in the path's directory meets.
   int directoryError(const std::string& path);
   Handle* handleFor(HostHandle file);
+  // The file's attributes, read from the board the first time; 0 or the
+  // errno.
+  int readAttributes(File& file);
+  // Whether the process may change the file's mode and access list.
+  bool ownsOrIsRoot(const File& file);
   // A file the run makes: an inode number no file of the board has (the
   // top bit set), and a change time after every one of the board's.
   std::shared_ptr<File> newFile();

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "testing/memory_fs.h"
 
@@ -219,6 +222,41 @@ TEST_F(DryRunFsTest, ABoardThatCannotBeReadRefusesTheOpen) {
   EXPECT_EQ(errorOf(dry.open("/bbs/ul.log", HostAccess::read, false)), EIO);
   EXPECT_EQ(board.openHandles(), 0);
   EXPECT_EQ(readAll("/bbs/ul.log"), "one\r\ntwo\r\n");
+}
+
+// What keeping a list's rights reads and sets: the board's file as the
+// board has it, the new one as the run leaves it, and nothing of it on
+// the board.
+TEST_F(DryRunFsTest, RightsAndAttributesAreTheBoardsUntilTheRunSetsItsOwn) {
+  board.setAttributes("/bbs/files", 1000, 300, 0755);
+  board.setAttributes("/bbs/files/files.bbs", 1000, 300, 0664);
+  board.putExtendedAttribute("/bbs/files/files.bbs", "user.sum", "abc");
+  board.runAs(1000, {100});
+
+  const HostHandle old = openOrFail("/bbs/files/files.bbs", HostAccess::read);
+  EXPECT_EQ(dry.extendedAttributeNames(old).value, std::vector<std::string>{"user.sum"});
+  EXPECT_EQ(dry.extendedAttribute(old, "user.sum").value, "abc");
+  const HostStatus oldStatus = dry.status("/bbs/files/files.bbs").value;
+  EXPECT_EQ(std::make_tuple(oldStatus.owner, oldStatus.group, oldStatus.mode),
+            std::make_tuple(1000U, 300U, 0664U));
+
+  const HostHandle made = openOrFail("/bbs/files/filesa.bbs", HostAccess::write, true);
+  EXPECT_TRUE(dry.extendedAttributeNames(made).value.empty());
+  const HostStatus madeStatus = dry.status("/bbs/files/filesa.bbs").value;
+  EXPECT_EQ(std::make_tuple(madeStatus.owner, madeStatus.group), std::make_tuple(1000U, 300U));
+  EXPECT_EQ(errorOf(dry.setOwner(made, 2000, keepId)), EPERM);
+  EXPECT_TRUE(dry.setOwner(made, keepId, 301).ok());
+  EXPECT_TRUE(dry.setMode(made, 0640).ok());
+  EXPECT_TRUE(dry.setExtendedAttribute(made, "user.sum", "abc").ok());
+  EXPECT_EQ(dry.extendedAttribute(made, "user.sum").value, "abc");
+  const HostStatus given = dry.status("/bbs/files/filesa.bbs").value;
+  EXPECT_EQ(std::make_tuple(given.group, given.mode), std::make_tuple(301U, 0640U));
+  EXPECT_TRUE(dry.setExtendedAttribute(old, "user.sum", "changed").ok());
+  EXPECT_EQ(errorOf(dry.setMode(openOrFail("/bbs/ul.log", HostAccess::read), 0600)), EPERM);
+
+  EXPECT_EQ(board.extendedAttributes("/bbs/files/files.bbs").at("user.sum"), "abc");
+  EXPECT_FALSE(board.fileBytes("/bbs/files/filesa.bbs"));
+  EXPECT_EQ(board.status("/bbs/files/files.bbs").value.mode, 0664U);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tagsmith {
 
@@ -139,6 +140,17 @@ class HostFileSystem {
   virtual HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) = 0;
   // The permission bits of an open file.
   virtual HostResult<void> setMode(HostHandle file, std::uint32_t mode) = 0;
+  // The extended attributes of an open file, by their full names
+  // ("user.checksum", "system.posix_acl_access"): those the process may
+  // see, EOPNOTSUPP where the file system keeps none.
+  virtual HostResult<std::vector<std::string>> extendedAttributeNames(HostHandle file) = 0;
+  // One attribute's value; ENODATA when the file has none of that name.
+  virtual HostResult<std::string> extendedAttribute(HostHandle file, const std::string& name) = 0;
+  // Gives an open file the attribute, made or replaced.  EOPNOTSUPP where
+  // the file system keeps no attribute of that namespace, EPERM where the
+  // process may not set it.
+  virtual HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
+                                                const std::string& value) = 0;
   // The absolute path with every symbolic link, "." and ".." resolved, as
   // the host gives the working directory; ENOENT when nothing is there.
   virtual HostResult<std::string> realPath(const std::string& path) = 0;

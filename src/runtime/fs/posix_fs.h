@@ -36,6 +36,10 @@ class PosixFileSystem final : public HostFileSystem {
   HostResult<std::string> linkTarget(const std::string& path) override;
   HostResult<void> setOwner(HostHandle file, HostId owner, HostId group) override;
   HostResult<void> setMode(HostHandle file, std::uint32_t mode) override;
+  HostResult<std::vector<std::string>> extendedAttributeNames(HostHandle file) override;
+  HostResult<std::string> extendedAttribute(HostHandle file, const std::string& name) override;
+  HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
+                                        const std::string& value) override;
   HostResult<std::string> realPath(const std::string& path) override;
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
   HostResult<void> holdOffWriters(HostHandle file, std::chrono::milliseconds patience) override;
