@@ -41,6 +41,7 @@ void keepFileList(Job& job) {
     job.notices.add(channels.hostPathOf(record.directory + fileName::fileList),
                     "no entry for " + std::string(record.fileName.bytes()));
   });
+  run.statement([&] { job.events.listWithoutEntry(record); });
 }
 
 // Copies the rest of the old list into the new one,
@@ -164,6 +165,7 @@ void replaceFileList(Job& job) {
   // not (a new list for the next upload) could take the list's place.
   run.statement([&] { job.channels.syncDirectoryOf(job.record.directory + fileName::fileList); });
   run.statement([&] { job.channels.unlockDirectoryOf(job.record.directory + fileName::fileList); });
+  run.statement([&] { job.events.uploadTagged(job.record); });
 }
 
 }  // namespace tagsmith

@@ -43,17 +43,19 @@ RunError outOfMemoryAt(const SourcePlace& where) {
 }
 
 std::string reportLine(const RunError& error) {
-  char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X", error.point.unit, error.point.line);
-  std::string line = "\r\n";
-  line += errorText(error.number);
-  line += " in line 0 of module TAGSMITH at address ";
-  line += address;
-  line += "\r\n";
-  return line;
+  return "\r\n" + fatalReportText(error) + "\r\n";
 }
 
 }  // namespace
+
+std::string fatalReportText(const RunError& error) {
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", error.point.unit, error.point.line);
+  std::string line(errorText(error.number));
+  line += " in line 0 of module TAGSMITH at address ";
+  line += address;
+  return line;
+}
 
 ErrorTrap::ErrorTrap(Channels& channels, Console& console)
     : channels_(channels), console_(console) {}
