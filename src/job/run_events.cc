@@ -52,9 +52,8 @@ void RunEvents::summary(int linesRead) {
   char elapsed[32];
   std::snprintf(elapsed, sizeof elapsed, "%.2f seconds", seconds);
   write("ended: " + counted(static_cast<std::size_t>(linesRead), "log line", "log lines") +
-        " read, " + counted(static_cast<std::size_t>(tagged_), "upload", "uploads") +
-        " tagged, " + counted(listsRewritten_.size(), "list", "lists") + " rewritten, " +
-        elapsed);
+        " read, " + counted(static_cast<std::size_t>(tagged_), "upload", "uploads") + " tagged, " +
+        counted(listsRewritten_.size(), "list", "lists") + " rewritten, " + elapsed);
 }
 
 }  // namespace tagsmith
