@@ -72,8 +72,8 @@ TEST(ProgramUnattended, UnderBatchEachEventIsOnePlainLineAndTheSummaryComesLast)
       EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << int(byte);
     }
     // Problems are still told on standard error, as without --batch.
-    EXPECT_NE(run.errors.find(withRoot("tagsmith: ROOT/d/GAMES/files.bbs: no entry for NONE.ZIP\n",
-                                       board)),
+    EXPECT_NE(run.errors.find(
+                  withRoot("tagsmith: ROOT/d/GAMES/files.bbs: no entry for NONE.ZIP\n", board)),
               std::string::npos)
         << run.errors;
   }
@@ -99,11 +99,12 @@ TEST(ProgramUnattended, ADryRunWhoseDiffCannotBeWrittenFails) {
     writeBoard(board);
     const std::string log = board.read("ul.log");
     // Keys arriving all the time end the pauses of the run without --batch.
-    const std::string command = "cd '" + board.root().string() + "' && yes 2>/dev/null | TAGSMITH_DRIVE_C='" +
-                                board.root().string() + "' TAGSMITH_DRIVE_D='" +
-                                board.path("d").string() + "' '" + TAGSMITH_BINARY +
-                                "' --dry-run" + (batch ? " --batch" : "") +
-                                " >/dev/full 2>errors; echo $? >status";
+    const std::string command =
+        "cd '" + board.root().string() +
+        "' && ( while printf k; do sleep 0.01; done ) 2>/dev/null | TAGSMITH_DRIVE_C='" +
+        board.root().string() + "' TAGSMITH_DRIVE_D='" + board.path("d").string() + "' '" +
+        TAGSMITH_BINARY + "' --dry-run" + (batch ? " --batch" : "") +
+        " >/dev/full 2>errors; echo $? >status";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(board.read("status"), "1\n");
     const std::string errors = board.read("errors");
@@ -122,14 +123,15 @@ TEST(ProgramUnattended, ADryRunWhoseReaderStopsEarlyEndsQuietly) {
   // The backup's diff holds the whole old log: far more than a pipe takes.
   std::vector<std::string> log;
   for (int line = 0; line < 4000; ++line) {
-    log.push_back("*Old UL D:\\FILES\\OLD" + std::to_string(line) + ".ZIP (1b), Dec-01-26 10:00:00");
+    log.push_back("*Old UL D:\\FILES\\OLD" + std::to_string(line) +
+                  ".ZIP (1b), Dec-01-26 10:00:00");
   }
   log.push_back("Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00");
   board.write("ul.log", crlf(log));
-  const std::string command = "cd '" + board.root().string() + "' && ( TAGSMITH_DRIVE_C='" +
-                              board.root().string() + "' TAGSMITH_DRIVE_D='" +
-                              board.path("d").string() + "' '" + TAGSMITH_BINARY +
-                              "' --dry-run --batch </dev/null 2>errors; echo $? >status ) | head -c 10 >/dev/null";
+  const std::string command =
+      "cd '" + board.root().string() + "' && ( TAGSMITH_DRIVE_C='" + board.root().string() +
+      "' TAGSMITH_DRIVE_D='" + board.path("d").string() + "' '" + TAGSMITH_BINARY +
+      "' --dry-run --batch </dev/null 2>errors; echo $? >status ) | head -c 10 >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(board.read("status"), "0\n");
   EXPECT_EQ(board.read("errors").find("tagsmith: standard output"), std::string::npos)

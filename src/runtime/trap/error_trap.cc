@@ -88,6 +88,7 @@ void ErrorTrap::statement(FunctionRef<void()> body, SourcePlace where) {
       return;
     } catch (RunError& error) {
       error.point = pointOf(where);
+      channels_.explainRefusal(error.context);
       if (!handle(error)) return;
     } catch (const std::bad_alloc&) {
       if (!handle(outOfMemoryAt(where))) return;
@@ -101,6 +102,7 @@ bool ErrorTrap::condition(FunctionRef<bool()> test, SourcePlace where) {
       return test();
     } catch (RunError& error) {
       error.point = pointOf(where);
+      channels_.explainRefusal(error.context);
       // Going on after a failed test means going on with the statement
       // after it, which is the first statement of the loop body or of the
       // branch taken when the test holds.
