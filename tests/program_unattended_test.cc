@@ -3,6 +3,7 @@
 // diff that cannot be written failing the run.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -132,7 +133,12 @@ TEST(ProgramUnattended, ADryRunWhoseReaderStopsEarlyEndsQuietly) {
       "cd '" + board.root().string() + "' && ( TAGSMITH_DRIVE_C='" + board.root().string() +
       "' TAGSMITH_DRIVE_D='" + board.path("d").string() + "' '" + TAGSMITH_BINARY +
       "' --dry-run --batch </dev/null 2>errors; echo $? >status ) | head -c 10 >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  // The program starts with SIGPIPE at its default, as a shell starts it,
+  // not ignored as the runner has it here.
+  const auto previous = std::signal(SIGPIPE, SIG_DFL);
+  const int shell = std::system(command.c_str());
+  std::signal(SIGPIPE, previous);
+  ASSERT_EQ(shell, 0);
   EXPECT_EQ(board.read("status"), "0\n");
   EXPECT_EQ(board.read("errors").find("tagsmith: standard output"), std::string::npos)
       << board.read("errors");
