@@ -158,7 +158,9 @@ TEST(ProgramDiagnostics, EachReportSaysWhatToDo) {
       options.drives = drives;
     }
     const RunResult run = runProgram(board, options);
-    std::system(("chattr -i '" + board.path("ul.log").string() + "' 2>/dev/null").c_str());
+    // The board is removed afterwards, which an immutable log would stop.
+    const std::string mutable_ = "chattr -i '" + board.path("ul.log").string() + "' 2>/dev/null";
+    [[maybe_unused]] const int mended = std::system(mutable_.c_str());
 
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.errors, withRoot(c.notice));
