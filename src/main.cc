@@ -3,13 +3,18 @@
 //
 // main reads the command line before anything else, builds the real host
 // parts (terminal, file system, drives), hands them to runProgram and
-// reports what fails before the console exists.  With --dry-run the file
-// system is the board read into memory, and what the run would change is
-// printed as a unified diff once the screen is given back.
+// reports what fails before the console exists.  Under --batch no screen
+// is drawn and event lines take its place.  With --dry-run the file system
+// is the board read into memory, and what the run would change is printed
+// as a unified diff once the screen is given back; standard output is the
+// diff's alone, so the screen is drawn on the controlling terminal.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -23,9 +28,12 @@
 #include "runtime/fs/posix_fs.h"
 #include "runtime/fs/unified_diff.h"
 #include "runtime/names/drive_table.h"
+#include "runtime/names/unknown_settings.h"
 #include "runtime/terminal/console_host.h"
 #include "runtime/terminal/console_setup_error.h"
 #include "runtime/terminal/write_all.h"
+
+extern char** environ;
 
 namespace {
 
@@ -36,6 +44,30 @@ void reportStartupFailure(std::string_view text) {
   [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, line.data(), line.size());
 }
 
+// The diff is what a dry run is for: one that cannot be written whole, or
+// closed, fails the run.  A reader that stops early (| head) wanted no
+// more: the diff ends there quietly.  SIGPIPE is ignored for it, as while
+// the screen was up, so the rest meets EPIPE instead of ending the program.
+bool writeDiff(const tagsmith::DryRunFileSystem& dryRun) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int failed = 0;
+  for (const tagsmith::FileChange& change : dryRun.changes()) {
+    failed = tagsmith::writeWhole(STDOUT_FILENO,
+                                  tagsmith::unifiedDiff(change.path, change.before, change.after));
+    if (failed != 0) break;
+  }
+  if (failed == 0 && ::close(STDOUT_FILENO) != 0 && errno != EINTR) failed = errno;
+  if (failed == 0 || failed == EPIPE) return true;
+  tagsmith::writeAll(STDERR_FILENO, "tagsmith: standard output: the diff could not be written: " +
+                                        std::string(std::strerror(failed)) + "\n");
+  return false;
+}
+
+tagsmith::ScreenPlace screenPlace(const tagsmith::CommandLine& line) {
+  if (line.batch) return tagsmith::ScreenPlace::none;
+  return line.dryRun ? tagsmith::ScreenPlace::terminal : tagsmith::ScreenPlace::standardOutput;
+}
+
 int run(const tagsmith::CommandLine& line) {
   const int stopped = line.batch ? tagsmith::stoppedStatus : 0;
   char workingDirectory[PATH_MAX];
@@ -44,29 +76,33 @@ int run(const tagsmith::CommandLine& line) {
     return stopped;
   }
   tagsmith::Notices notices;
+  tagsmith::noteUnknownSettings(environ, notices);
   tagsmith::PosixFileSystem disk;
   std::optional<tagsmith::DryRunFileSystem> dryRun;
   if (line.dryRun) dryRun.emplace(disk);
   tagsmith::HostFileSystem& fileSystem =
       dryRun ? static_cast<tagsmith::HostFileSystem&>(*dryRun) : disk;
+  // The event lines go where the screen would have, unless that is the
+  // diff's.
+  tagsmith::RunEvents::Writer eventLines;
+  if (line.batch) {
+    const int events = line.dryRun ? STDERR_FILENO : STDOUT_FILENO;
+    eventLines = [events](std::string_view text) { tagsmith::writeAll(events, text); };
+  }
   int status = 0;
   {
-    tagsmith::ConsoleHost host;
+    tagsmith::ConsoleHost host(screenPlace(line));
     const tagsmith::DriveTable drives =
         tagsmith::DriveTable::fromEnvironment(workingDirectory, std::getenv, fileSystem);
-    status = tagsmith::runProgram({fileSystem, drives, host.display(), host.keyboard(),
-                                   host.clock(), tagsmith::Channels::defaultBlockSize, line.batch},
-                                  notices);
+    status =
+        tagsmith::runProgram({fileSystem, drives, host.display(), host.keyboard(), host.clock(),
+                              tagsmith::Channels::defaultBlockSize, line.batch, eventLines},
+                             notices);
   }
   // The screen has been given back: nothing reaches standard error while
   // the run has it.
   tagsmith::writeAll(STDERR_FILENO, notices.text());
-  if (dryRun) {
-    for (const tagsmith::FileChange& change : dryRun->changes()) {
-      tagsmith::writeAll(STDOUT_FILENO,
-                         tagsmith::unifiedDiff(change.path, change.before, change.after));
-    }
-  }
+  if (dryRun && !writeDiff(*dryRun)) return tagsmith::stoppedStatus;
   return status;
 }
 

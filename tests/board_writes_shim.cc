@@ -1,10 +1,10 @@
 // Preloaded into the real program, this plays the board writing to a file
 // list at one exact moment of a run, which no timing from outside could
-// hit: the board appends TAGSMITH_TEST_BOARD_LINE to the list (creating it
+// hit: the board appends BOARD_SHIM_LINE to the list (creating it
 // when it is gone) once, right after the program has synced a new list
 // ("sync"), recorded the replacement it is about to make ("record"),
 // closed a file list ("close") or deleted the old one ("unlink"), as
-// TAGSMITH_TEST_BOARD_AT says.
+// BOARD_SHIM_AT says.
 //
 // Five more moments play a board in a process of its own, which has a
 // file open while the program deletes it:
@@ -23,7 +23,7 @@
 // - "torn-during-copy": the board has written the first five bytes of its
 //   entry when the program opens the list to copy it, and the rest half a
 //   second later, then closes it.
-// With TAGSMITH_TEST_KILL_AFTER_UNLINK set, the program is killed by
+// With BOARD_SHIM_KILL_AFTER_UNLINK set, the program is killed by
 // SIGKILL right after it has deleted a files.bbs.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -61,9 +61,9 @@ std::string pathOf(int fd) {
 }
 
 bool boardActsAt(const char* moment) {
-  const char* at = std::getenv("TAGSMITH_TEST_BOARD_AT");
+  const char* at = std::getenv("BOARD_SHIM_AT");
   return !written && at != nullptr && std::strcmp(at, moment) == 0 &&
-         std::getenv("TAGSMITH_TEST_BOARD_LINE") != nullptr;
+         std::getenv("BOARD_SHIM_LINE") != nullptr;
 }
 
 template <typename Function>
@@ -93,7 +93,7 @@ void boardWrites(const char* moment, const std::string& directory) {
   if (board == 0) {
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     const int fd = open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-    const std::string bytes = std::string(std::getenv("TAGSMITH_TEST_BOARD_LINE")) + "\r\n";
+    const std::string bytes = std::string(std::getenv("BOARD_SHIM_LINE")) + "\r\n";
     if (fd < 0 || write(fd, bytes.data(), bytes.size()) < 0) std::perror("board_writes_shim");
     _exit(0);
   }
@@ -125,7 +125,7 @@ void boardProcess(const std::string& list, int go, bool create = false) {
     (void)!write(opened[1], "o", 1);
     pollfd waitFor{go, POLLIN, 0};
     if (go >= 0) (void)poll(&waitFor, 1, 2000);
-    const std::string bytes = std::string(std::getenv("TAGSMITH_TEST_BOARD_LINE")) + "\r\n";
+    const std::string bytes = std::string(std::getenv("BOARD_SHIM_LINE")) + "\r\n";
     if (fd >= 0 && write(fd, bytes.data(), bytes.size()) < 0) std::perror("board_writes_shim");
     _exit(0);
   }
@@ -159,7 +159,7 @@ void tornBoardProcess(const std::string& list) {
     for (int fd = 3; fd < 1024; ++fd) {
       if (fd != written[1]) close(fd);
     }
-    const std::string bytes = std::string(std::getenv("TAGSMITH_TEST_BOARD_LINE")) + "\r\n";
+    const std::string bytes = std::string(std::getenv("BOARD_SHIM_LINE")) + "\r\n";
     const int fd = open(list.c_str(), O_WRONLY | O_APPEND);
     bool whole = fd >= 0 && write(fd, bytes.data(), 5) == 5;
     (void)!write(written[1], "w", 1);
@@ -197,7 +197,7 @@ extern "C" int unlink(const char* name) {
   const int result = real(name);
   if (result == 0 && endsWith(path, "/files.bbs")) {
     boardWrites("unlink", path.substr(0, path.size() - std::strlen("files.bbs")));
-    if (std::getenv("TAGSMITH_TEST_KILL_AFTER_UNLINK") != nullptr) kill(getpid(), SIGKILL);
+    if (std::getenv("BOARD_SHIM_KILL_AFTER_UNLINK") != nullptr) kill(getpid(), SIGKILL);
   }
   if (result == 0 && deletedSignal >= 0 && endsWith(path, deletedName)) {
     static const auto realClose = next<int (*)(int)>("close");

@@ -23,8 +23,8 @@ RunResult runWithBoardWriting(const Board& board, const std::string& moment,
   return runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
                                        {"TAGSMITH_DRIVE_D", board.path("d").string()},
                                        {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
-                                       {"TAGSMITH_TEST_BOARD_AT", moment},
-                                       {"TAGSMITH_TEST_BOARD_LINE", line}});
+                                       {"BOARD_SHIM_AT", moment},
+                                       {"BOARD_SHIM_LINE", line}});
 }
 
 TEST(ProgramBoardEntries, AnEntryTheBoardAppendsDuringTheReplacementIsKept) {
@@ -89,9 +89,9 @@ TEST(ProgramBoardEntries, AWaitingWritersEntrySurvivesARunKilledAfterTheDeletion
       runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
                                     {"TAGSMITH_DRIVE_D", board.path("d").string()},
                                     {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
-                                    {"TAGSMITH_TEST_BOARD_AT", "open-while-held"},
-                                    {"TAGSMITH_TEST_BOARD_LINE", "NEW.ZIP      Board's new"},
-                                    {"TAGSMITH_TEST_KILL_AFTER_UNLINK", "1"}});
+                                    {"BOARD_SHIM_AT", "open-while-held"},
+                                    {"BOARD_SHIM_LINE", "NEW.ZIP      Board's new"},
+                                    {"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}});
   ASSERT_EQ(killed.exitStatus, 128 + SIGKILL);
   ASSERT_FALSE(board.exists("d/FILES/files.bbs"));
 

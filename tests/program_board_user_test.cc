@@ -163,7 +163,7 @@ TEST_F(ProgramBoardUser, ARunThatCannotBecomeTheBoardsUserTouchesNothing) {
   const RunResult run =
       runProgram(board, RunOptions{{"--batch"}, {}, {}, RunAs{0, 0, "-", /*mayChangeIds=*/false}});
 
-  EXPECT_NE(run.output.find("\r\nPermission denied in line 0 of module TAGSMITH"),
+  EXPECT_NE(run.output.find("stopped: Permission denied in line 0 of module TAGSMITH"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.exitStatus, 1);

@@ -114,7 +114,8 @@ TEST(ProgramCommandLine, AnUnknownArgumentIsRefusedWithStatusTwoAndNothingTouche
 }
 
 // Without --batch every run ends with 0, as callers have always expected;
-// with it the status is the outcome.  Everything else is the same run.
+// with it the status is the outcome, and event lines take the screen's
+// place (program_unattended_test.cc tells them line by line).
 TEST(ProgramCommandLine, UnderBatchTheExitStatusTellsTheOutcome) {
   const struct {
     const char* what;
@@ -125,7 +126,7 @@ TEST(ProgramCommandLine, UnderBatchTheExitStatusTellsTheOutcome) {
                {"done, batch", false, true, 0},
                {"stopped", true, false, 0},
                {"stopped, batch", true, true, 1}};
-  std::string plainOutput[2];
+  std::string plainErrors[2];
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Board board;
@@ -134,10 +135,15 @@ TEST(ProgramCommandLine, UnderBatchTheExitStatusTellsTheOutcome) {
     const RunResult run =
         runWith(board, c.batch ? std::vector<std::string>{"--batch"} : std::vector<std::string>{});
     EXPECT_EQ(run.exitStatus, c.status);
+    std::string errors = run.errors;
+    errors.replace(errors.find(board.root().string()), board.root().string().size(), "ROOT");
     if (!c.batch) {
-      plainOutput[c.fails] = run.output;
+      plainErrors[c.fails] = errors;
+      EXPECT_NE(run.output.find("Firing up TAGSMITH"), std::string::npos) << run.output;
     } else {
-      EXPECT_EQ(run.output, plainOutput[c.fails]) << "the same redirected output";
+      EXPECT_EQ(errors, plainErrors[c.fails]) << "the same notices";
+      EXPECT_NE(run.output.find("\nended: "), std::string::npos) << run.output;
+      EXPECT_EQ(run.output.find("Firing up TAGSMITH"), std::string::npos) << run.output;
     }
   }
 }
@@ -160,19 +166,19 @@ std::string expectDryRunIsRealRun(const Board& board, bool batch, int status) {
   EXPECT_EQ(dry.exitStatus, status);
   expectSameFiles(snapshot(board), before, "every file byte for byte unchanged");
 
-  // The diff follows the screen's output, once the screen is given back.
-  const std::size_t start = dry.output.find("\n--- ");
-  if (start == std::string::npos) {
-    ADD_FAILURE() << "no diff in\n" << dry.output;
-    return "";
-  }
-  const std::string diff = dry.output.substr(start + 1);
+  // Standard output is the diff's alone: with no terminal to draw on, the
+  // screen is left out.
+  const std::string diff = dry.output;
+  EXPECT_TRUE(diff.starts_with("--- ")) << diff;
 
   const RunResult real =
       runWith(board, batch ? std::vector<std::string>{"--batch"} : std::vector<std::string>{});
   EXPECT_EQ(real.exitStatus, status);
-  EXPECT_EQ(real.output, dry.output.substr(0, start + 1)) << "the same screen";
-  EXPECT_EQ(real.errors, dry.errors) << "the same notices";
+  // Under --batch the dry run's event lines are on standard error, before
+  // the notices; only the seconds differ.
+  const std::string events = batch ? real.output : "";
+  EXPECT_EQ(withoutSeconds(dry.errors), withoutSeconds(events + real.errors))
+      << "the same events and notices";
   Board copy;
   for (const auto& [name, bytes] : before) copy.write(name, bytes);
   copy.write("change.diff", diff);

@@ -62,8 +62,11 @@ TEST(ProgramOneRun, ABoardBusyWithAnotherRunIsLeftUntouched) {
     EXPECT_EQ(board.files(), before);
     EXPECT_EQ(board.read("ul.log"), crlf({line}));
     EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
-    EXPECT_EQ(run.errors, "tagsmith: " + board.root().string() +
-                              ": the board is busy with another run; this run touched no file\n");
+    const std::string busy = "tagsmith: " + board.root().string() +
+                             ": the board is busy with another run; this run touched no file\n";
+    // A dry run's event lines share standard error with the notices.
+    EXPECT_TRUE(run.errors.ends_with(busy)) << run.errors;
+    EXPECT_EQ(run.errors.size() == busy.size(), c.args.size() < 2) << run.errors;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -157,7 +158,9 @@ StartedProgram start(const Board& board, const Environment& env,
   sigemptyset(&byDefault);
   sigaddset(&byDefault, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &byDefault);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // A session of its own: no controlling terminal, so a dry run started
+  // from a developer's terminal draws no screen on it.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
   pid_t pid = 0;
   const int spawned =
       posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
@@ -225,6 +228,13 @@ std::string crlf(const std::vector<std::string>& lines) {
   std::string joined;
   for (const auto& line : lines) joined += line + "\r\n";
   return joined;
+}
+
+std::string withoutSeconds(const std::string& events) {
+  static const std::regex seconds("[0-9]+\\.[0-9]{2} seconds");
+  static const std::regex address("address [0-9A-F]{4}:[0-9A-F]{4}");
+  return std::regex_replace(std::regex_replace(events, seconds, "S seconds"), address,
+                            "address XXXX:XXXX");
 }
 
 }  // namespace tagsmith::testing

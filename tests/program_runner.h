@@ -90,4 +90,8 @@ RunResult runProgram(const Board& board, const RunOptions& options);
 // Lines ended by CR LF, joined: the form every file the program writes has.
 std::string crlf(const std::vector<std::string>& lines);
 
+// Event lines with what differs from run to run masked: the seconds of the
+// summary ("S seconds") and the fatal report's address ("XXXX:XXXX").
+std::string withoutSeconds(const std::string& events);
+
 }  // namespace tagsmith::testing

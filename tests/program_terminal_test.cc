@@ -271,18 +271,20 @@ TEST_F(ProgramTerminalTest, AStopFromOutsideGivesTheTerminalBackAndAContinuedRun
   EXPECT_EQ(scratch.read("status"), "0\n");
 }
 
-// Under --batch nobody is there to press a key, even on a terminal: the
-// run ends without one, a fatal report asks for none, and the exit status
-// tells the two apart.  The shortest pause would last longer than the
-// time the run is given.
+// Under --batch nobody is there to press a key, even on a terminal: no
+// screen is drawn, the run ends without a key, a fatal report asks for
+// none, the event lines tell what happened and the exit status tells the
+// two apart.  The shortest pause would last longer than the time the run
+// is given.
 TEST_F(ProgramTerminalTest, UnderBatchNothingWaitsForAKeyAndTheStatusTellsTheOutcome) {
   const struct {
     const char* what;
     bool withLog;
     const char* status;
     const char* lastRow;
-  } cases[] = {{"done", true, "0", promptRow.text},
-               {"fatal report", false, "1", "in line 0 of module TAGSMITH"}};
+  } cases[] = {
+      {"done", true, "0", "ended: 1 log line read, 0 uploads tagged, 0 lists rewritten"},
+      {"fatal report", false, "1", "stopped: Bad file name or number in line 0 of module"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Board watched;
@@ -297,9 +299,31 @@ TEST_F(ProgramTerminalTest, UnderBatchNothingWaitsForAKeyAndTheStatusTellsTheOut
     EXPECT_EQ(watched.read("status"), std::string(c.status) + "\n");
     const std::string screen = tmux.text();
     EXPECT_NE(screen.find(c.lastRow), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(bannerRows[1].text), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << screen;
     EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "the cursor is shown again";
   }
+}
+
+// A dry run keeps standard output for its diff: redirected, the screen is
+// drawn on the terminal all the same, and the file gets the diff alone.
+TEST_F(ProgramTerminalTest, ADryRunDrawsItsScreenOnTheTerminalAndItsDiffAlone) {
+  board.write("ul.log", testing::crlf({"Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00"}));
+  board.write("d/FILES/files.bbs", testing::crlf({"A.ZIP        An archive"}));
+  TmuxSession tmux(
+      columns, rows,
+      gatedScript(board, scratch, "", "", "--dry-run >" + scratch.path("changes.diff").string()));
+  scratch.write("go", "");
+  ASSERT_TRUE(waitFor([&] { return shows(tmux, firingUpRow.text); })) << tmux.text();
+  expectRow(tmux.capture(columns, rows), 2, bannerRows[1].text, bannerRows[1].colour);
+  endThePauses(tmux, scratch);
+  EXPECT_EQ(scratch.read("status"), "0\n");
+  const std::string diff = scratch.read("changes.diff");
+  EXPECT_TRUE(diff.starts_with("--- " + board.path("d/FILES/files.bbs").string() + "\n")) << diff;
+  EXPECT_NE(diff.find("+A.ZIP        [   0] Uploader: Ann on Dec-21-26 An archive"),
+            std::string::npos)
+      << diff;
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), testing::crlf({"A.ZIP        An archive"}));
 }
 
 // The command line is read before the console takes the terminal: the

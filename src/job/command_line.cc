@@ -44,11 +44,16 @@ given by TAGSMITH_DRIVE_<LETTER>; Z: is / unless set.  For example
   TAGSMITH_DRIVE_C=/srv/bbs TAGSMITH_DRIVE_D=/srv/bbs/files tagsmith --dry-run
 
 Options:
-  --batch        for after-upload hooks, cron and services: no pauses and
-                 no key wait; exit status 0 done, 1 stopped on a fatal
-                 report, 3 the board busy with another run
+  --batch        for after-upload hooks, cron and services: no screen, no
+                 pauses and no key wait; one line per upload tagged and a
+                 summary on standard output; exit status 0 done, 1
+                 stopped on a fatal report, 3 the board busy with another
+                 run
   --dry-run      run over the board in memory and touch nothing; then
-                 print a unified diff of every file the run would change
+                 print on standard output a unified diff of every file the
+                 run would change, and nothing else (the screen goes to
+                 the terminal); exit status 1 when the diff cannot be
+                 written
   -h, --help     print this help and exit
   -V, --version  print the version and exit
 

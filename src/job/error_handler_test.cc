@@ -37,7 +37,8 @@ struct HandlerTest : ::testing::Test {
   // screen shows everything and a fatal report does not wait.
   TrapHost host{false, ConsoleOutput::screen};
   Notices notices;
-  Job job{host.trap, host.channels, host.console, notices};
+  RunEvents events{nullptr, host.channels, host.clock};
+  Job job{host.trap, host.channels, host.console, notices, events};
 };
 
 void expectColour(const ConsoleState& screen, int row, std::size_t length, int colour) {

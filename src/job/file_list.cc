@@ -58,6 +58,7 @@ void keepFileList(Job& job) {
     job.notices.add(channels.hostPathOf(oldListOf(job)),
                     "no entry for " + std::string(job.record.fileName.bytes()));
   });
+  run.statement([&] { job.events.listWithoutEntry(job.record); });
 }
 
 // Copies the rest of the old list into the new one,
@@ -235,6 +236,7 @@ void replaceFileList(Job& job) {
   run.statement([&] { channels.dropFile(recordOf(job)); });
   run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
   run.statement([&] { channels.unlockDirectoryOf(oldListOf(job)); });
+  run.statement([&] { job.events.uploadTagged(job.record); });
 }
 
 }  // namespace tagsmith

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "job/pending_rename.h"
+#include "job/run_events.h"
 #include "job/upload_record.h"
 #include "runtime/base/notices.h"
 #include "runtime/base/statements.h"
@@ -55,14 +56,17 @@ struct LogRotation {
 };
 
 struct Job {
-  Job(Statements& statements, Channels& channelTable, Console& screen, Notices& notes)
-      : run(statements), channels(channelTable), console(screen), notices(notes) {}
+  Job(Statements& statements, Channels& channelTable, Console& screen, Notices& notes,
+      RunEvents& told)
+      : run(statements), channels(channelTable), console(screen), notices(notes), events(told) {}
 
   Statements& run;
   Channels& channels;
   Console& console;
   // Told to the sysop on standard error once the screen is given back.
   Notices& notices;
+  // Written in place of the screen under --batch.
+  RunEvents& events;
 
   Text logLine;
   // The number in ul.log of the line just read, and of the new line being

@@ -18,12 +18,17 @@ int runProgram(const ProgramHost& host, Notices& notices) {
   // waiting, so what it shows is never older than the wait.
   channels.setBeforeWaiting([&console] { console.flush(); });
   ErrorTrap trap(channels, console);
-  Job job{trap, channels, console, notices};
+  RunEvents events(host.eventLines, channels, host.clock);
+  Job job{trap, channels, console, notices, events};
   try {
     runJob(job, trap);
   } catch (const ProgramEnded&) {
   }
-  for (const RunError& report : trap.reports()) noteError(notices, report);
+  for (const RunError& report : trap.reports()) {
+    noteError(notices, report);
+    events.stopped(fatalReportText(report));
+  }
+  events.summary(job.logLineNumber);
   if (!host.batch) return doneStatus;
   if (job.boardBusy) return busyStatus;
   return trap.reports().empty() ? doneStatus : stoppedStatus;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "job/run_events.h"
 #include "runtime/base/notices.h"
 #include "runtime/channels/channels.h"
 #include "runtime/console/clock.h"
@@ -29,6 +30,9 @@ struct ProgramHost {
   // Nobody watches (--batch): no pause, no key wait, and the exit status
   // tells how the run ended.
   bool batch = false;
+  // Under --batch, what gets the event lines written in place of the
+  // screen (see RunEvents); none otherwise.
+  RunEvents::Writer eventLines = {};
 };
 
 // The exit statuses of a run under --batch.  Without it every run ends

@@ -55,6 +55,9 @@ struct ErrorContext {
   std::string dosName;   // the full DOS name, e.g. "C:\MAX\UL.LOG"
   std::string hostPath;  // the host path it stands for
   int errnoValue = 0;    // the host's errno behind the failure
+  // What the number alone does not tell the sysop, such as who lacks which
+  // right ("the file is read-only (mode 0444)").
+  std::string advice = {};
 };
 
 struct RunError {

@@ -328,6 +328,10 @@ class Channels {
   // cannot be resolved.
   [[nodiscard]] std::string hostPathOf(const Text& name);
 
+  // Adds to an error the host refused for rights (EACCES) whose right is
+  // missing where, for the sysop to mend (see missingRightAdvice).
+  void explainRefusal(ErrorContext& context);
+
  private:
   struct TextFile;
   struct PendingFailure;

@@ -45,7 +45,7 @@ TEST_F(ChannelsTest, AnErrorNamesTheFileItConcernsAndTheErrnoBehindIt) {
        },
        ErrorNumber::pathFileAccessError, "C:\\BBS\\FILES.BBS", "/c/bbs/files.bbs", EIO},
       {"a missing directory", [&] { channels.openForOutput("nodir\\x.txt", 1); },
-       ErrorNumber::pathNotFound, "C:\\BBS\\NODIR\\X.TXT", "/c/bbs", 0},
+       ErrorNumber::pathNotFound, "C:\\BBS\\NODIR\\X.TXT", "/c/bbs/nodir", 0},
       {"a read-only file deleted", [&] { channels.deleteFile("ro.txt"); },
        ErrorNumber::pathFileAccessError, "C:\\BBS\\RO.TXT", "/c/bbs/ro.txt", 0},
       {"a rename onto an existing list", [&] { channels.renameFile("filesa.bbs", "files.bbs"); },

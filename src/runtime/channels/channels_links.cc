@@ -66,8 +66,10 @@ std::optional<HostLocation> Channels::atLinkEnd(const ResolvedName& name) {
 Channels::Entry Channels::entryOf(const ResolvedName& resolved) {
   HostLocation where = locate(resolved);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
+  // A directory that could not be listed is named itself.
   const auto refuse = [&](int errnoValue) {
-    raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, where.path, errnoValue});
+    raiseError(ErrorNumber::pathFileAccessError,
+               {resolved.fullName, where.path.empty() ? where.directory : where.path, errnoValue});
   };
   if (where.unreadable()) refuse(where.errnoValue);
   if (where.failure || !where.exists) return {std::move(where), HostKind::missing};

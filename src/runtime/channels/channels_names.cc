@@ -6,6 +6,7 @@
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
 #include "runtime/channels/errno_map.h"
+#include "runtime/channels/refusal_advice.h"
 
 namespace tagsmith {
 namespace {
@@ -56,7 +57,8 @@ void Channels::removeHostFile(const std::string& fullName, const std::string& ho
   // POSIX lets a read-only file be unlinked; DOS refused, and so do we.
   const HostResult<HostStatus> status = fs_.status(hostPath);
   if (status.ok() && !status.value.writable) {
-    raiseError(ErrorNumber::pathFileAccessError, {fullName, hostPath, 0});
+    raiseError(ErrorNumber::pathFileAccessError,
+               {fullName, hostPath, 0, readOnlyAdvice(status.value.mode)});
   }
   const HostResult<void> removed = fs_.remove(hostPath);
   if (!removed.ok() && !(dropping && removed.errnoValue == ENOENT)) {
@@ -92,10 +94,11 @@ void Channels::renameFile(const Text& from, const Text& to) {
   // replaces then refuses it, which is 58.
   const HostResult<void> renamed = fs_.renameNoReplace(source.path, target.path);
   if (!renamed.ok()) {
-    // A vanished source is about the old name; every other refusal (the
+    // A vanished source is about the old name, and so is one the host may
+    // not move (immutable or append-only, EPERM); every other refusal (the
     // target exists, most often) is about the new one.
     const ErrorNumber number = renameErrorNumber(renamed.errnoValue);
-    const bool aboutSource = number == ErrorNumber::fileNotFound;
+    const bool aboutSource = number == ErrorNumber::fileNotFound || renamed.errnoValue == EPERM;
     raiseError(number, {aboutSource ? oldName : newName, aboutSource ? source.path : target.path,
                         renamed.errnoValue});
   }

@@ -5,6 +5,7 @@
 
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
+#include "runtime/channels/refusal_advice.h"
 
 namespace tagsmith {
 namespace {
@@ -34,7 +35,10 @@ HostHandle openOnHost(HostFileSystem& fs, const std::string& fullName, const Hos
   // root write such a file anyway.
   if (!creating && mode != ChannelMode::input) {
     const HostResult<HostStatus> status = fs.status(where.path);
-    if (status.ok() && !status.value.writable) fail(ErrorNumber::pathFileAccessError);
+    if (status.ok() && !status.value.writable) {
+      raiseError(ErrorNumber::pathFileAccessError,
+                 {fullName, where.path, 0, readOnlyAdvice(status.value.mode)});
+    }
   }
   const HostAccess access = accessFor(mode);
   // A file is created only where nothing is, a link neither: what a link

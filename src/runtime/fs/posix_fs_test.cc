@@ -125,9 +125,9 @@ TEST_F(PosixFileSystemTest, ListingIsInByteOrderAndFollowsLinks) {
   dir.writeFile(".hidden");
   dir.makeDirectory("uploads");
   ::mkfifo((dir / "pipe").c_str(), 0600);
-  ::symlink("uploads", (dir / "linked").c_str());
-  ::symlink("b", (dir / "note").c_str());
-  ::symlink("nowhere", (dir / "dangling").c_str());
+  ASSERT_EQ(::symlink("uploads", (dir / "linked").c_str()), 0);
+  ASSERT_EQ(::symlink("b", (dir / "note").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
 
   std::vector<std::pair<std::string, HostKind>> got;
   const auto keep = [&](std::string_view name, HostKind kind) { got.emplace_back(name, kind); };

@@ -249,6 +249,12 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
     if (found.errnoValue != 0 || !found.entry || found.entry->kind != HostKind::directory) {
       location.failure = ErrorNumber::pathNotFound;
       location.errnoValue = unreadableDirectory(found.errnoValue);
+      // The sysop is told the directory that is missing, or that is no
+      // directory; one that could not be listed is named itself.
+      if (found.errnoValue == 0) {
+        location.path =
+            joinHost(location.directory, found.entry ? found.entry->name : component.spelling);
+      }
       return false;
     }
     location.directory = joinHost(location.directory, found.entry->name);

@@ -150,7 +150,7 @@ TEST_F(HostPathsTest, WildcardsMatchPlainFilesOnly) {
   dir.writeFile("two.dots.bbs");
   dir.makeDirectory("sub.bbs");
   ::mkfifo((dir / "pipe.bbs").c_str(), 0600);
-  ::symlink("files.bbs", (dir / "link.bbs").c_str());
+  ASSERT_EQ(::symlink("files.bbs", (dir / "link.bbs").c_str()), 0);
 
   struct Case {
     std::string pattern;

@@ -1,5 +1,6 @@
 #include "runtime/terminal/console_host.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/console/unseen_display.h"
 #include "runtime/terminal/redirected_display.h"
 #include "runtime/terminal/terminal_capabilities.h"
 #include "runtime/terminal/terminal_display.h"
@@ -28,16 +30,30 @@ GlyphSet localeGlyphSet() {
   return glyphs;
 }
 
-std::unique_ptr<Display> makeDisplay() {
-  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  if (terminal && terminalAddressesCursor(STDOUT_FILENO)) {
-    return std::make_unique<TerminalDisplay>(STDOUT_FILENO, localeGlyphSet());
+std::unique_ptr<Display> makeDisplay(int fd) {
+  if (fd < 0) return std::make_unique<UnseenDisplay>();
+  const bool terminal = ::isatty(fd) == 1;
+  if (terminal && terminalAddressesCursor(fd)) {
+    return std::make_unique<TerminalDisplay>(fd, localeGlyphSet());
   }
-  return std::make_unique<RedirectedDisplay>(STDOUT_FILENO, terminal);
+  return std::make_unique<RedirectedDisplay>(fd, terminal);
+}
+
+// A process with no controlling terminal (cron, a service) cannot open it.
+int openTerminal(ScreenPlace place) {
+  if (place != ScreenPlace::terminal) return -1;
+  return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 }  // namespace
 
-ConsoleHost::ConsoleHost() : display_(makeDisplay()), keyboard_(STDIN_FILENO) {}
+ConsoleHost::ConsoleHost(ScreenPlace place)
+    : terminal_{openTerminal(place)},
+      display_(makeDisplay(place == ScreenPlace::standardOutput ? STDOUT_FILENO : terminal_.fd)),
+      keyboard_(STDIN_FILENO) {}
+
+ConsoleHost::OwnedDescriptor::~OwnedDescriptor() {
+  if (fd >= 0) ::close(fd);
+}
 
 }  // namespace tagsmith

@@ -10,4 +10,8 @@ namespace tagsmith {
 // gone, a full disk) is dropped.
 void writeAll(int fd, std::string_view bytes);
 
+// The same for output that is the run's result (the dry run's diff): 0
+// when every byte was written, else the errno of the write that failed.
+[[nodiscard]] int writeWhole(int fd, std::string_view bytes);
+
 }  // namespace tagsmith

@@ -26,6 +26,14 @@ TEST(ErrorNoticeTest, NamesTheFileByBothNamesWithTheSystemsReasonOrTheProgramsTe
        ErrorNumber::deviceIoError,
        "tagsmith: /srv/bbs/tgs.log: Input/output error\n"},
       {{}, ErrorNumber::badFileNameOrNumber, ""},
+      // A short write is a full disk too, and reads the same as ENOSPC.
+      {{"C:\\BBS\\TGS.LOG", "/srv/bbs/tgs.log", 0},
+       ErrorNumber::diskFull,
+       "tagsmith: C:\\BBS\\TGS.LOG (/srv/bbs/tgs.log): No space left on device\n"},
+      {{"D:\\UP\\FILES.BBS", "/srv/bbs/up/files.bbs", 0, "the file is read-only (mode 0444)"},
+       ErrorNumber::pathFileAccessError,
+       "tagsmith: D:\\UP\\FILES.BBS (/srv/bbs/up/files.bbs): Path/File access error: the file "
+       "is read-only (mode 0444)\n"},
   };
   for (const auto& c : cases) {
     Notices notices;

@@ -43,17 +43,19 @@ RunError outOfMemoryAt(const SourcePlace& where) {
 }
 
 std::string reportLine(const RunError& error) {
-  char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X", error.point.unit, error.point.line);
-  std::string line = "\r\n";
-  line += errorText(error.number);
-  line += " in line 0 of module TAGSMITH at address ";
-  line += address;
-  line += "\r\n";
-  return line;
+  return "\r\n" + fatalReportText(error) + "\r\n";
 }
 
 }  // namespace
+
+std::string fatalReportText(const RunError& error) {
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", error.point.unit, error.point.line);
+  std::string line(errorText(error.number));
+  line += " in line 0 of module TAGSMITH at address ";
+  line += address;
+  return line;
+}
 
 ErrorTrap::ErrorTrap(Channels& channels, Console& console)
     : channels_(channels), console_(console) {}
@@ -86,6 +88,7 @@ void ErrorTrap::statement(FunctionRef<void()> body, SourcePlace where) {
       return;
     } catch (RunError& error) {
       error.point = pointOf(where);
+      channels_.explainRefusal(error.context);
       if (!handle(error)) return;
     } catch (const std::bad_alloc&) {
       if (!handle(outOfMemoryAt(where))) return;
@@ -99,6 +102,7 @@ bool ErrorTrap::condition(FunctionRef<bool()> test, SourcePlace where) {
       return test();
     } catch (RunError& error) {
       error.point = pointOf(where);
+      channels_.explainRefusal(error.context);
       // Going on after a failed test means going on with the statement
       // after it, which is the first statement of the loop body or of the
       // branch taken when the test holds.

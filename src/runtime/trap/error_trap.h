@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,9 @@ class Console;
 
 // Thrown by every end of the program; caught only in main.
 struct ProgramEnded {};
+
+// The fatal report's line as the screen shows it, without its line ends.
+[[nodiscard]] std::string fatalReportText(const RunError& error);
 
 class ErrorTrap final : public Statements {
  public:

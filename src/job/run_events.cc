@@ -1,0 +1,59 @@
+#include "job/run_events.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "job/vocabulary.h"
+#include "runtime/base/notices.h"
+
+namespace tagsmith {
+namespace {
+
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+RunEvents::RunEvents(Writer write, Channels& channels, Clock& clock)
+    : write_(std::move(write)), channels_(channels), clock_(clock), start_(clock.now()) {}
+
+void RunEvents::write(const std::string& line) {
+  write_(line + "\n");
+}
+
+std::string RunEvents::listOf(const UploadRecord& record) {
+  return channels_.hostPathOf(record.directory + fileName::fileList);
+}
+
+void RunEvents::uploadTagged(const UploadRecord& record) {
+  if (!write_) return;
+  const std::string list = listOf(record);
+  ++tagged_;
+  listsRewritten_.insert(list);
+  write("tagged " + escapedForTerminal(record.fileName.bytes()) + " in " +
+        escapedForTerminal(list) + ": " + escapedForTerminal(record.tagText.bytes()));
+}
+
+void RunEvents::listWithoutEntry(const UploadRecord& record) {
+  if (!write_) return;
+  write("no entry for " + escapedForTerminal(record.fileName.bytes()) + " in " +
+        escapedForTerminal(listOf(record)));
+}
+
+void RunEvents::stopped(std::string_view report) {
+  if (!write_) return;
+  write("stopped: " + escapedForTerminal(report));
+}
+
+void RunEvents::summary(int linesRead) {
+  if (!write_) return;
+  const double seconds = std::chrono::duration<double>(clock_.now() - start_).count();
+  char elapsed[32];
+  std::snprintf(elapsed, sizeof elapsed, "%.2f seconds", seconds);
+  write("ended: " + counted(static_cast<std::size_t>(linesRead), "log line", "log lines") +
+        " read, " + counted(static_cast<std::size_t>(tagged_), "upload", "uploads") + " tagged, " +
+        counted(listsRewritten_.size(), "list", "lists") + " rewritten, " + elapsed);
+}
+
+}  // namespace tagsmith

@@ -1,0 +1,56 @@
+// RunEvents: what a run nobody watches (--batch) writes in place of its
+// screen, one plain line per event, for a log file or the journal:
+//
+//   tagged NEW.ZIP in /srv/bbs/files/up/files.bbs: Uploader: Ann on Dec-21-26
+//   no entry for OLD.ZIP in /srv/bbs/files/up/files.bbs
+//   stopped: Path not found in line 0 of module TAGSMITH at address 1A2B:0042
+//   ended: 6 log lines read, 2 uploads tagged, 1 list rewritten, 0.04 seconds
+//
+// Each line ends with LF alone and holds no control byte: the names come
+// from the board and are escaped as for standard error.  The job tells
+// what happens where it happens; a run with no writer (one that draws its
+// screen) tells nothing and asks the disk nothing more.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "job/upload_record.h"
+#include "runtime/channels/channels.h"
+#include "runtime/console/clock.h"
+
+namespace tagsmith {
+
+class RunEvents {
+ public:
+  using Writer = std::function<void(std::string_view line)>;
+
+  // Without `write` every call does nothing.  The seconds of the summary
+  // are counted on `clock` from here.
+  RunEvents(Writer write, Channels& channels, Clock& clock);
+
+  // The upload's list was replaced with its entry tagged.  Asks the
+  // channels for the list's host path: called as a statement of the job.
+  void uploadTagged(const UploadRecord& record);
+  // The upload's list had no entry for it and was left as it was.
+  void listWithoutEntry(const UploadRecord& record);
+  // The fatal report, as the screen shows it (without its line ends).
+  void stopped(std::string_view report);
+  // The last line: `linesRead` log lines read by the pass.
+  void summary(int linesRead);
+
+ private:
+  void write(const std::string& line);
+  std::string listOf(const UploadRecord& record);
+
+  Writer write_;
+  Channels& channels_;
+  Clock& clock_;
+  Clock::Duration start_;
+  int tagged_ = 0;
+  std::set<std::string> listsRewritten_;
+};
+
+}  // namespace tagsmith
