@@ -75,7 +75,8 @@ struct StartedProgram {
 // The program's path for a run as a user other than the tests' own, who
 // may not be let into the build tree (a clone in a mktemp directory is its
 // owner's alone): a copy in a directory every user may enter, made at the
-// first call.  A test that gives up root itself calls it before.
+// first call.  A test that gives up root itself, or limits the size of the
+// files its process may write, calls it before.
 const std::string& programForAnyUser();
 
 StartedProgram startProgram(const Board& board);

@@ -41,13 +41,15 @@ TEST(ProgramSignals, AClosedStandardOutputDropsTheScreenAndTheJobFinishes) {
 }
 
 // The limit holds for the program started while it is set; this process
-// writes no file meanwhile.
+// writes no file meanwhile, so the copy of the program that a run as
+// another user than root starts is made before.
 TEST(ProgramSignals, AWritePastTheFileSizeLimitIsDiskFull) {
   Board board;
   const std::string list = crlf({"A.ZIP        First", std::string(300000, 'd')});
   board.write("ul.log", crlf({ann}));
   board.write("d/FILES/files.bbs", list);
 
+  (void)programForAnyUser();
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
   rlimit limited = before;
