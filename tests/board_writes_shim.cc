@@ -23,6 +23,8 @@
 // - "torn-during-copy": the board has written the first five bytes of its
 //   entry when the program opens the list to copy it, and the rest half a
 //   second later, then closes it.
+// - "editor-rename" and "editor-overwrite": the sysop saves the list in an
+//   editor once the copy is synced (see editorSaves).
 // With BOARD_SHIM_KILL_AFTER_UNLINK set, the program is killed by
 // SIGKILL right after it has deleted a files.bbs.
 #include <dlfcn.h>
@@ -137,12 +139,60 @@ void boardProcess(const std::string& list, int go, bool create = false) {
 
 }  // namespace
 
+// What a file holds, read whole.
+std::string contentsOf(const std::string& path) {
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return bytes;
+  char block[4096];
+  for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) {
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return bytes;
+}
+
+// The sysop's editor saves the list with BOARD_SHIM_LINE put in front of
+// its lines: by writing a new file and renaming it onto the list
+// ("editor-rename"), or by writing over the list where it is, from a
+// process of its own, which the kernel keeps waiting while the program
+// holds writers off the list ("editor-overwrite").
+void editorSaves(const std::string& directory) {
+  if (!boardActsAt("editor-rename") && !boardActsAt("editor-overwrite")) return;
+  const std::string list = directory + "files.bbs";
+  const std::string edited =
+      std::string(std::getenv("BOARD_SHIM_LINE")) + "\r\n" + contentsOf(list);
+  if (boardActsAt("editor-rename")) {
+    written = true;
+    const std::string saved = directory + "files.bbs~";
+    const int fd = open(saved.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || write(fd, edited.data(), edited.size()) < 0) std::perror("board_writes_shim");
+    close(fd);
+    if (std::rename(saved.c_str(), list.c_str()) != 0) std::perror("board_writes_shim");
+  }
+  if (boardActsAt("editor-overwrite")) {
+    written = true;
+    const int held = heldDescriptorOf(list);
+    if (fork() == 0) {
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
+      const int fd = open(list.c_str(), O_WRONLY | O_TRUNC);
+      if (fd < 0 || write(fd, edited.data(), edited.size()) < 0) std::perror("board_writes_shim");
+      _exit(0);
+    }
+    static const auto real = next<int (*)(int, int, ...)>("fcntl");
+    for (int tries = 0; held >= 0 && tries < 2000 && real(held, F_GETLEASE) == F_RDLCK; ++tries) {
+      usleep(1000);
+    }
+  }
+}
+
 extern "C" int fsync(int fd) {
   static const auto real = next<int (*)(int)>("fsync");
   const int result = real(fd);
   const std::string path = pathOf(fd);
   if (result == 0 && endsWith(path, "/filesa.bbs")) {
     boardWrites("sync", path.substr(0, path.size() - std::strlen("filesa.bbs")));
+    editorSaves(path.substr(0, path.size() - std::strlen("filesa.bbs")));
   }
   if (result == 0 && endsWith(path, "/filesa.rec")) {
     boardWrites("record", path.substr(0, path.size() - std::strlen("filesa.rec")));

@@ -92,6 +92,33 @@ TEST(ProgramRecovery, AHardLinkAtTheNewListIsNeitherWrittenThroughNorPublished) 
       << run.errors;
 }
 
+// The sysop saves the list in an editor while the run copies it: by
+// renaming a new file onto it (vim, sed -i) or by writing over it (nano,
+// cat >).  The run copies again from what is there now; the edit is kept
+// whole, and nothing of the list as it was is spliced into it.
+TEST(ProgramRecovery, AListEditedWhileItIsCopiedKeepsTheEdit) {
+  const std::string added = "NEW.ZIP      Added by the sysop";
+  for (const char* editor : {"editor-rename", "editor-overwrite"}) {
+    SCOPED_TRACE(editor);
+    Board board;
+    board.write("ul.log", crlf({annLine}));
+    board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+
+    const RunResult run =
+        runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
+                                      {"TAGSMITH_DRIVE_D", board.path("d").string()},
+                                      {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
+                                      {"BOARD_SHIM_AT", editor},
+                                      {"BOARD_SHIM_LINE", added}});
+
+    expectFinished(run);
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({added, taggedA, "B.ZIP        Second"}));
+    EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine}));
+    EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
 // After a finished run the sysop keeps the log as logs are kept: moves it
 // away and starts an empty one, deletes it, trims its old lines.  The
 // backup the last run left never brings a line back, and the runs after
