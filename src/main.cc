@@ -94,10 +94,10 @@ int run(const tagsmith::CommandLine& line) {
     tagsmith::ConsoleHost host(screenPlace(line));
     const tagsmith::DriveTable drives =
         tagsmith::DriveTable::fromEnvironment(workingDirectory, std::getenv, fileSystem);
-    status =
-        tagsmith::runProgram({fileSystem, drives, host.display(), host.keyboard(), host.clock(),
-                              tagsmith::Channels::defaultBlockSize, line.batch, eventLines},
-                             notices);
+    status = tagsmith::runProgram(
+        {fileSystem, drives, host.display(), host.keyboard(), host.clock(),
+         tagsmith::Channels::defaultBlockSize, line.batch, line.keepGoing, eventLines},
+        notices);
   }
   // The screen has been given back: nothing reaches standard error while
   // the run has it.

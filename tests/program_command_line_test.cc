@@ -78,7 +78,8 @@ TEST(ProgramCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
       EXPECT_EQ(run.output, "tagsmith " TAGSMITH_VERSION "\n");
       continue;
     }
-    EXPECT_TRUE(run.output.starts_with("Usage: tagsmith [--batch] [--dry-run]\n")) << run.output;
+    EXPECT_TRUE(run.output.starts_with("Usage: tagsmith [--batch] [--dry-run] [--keep-going]\n"))
+        << run.output;
     for (const char* told : {"TAGSMITH_DRIVE_", "TAGSMITH_DRIVE_D=/srv/bbs/files", "--batch",
                              "--dry-run", "--version", "man tagsmith"}) {
       EXPECT_NE(run.output.find(told), std::string::npos) << told;

@@ -283,7 +283,7 @@ TEST_F(ProgramTerminalTest, UnderBatchNothingWaitsForAKeyAndTheStatusTellsTheOut
     const char* status;
     const char* lastRow;
   } cases[] = {
-      {"done", true, "0", "ended: 1 log line read, 0 uploads tagged, 0 lists rewritten"},
+      {"done", true, "0", "ended: 1 log line read, 0 uploads tagged, 0 left, 0 lists rewritten"},
       {"fatal report", false, "1", "stopped: Bad file name or number in line 0 of module"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -52,14 +52,14 @@ TEST(ProgramUnattended, UnderBatchEachEventIsOnePlainLineAndTheSummaryComesLast)
        "tagged B.ZIP in ROOT/d/FILES/files.bbs: Uploader: Jos\\x82 on Dec-22-26\n"
        "tagged C.ZIP in ROOT/d/GAMES/files.bbs: Uploader: Cy on Dec-23-26\n"
        "no entry for NONE.ZIP in ROOT/d/GAMES/files.bbs\n"
-       "ended: 5 log lines read, 3 uploads tagged, 2 lists rewritten, S seconds\n"},
+       "ended: 5 log lines read, 3 uploads tagged, 0 left, 2 lists rewritten, S seconds\n"},
       {"a run stopped by a fatal report", "no upload line", 1,
        "tagged A.ZIP in ROOT/d/FILES/files.bbs: Uploader: Ann on Dec-21-26\n"
        "tagged B.ZIP in ROOT/d/FILES/files.bbs: Uploader: Jos\\x82 on Dec-22-26\n"
        "tagged C.ZIP in ROOT/d/GAMES/files.bbs: Uploader: Cy on Dec-23-26\n"
        "no entry for NONE.ZIP in ROOT/d/GAMES/files.bbs\n"
        "stopped: Illegal function call in line 0 of module TAGSMITH at address XXXX:XXXX\n"
-       "ended: 6 log lines read, 3 uploads tagged, 2 lists rewritten, S seconds\n"},
+       "ended: 6 log lines read, 3 uploads tagged, 0 left, 2 lists rewritten, S seconds\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,6 +80,73 @@ TEST(ProgramUnattended, UnderBatchEachEventIsOnePlainLineAndTheSummaryComesLast)
   }
 }
 
+// Under --keep-going a line that cannot be done for a reason of its own
+// (no upload line's layout, an area retired from the disk, an area whose
+// list is gone, a drive not mapped) is left unmarked for the next run and named, and the run
+// goes on with the lines after it.  The next run tries exactly those
+// again: once the sysop has mended them, they are done, and no line done
+// before is tagged twice.
+TEST(ProgramUnattended, KeepGoingLeavesTheLinesItCannotDoForTheNextRun) {
+  const std::vector<std::string> log = {"Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00",
+                                        "garbage from a crashed node",
+                                        "Bo UL D:\\RETIRED\\R.ZIP (10b), Dec-21-26 11:00:00",
+                                        "Cy UL D:\\GAMES\\C.ZIP (30b), Dec-23-26 12:00:00",
+                                        "Dee UL D:\\NOLIST\\N.ZIP (40b), Dec-24-26 13:00:00",
+                                        "Eve UL D:\\FILES\\B.ZIP (20b), Dec-22-26 11:00:00",
+                                        "Fay UL Q:\\UP\\Q.ZIP (50b), Dec-25-26 14:00:00"};
+  Board board;
+  board.write("ul.log", crlf(log));
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        An archive", "B.ZIP        Another"}));
+  board.write("d/GAMES/files.bbs", crlf({"C.ZIP        A game"}));
+  std::filesystem::create_directories(board.path("d/NOLIST"));
+
+  const RunResult run = runWith(board, {"--batch", "--keep-going"});
+
+  EXPECT_EQ(run.exitStatus, 4) << run.output;
+  EXPECT_EQ(withoutSeconds(run.output),
+            withRoot("tagged A.ZIP in ROOT/d/FILES/files.bbs: Uploader: Ann on Dec-21-26\n"
+                     "left line 2 for the next run: Illegal function call\n"
+                     "left line 3 for the next run: Path not found\n"
+                     "tagged C.ZIP in ROOT/d/GAMES/files.bbs: Uploader: Cy on Dec-23-26\n"
+                     "left line 5 for the next run: Bad file name or number\n"
+                     "tagged B.ZIP in ROOT/d/FILES/files.bbs: Uploader: Eve on Dec-22-26\n"
+                     "left line 7 for the next run: Device unavailable\n"
+                     "ended: 7 log lines read, 3 uploads tagged, 4 left, 2 lists rewritten, "
+                     "S seconds\n",
+                     board));
+  EXPECT_EQ(board.read("ul.log"),
+            crlf({"*" + log[0], log[1], log[2], "*" + log[3], log[4], "*" + log[5], log[6]}));
+  const std::string logPath = "tagsmith: " + board.path("ul.log").string() + ": line ";
+  for (const char* left :
+       {"2 left for the next run: Illegal function call", "3 left for the next run: Path not found",
+        "5 left for the next run: Bad file name or number",
+        "7 left for the next run: Device unavailable"}) {
+    EXPECT_NE(run.errors.find(logPath + left), std::string::npos) << run.errors;
+  }
+  EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "d/GAMES/files.bbs",
+                                                     "tgs.old", "ul.log"}));
+
+  // The sysop mends two of them; the garbage line is left again.
+  std::filesystem::create_directories(board.path("d/RETIRED"));
+  board.write("d/RETIRED/files.bbs", crlf({"R.ZIP        Back again"}));
+  board.write("d/NOLIST/files.bbs", crlf({"N.ZIP        Listed now"}));
+  const std::string a = board.read("d/FILES/files.bbs");
+  const RunResult next = runWith(board, {"--batch", "--keep-going"});
+
+  EXPECT_EQ(next.exitStatus, 4) << next.output;
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + log[0], log[1], "*" + log[2], "*" + log[3],
+                                        "*" + log[4], "*" + log[5], log[6]}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), a) << "the lines done before are not done again";
+  EXPECT_EQ(board.read("d/RETIRED/files.bbs"),
+            crlf({"R.ZIP        [   0] Uploader: Bo on Dec-21-26 Back again"}));
+  EXPECT_EQ(board.read("d/NOLIST/files.bbs"),
+            crlf({"N.ZIP        [   0] Uploader: Dee on Dec-24-26 Listed now"}));
+
+  // Without the option the same line still stops the run.
+  const RunResult stopped = runWith(board, {"--batch"});
+  EXPECT_EQ(stopped.exitStatus, 1) << stopped.output;
+}
+
 // With nothing to do a batch run writes its summary alone.
 TEST(ProgramUnattended, ABatchRunWithNothingToDoWritesOneLine) {
   Board board;
@@ -87,7 +154,7 @@ TEST(ProgramUnattended, ABatchRunWithNothingToDoWritesOneLine) {
   const RunResult run = runWith(board, {"--batch"});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(withoutSeconds(run.output),
-            "ended: 1 log line read, 0 uploads tagged, 0 lists rewritten, S seconds\n");
+            "ended: 1 log line read, 0 uploads tagged, 0 left, 0 lists rewritten, S seconds\n");
   EXPECT_EQ(run.errors, "");
 }
 

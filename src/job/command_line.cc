@@ -19,6 +19,8 @@ CommandLine readCommandLine(std::span<const char* const> arguments) {
       line.batch = true;
     } else if (argument == "--dry-run") {
       line.dryRun = true;
+    } else if (argument == "--keep-going" || argument == "-k") {
+      line.keepGoing = true;
     } else {
       line.action = CommandLine::Action::refuse;
       line.refused = argument;
@@ -29,7 +31,7 @@ CommandLine readCommandLine(std::span<const char* const> arguments) {
 }
 
 std::string usageText() {
-  return R"(Usage: tagsmith [--batch] [--dry-run]
+  return R"(Usage: tagsmith [--batch] [--dry-run] [--keep-going]
        tagsmith --help | --version
 
 Run in the directory of a Maximus board's upload log, ul.log.  For every
@@ -48,12 +50,17 @@ Options:
                  pauses and no key wait; one line per upload tagged and a
                  summary on standard output; exit status 0 done, 1
                  stopped on a fatal report, 3 the board busy with another
-                 run
+                 run, 4 lines left by --keep-going
   --dry-run      run over the board in memory and touch nothing; then
                  print on standard output a unified diff of every file the
                  run would change, and nothing else (the screen goes to
                  the terminal); exit status 1 when the diff cannot be
                  written
+  -k, --keep-going
+                 leave a log line that cannot be done (a malformed line,
+                 a missing area or list, a list another process keeps
+                 open) unmarked for the next run, name it on standard
+                 error, and go on with the next line
   -h, --help     print this help and exit
   -V, --version  print the version and exit
 

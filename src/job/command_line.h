@@ -1,6 +1,6 @@
 // The command line, read before the console takes the terminal.
 //
-//   tagsmith [--batch] [--dry-run]
+//   tagsmith [--batch] [--dry-run] [--keep-going | -k]
 //   tagsmith --help | -h | --version | -V
 //
 // Only these exact names: no abbreviations and no bundling, so an argument
@@ -22,6 +22,9 @@ struct CommandLine {
   bool batch = false;
   // The run over the board in memory, and the diff of what it would change.
   bool dryRun = false;
+  // A line that cannot be done for a reason of its own is left for the
+  // next run, and the run goes on.
+  bool keepGoing = false;
   std::string refused;  // the argument refused
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "job/file_list_recovery.h"
+#include "job/left_lines.h"
 #include "job/print_in_colour.h"
 #include "job/vocabulary.h"
 #include "runtime/trap/error_notice.h"
@@ -46,6 +47,13 @@ void onRunError(Job& job, ErrorTrap& trap) {
                       "line " + std::to_string(job.lineBeingParsed) +
                           " is not an upload line: " + std::string(job.logLine.bytes()));
     });
+  }
+  if (run.condition([&] { return mayLeaveLine(job, trap.handledError()); })) {
+    run.statement([&] {
+      noteError(job.notices, trap.handledError());
+      job.lineLeftFor = trap.handledError().number;
+    });
+    trap.leaveAttempt();
   }
   trap.removeTrap();
 }

@@ -118,7 +118,10 @@ void beginCopy(Job& job) {
 void makeNewList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  run.statement([&] { channels.openForOutput(newListOf(job), channel::newFileList); });
+  run.statement([&] {
+    channels.openForOutput(newListOf(job), channel::newFileList);
+    job.replacement.newListMade = true;
+  });
   run.statement([&] { channels.keepAttributesOf(channel::newFileList, oldListOf(job)); });
   run.statement([&] { job.replacement.entryFound = false; });
   copyLines(job);
@@ -153,7 +156,6 @@ bool listChangedUnderCopy(Job& job) {
 void copyFileList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  run.statement([&] { job.replacement = ListReplacement{}; });
   // A list that is a link (boards share one list between areas that way)
   // is replaced where it lies, so the areas keep sharing it; the new list
   // and the record of its replacement lie there too.
@@ -164,7 +166,10 @@ void copyFileList(Job& job) {
   // lists through links: a list is copied and replaced by one run at a
   // time, the others waiting.  The lock is on the directory the list is
   // replaced in, where its link leads when it is one.
-  run.statement([&] { (void)channels.lockDirectoryOf(oldListOf(job), true); });
+  run.statement([&] {
+    (void)channels.lockDirectoryOf(oldListOf(job), true);
+    job.replacement.locked = true;
+  });
   recoverNewList(job);
   beginCopy(job);
   run.statement([&] { job.console.printLine("    looking..."); });
@@ -202,7 +207,10 @@ void replaceFileList(Job& job) {
   printInColour(job, colour::lightRed, "    Creating a new files.bbs...");
   if (!job.replacement.entryFound) {
     keepFileList(job);
-    run.statement([&] { channels.unlockDirectoryOf(oldListOf(job)); });
+    run.statement([&] {
+      channels.unlockDirectoryOf(oldListOf(job));
+      job.replacement.locked = false;
+    });
     return;
   }
   tellOtherNamesOfList(job);
@@ -221,6 +229,7 @@ void replaceFileList(Job& job) {
     entry.set("readlength", read.length);
     entry.set("readdigest", read.digest);
   });
+  run.statement([&] { job.replacement.recorded = true; });
   writeRecord(job, recordOf(job), entry);
   run.statement([&] { channels.syncDirectoryOf(newListOf(job)); });
   {
@@ -235,7 +244,10 @@ void replaceFileList(Job& job) {
   run.statement([&] { channels.closeChannel(channel::fileList); });
   run.statement([&] { channels.dropFile(recordOf(job)); });
   run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
-  run.statement([&] { channels.unlockDirectoryOf(oldListOf(job)); });
+  run.statement([&] {
+    channels.unlockDirectoryOf(oldListOf(job));
+    job.replacement.locked = false;
+  });
   run.statement([&] { job.events.uploadTagged(job.record); });
 }
 

@@ -37,9 +37,13 @@ struct ListReplacement {
   // The old list is deleted: a list the rename meets after that is one
   // the board started meanwhile.
   bool oldListDeleted = false;
-  // The new list as the record names it, and how long it was when a list
-  // the board started was to follow it.
+  // The new list as the record names it.
   std::uint64_t newList = 0;
+  // What a line left for the next run must undo: the directory's lock
+  // taken, the new list made, the record written.
+  bool locked = false;
+  bool newListMade = false;
+  bool recorded = false;
 };
 
 // The facts of the logs' rotation, as its record holds them: the
@@ -79,6 +83,13 @@ struct Job {
   // False while fileListLine holds a part of a line too long for a text.
   bool fileListLineWhole = true;
   ListReplacement replacement;
+  // --keep-going: a line that cannot be done for a reason of its own is
+  // left for the next run.  A line is in progress from its parse to its
+  // list's replacement; `linesLeft` counts those left.
+  bool keepGoing = false;
+  bool lineInProgress = false;
+  int linesLeft = 0;
+  ErrorNumber lineLeftFor = ErrorNumber::illegalFunctionCall;
   std::optional<ErrorNumber> trappedNumber;
   PendingRename pendingRename = PendingRename::none;
   // What the handler found for the log's installation: the upload log's

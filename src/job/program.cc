@@ -20,6 +20,7 @@ int runProgram(const ProgramHost& host, Notices& notices) {
   ErrorTrap trap(channels, console);
   RunEvents events(host.eventLines, channels, host.clock);
   Job job{trap, channels, console, notices, events};
+  job.keepGoing = host.keepGoing;
   try {
     runJob(job, trap);
   } catch (const ProgramEnded&) {
@@ -28,10 +29,11 @@ int runProgram(const ProgramHost& host, Notices& notices) {
     noteError(notices, report);
     events.stopped(fatalReportText(report));
   }
-  events.summary(job.logLineNumber);
+  events.summary(job.logLineNumber, job.linesLeft);
   if (!host.batch) return doneStatus;
   if (job.boardBusy) return busyStatus;
-  return trap.reports().empty() ? doneStatus : stoppedStatus;
+  if (!trap.reports().empty()) return stoppedStatus;
+  return job.linesLeft > 0 ? leftStatus : doneStatus;
 }
 
 }  // namespace tagsmith

@@ -30,6 +30,8 @@ struct ProgramHost {
   // Nobody watches (--batch): no pause, no key wait, and the exit status
   // tells how the run ended.
   bool batch = false;
+  // A line that cannot be done is left for the next run (--keep-going).
+  bool keepGoing = false;
   // Under --batch, what gets the event lines written in place of the
   // screen (see RunEvents); none otherwise.
   RunEvents::Writer eventLines = {};
@@ -40,6 +42,7 @@ struct ProgramHost {
 inline constexpr int doneStatus = 0;
 inline constexpr int stoppedStatus = 1;  // a fatal report ended the run
 inline constexpr int busyStatus = 3;     // another run held the board
+inline constexpr int leftStatus = 4;     // --keep-going left a line for the next run
 
 // Builds the console, the channels, the error trap and the job over `host`,
 // runs the job to its end and gives the exit status.  What the run has to

@@ -46,14 +46,21 @@ void RunEvents::stopped(std::string_view report) {
   write("stopped: " + escapedForTerminal(report));
 }
 
-void RunEvents::summary(int linesRead) {
+void RunEvents::lineLeft(int lineNumber, std::string_view reason) {
+  if (!write_) return;
+  write("left line " + std::to_string(lineNumber) +
+        " for the next run: " + escapedForTerminal(reason));
+}
+
+void RunEvents::summary(int linesRead, int linesLeft) {
   if (!write_) return;
   const double seconds = std::chrono::duration<double>(clock_.now() - start_).count();
   char elapsed[32];
   std::snprintf(elapsed, sizeof elapsed, "%.2f seconds", seconds);
   write("ended: " + counted(static_cast<std::size_t>(linesRead), "log line", "log lines") +
         " read, " + counted(static_cast<std::size_t>(tagged_), "upload", "uploads") + " tagged, " +
-        counted(listsRewritten_.size(), "list", "lists") + " rewritten, " + elapsed);
+        std::to_string(linesLeft) + " left, " + counted(listsRewritten_.size(), "list", "lists") +
+        " rewritten, " + elapsed);
 }
 
 }  // namespace tagsmith

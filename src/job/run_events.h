@@ -3,8 +3,9 @@
 //
 //   tagged NEW.ZIP in /srv/bbs/files/up/files.bbs: Uploader: Ann on Dec-21-26
 //   no entry for OLD.ZIP in /srv/bbs/files/up/files.bbs
+//   left line 4 for the next run: Path not found
 //   stopped: Path not found in line 0 of module TAGSMITH at address 1A2B:0042
-//   ended: 6 log lines read, 2 uploads tagged, 1 list rewritten, 0.04 seconds
+//   ended: 6 log lines read, 2 uploads tagged, 1 left, 1 list rewritten, 0.04 seconds
 //
 // Each line ends with LF alone and holds no control byte: the names come
 // from the board and are escaped as for standard error.  The job tells
@@ -38,8 +39,11 @@ class RunEvents {
   void listWithoutEntry(const UploadRecord& record);
   // The fatal report, as the screen shows it (without its line ends).
   void stopped(std::string_view report);
-  // The last line: `linesRead` log lines read by the pass.
-  void summary(int linesRead);
+  // A log line left for the next run (--keep-going), and why.
+  void lineLeft(int lineNumber, std::string_view reason);
+  // The last line: `linesRead` log lines read by the pass, `linesLeft` of
+  // them left for the next run.
+  void summary(int linesRead, int linesLeft);
 
  private:
   void write(const std::string& line);

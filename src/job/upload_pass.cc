@@ -1,6 +1,7 @@
 #include "job/upload_pass.h"
 
 #include "job/file_list.h"
+#include "job/left_lines.h"
 #include "job/log_lines.h"
 #include "job/log_rotation.h"
 #include "job/parse_upload_line.h"
@@ -50,13 +51,49 @@ void appendToTemporaryLog(Job& job, bool markAsProcessed) {
   run.statement([&] { channels.writeLine(channel::passLog, job.logLine); });
 }
 
+// The three steps of one log line.  The line is tested before each of
+// them, each test a statement of its own under the trap, rather than once
+// around all three: a step the handler resumes after ends there, and the
+// next step still runs for the line, or not, by its own test.
+void handleLine(Job& job) {
+  Statements& run = job.run;
+  Console& console = job.console;
+  const auto echo = [&](const Text& line) { console.printLine(line); };
+  if (run.condition([&] { return isNewUpload(job.logLine); })) {
+    run.statement([&] {
+      job.replacement = ListReplacement{};
+      job.lineInProgress = true;
+    });
+    run.statement([&] { console.printLine(""); });
+    printInColour(job, colour::brightWhite, "    Found a new upload...");
+    run.statement([&] {
+      job.lineBeingParsed = job.logLineNumber;
+      refuseUnmarkable(job.logLine);
+    });
+    parseUploadLine(job.logLine, job.record, run, echo);
+    run.statement([&] { job.lineBeingParsed = 0; });
+  } else {
+    run.statement([&] { console.setForeground(colour::lightRed); });
+    run.statement([&] { console.printText("."); });
+  }
+
+  if (run.condition([&] { return isNewUpload(job.logLine); })) copyFileList(job);
+
+  if (run.condition([&] { return isNewUpload(job.logLine); })) {
+    replaceFileList(job);
+    run.statement([&] { job.lineInProgress = false; });
+    appendToTemporaryLog(job, true);
+  } else {
+    appendToTemporaryLog(job, false);
+  }
+}
+
 }  // namespace
 
 void runUploadPass(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   Console& console = job.console;
-  const auto echo = [&](const Text& line) { console.printLine(line); };
 
   recoverInterruptedRun(job);
   // The backup is made only to be deleted: the open creates it when it is
@@ -78,31 +115,8 @@ void runUploadPass(Job& job) {
       ++job.logLineNumber;
     });
     if (run.condition([&] { return isLineStillWritten(job); })) break;
-
-    // The line is tested before each of the three steps, each test a
-    // statement of its own under the trap, rather than once around all
-    // three: a step the handler resumes after ends there, and the next step
-    // still runs for the line, or not, by its own test.
-    if (run.condition([&] { return isNewUpload(job.logLine); })) {
-      run.statement([&] { console.printLine(""); });
-      printInColour(job, colour::brightWhite, "    Found a new upload...");
-      run.statement([&] {
-        job.lineBeingParsed = job.logLineNumber;
-        refuseUnmarkable(job.logLine);
-      });
-      parseUploadLine(job.logLine, job.record, run, echo);
-      run.statement([&] { job.lineBeingParsed = 0; });
-    } else {
-      run.statement([&] { console.setForeground(colour::lightRed); });
-      run.statement([&] { console.printText("."); });
-    }
-
-    if (run.condition([&] { return isNewUpload(job.logLine); })) copyFileList(job);
-
-    if (run.condition([&] { return isNewUpload(job.logLine); })) {
-      replaceFileList(job);
-      appendToTemporaryLog(job, true);
-    } else {
+    if (!run.attempt([&] { handleLine(job); })) {
+      leaveLine(job);
       appendToTemporaryLog(job, false);
     }
     run.statement([&] {

@@ -29,6 +29,14 @@ class Statements {
   virtual ~Statements() = default;
   virtual void statement(FunctionRef<void()> body, SourcePlace where = SourcePlace::here()) = 0;
   virtual bool condition(FunctionRef<bool()> test, SourcePlace where = SourcePlace::here()) = 0;
+  // Runs a sequence of statements that the handler may give up as a
+  // whole (see ErrorTrap::leaveAttempt): false when it did, and the
+  // statements after the one that failed did not run.  Run as plain calls,
+  // nothing gives the sequence up.
+  virtual bool attempt(FunctionRef<void()> body) {
+    body();
+    return true;
+  }
 };
 
 }  // namespace tagsmith

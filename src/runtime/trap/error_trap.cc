@@ -16,6 +16,9 @@ namespace {
 struct ResumeFailingSignal {};
 struct ResumeNextSignal {};
 struct GiveUpSignal {};
+// Not caught by the statement runner: it ends the statements of an
+// attempt up to the attempt itself.
+struct LeaveAttemptSignal {};
 
 bool isOrdinary(ErrorNumber number) {
   return numberValue(number) >= 1 && numberValue(number) <= 255;
@@ -96,6 +99,28 @@ void ErrorTrap::statement(FunctionRef<void()> body, SourcePlace where) {
   }
 }
 
+void ErrorTrap::leaveAttempt() {
+  if (state_ != TrapState::handling) raiseError(ErrorNumber::resumeWithoutError);
+  if (attempts_ == 0) throw GiveUpSignal{};
+  throw LeaveAttemptSignal{};
+}
+
+bool ErrorTrap::attempt(FunctionRef<void()> body) {
+  struct Depth {
+    int& attempts;
+    explicit Depth(int& count) : attempts(count) { ++attempts; }
+    ~Depth() { --attempts; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+  } depth(attempts_);
+  try {
+    body();
+    return true;
+  } catch (const LeaveAttemptSignal&) {
+    return false;
+  }
+}
+
 bool ErrorTrap::condition(FunctionRef<bool()> test, SourcePlace where) {
   for (;;) {
     try {
@@ -126,6 +151,9 @@ bool ErrorTrap::handle(const RunError& error) {
   } catch (const ResumeNextSignal&) {
     resumed();
     return false;
+  } catch (const LeaveAttemptSignal&) {
+    resumed();
+    throw;
   } catch (const GiveUpSignal&) {
     handler_ = nullptr;
     fatalReport(handled_);

@@ -49,11 +49,18 @@ class ErrorTrap final : public Statements {
   std::optional<ErrorNumber> errorNumber() const { return currentNumber_; }
   [[noreturn]] void resumeFailing();
   [[noreturn]] void resumeNext();
+  // Inside the handler, while an attempt runs: the attempt ends at the
+  // failing statement and gives false; the trap is armed again.
+  [[noreturn]] void leaveAttempt();
+  // Whether an attempt is running, for the handler to tell whether it may
+  // leave it.
+  [[nodiscard]] bool inAttempt() const { return attempts_ > 0; }
 
   // Runs one statement of the job under the trap.
   void statement(FunctionRef<void()> body, SourcePlace where = SourcePlace::here()) override;
   // Runs the test of a loop or a condition as one statement.
   bool condition(FunctionRef<bool()> test, SourcePlace where = SourcePlace::here()) override;
+  bool attempt(FunctionRef<void()> body) override;
 
   [[noreturn]] void endRun();
   [[noreturn]] void fatalReport(const RunError& error);
@@ -80,6 +87,7 @@ class ErrorTrap final : public Statements {
   std::optional<ErrorNumber> currentNumber_;
   RunError handled_{};
   std::vector<RunError> reports_;
+  int attempts_ = 0;
 };
 
 }  // namespace tagsmith

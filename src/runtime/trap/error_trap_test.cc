@@ -51,6 +51,31 @@ TEST(ErrorTrapResume, ErrorNumberIsNoneOutsideTheHandlerAndTheNumberInsideIt) {
   EXPECT_EQ(seen, expected) << "handled again after every resume";
 }
 
+// A handler that leaves an attempt ends its statements at the failing
+// one; the run goes on after the attempt, armed again.  Outside any
+// attempt, leaving one gives the error up.
+TEST(ErrorTrapResume, LeavingAnAttemptEndsItAtTheFailingStatement) {
+  TrapHost host;
+  std::string done;
+  host.trap.installTrap([&] { host.trap.leaveAttempt(); });
+  const bool whole = host.trap.attempt([&] {
+    host.trap.statement([&] { done += "a "; });
+    host.trap.statement([] { raiseError(ErrorNumber::illegalFunctionCall); });
+    host.trap.statement([&] { done += "b "; });
+  });
+  host.trap.statement([&] { done += "after "; });
+  const bool again = host.trap.attempt(
+      [&] { host.trap.statement([] { raiseError(ErrorNumber::pathNotFound); }); });
+  EXPECT_FALSE(whole);
+  EXPECT_FALSE(again) << "armed again after the first";
+  EXPECT_TRUE(host.trap.attempt([&] { done += "c"; }));
+  EXPECT_EQ(done, "a after c");
+  EXPECT_FALSE(host.trap.inAttempt());
+
+  host.runToEnd([&] { host.trap.statement([] { raiseError(ErrorNumber::diskFull); }, later); });
+  EXPECT_EQ(lineGroup(host.written()), "0030");
+}
+
 TEST(ErrorTrapResume, ResumeNextGoesOnAfterTheFailingStatement) {
   TrapHost host;
   std::string done;
