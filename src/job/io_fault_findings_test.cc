@@ -68,15 +68,21 @@ const std::vector<Finding>& findings() {
        "a new upload log the board started, set aside", failNext(FsOp::remove), false, nullptr},
       // A lookup that had to list the board's directory and could not took
       // the temporary log for missing, and the backup's lines were all
-      // carried into it a second time.  The first listing after the log's
-      // rename finds the backup for the directory's sync; the second looks
-      // for the temporary log.
+      // carried into it a second time.  The board's names are found by
+      // looks at their spellings now, so a listing comes only after a look
+      // that could not tell.
       {"a directory that cannot be listed is not taken for one without the file", "a fresh board",
        atFirstChangeWhere(
            [](const MemoryFileSystem& fs) {
              return holds(fs, "/board/tgs.old") && !holds(fs, "/board/ul.log");
            },
-           [](MemoryFileSystem& fs) { fs.failCall(FsOp::list, 1, EIO); }),
+           [](MemoryFileSystem& fs) {
+             // The two looks at the next name the run looks up fail, and so
+             // does the listing that must then answer for it.
+             fs.failCall(FsOp::linkStatus, 1, EIO);
+             fs.failCall(FsOp::linkStatus, 2, EIO);
+             fs.failCall(FsOp::list, 1, EIO);
+           }),
        false, nullptr},
       // The interrupted run's rename of the upload log had not reached the
       // disk when a late line was carried and synced; the power failure

@@ -62,8 +62,8 @@ std::optional<HostLocation> Channels::atLinkEnd(const ResolvedName& name) {
   return where;
 }
 
-Channels::Entry Channels::entryOf(const ResolvedName& resolved) {
-  HostLocation where = locate(resolved);
+Channels::Entry Channels::entryOf(const ResolvedName& resolved, Presence presence) {
+  HostLocation where = locate(resolved, presence);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   const auto refuse = [&](int errnoValue) {
     raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, where.path, errnoValue});
@@ -80,7 +80,7 @@ Channels::Entry Channels::entryOf(const ResolvedName& resolved) {
 
 HostKind Channels::entryKind(const Text& name) {
   aboutToWait();
-  return entryOf(resolveFileName(name.bytes(), paths_.drives())).kind;
+  return entryOf(resolveFileName(name.bytes(), paths_.drives()), Presence::mayBeAbsent).kind;
 }
 
 // The lookup that tells a link also gives its place: a name is looked up
@@ -88,7 +88,7 @@ HostKind Channels::entryKind(const Text& name) {
 std::optional<std::string> Channels::dropLink(const Text& name) {
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const Entry entry = entryOf(resolved);
+  const Entry entry = entryOf(resolved, Presence::mayBeAbsent);
   if (entry.kind != HostKind::link) return std::nullopt;
   refuseIfOpen(resolved.fullName);
   const HostLocation& where = entry.where;
@@ -107,7 +107,7 @@ void Channels::replaceAtLinkEnd(const Text& name, const Text& beside) {
   linkEnds_.clear();
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  Entry link = entryOf(resolved);
+  Entry link = entryOf(resolved, Presence::mustExist);
   if (link.kind != HostKind::link) return;
   const ResolvedName besideResolved = resolveFileName(beside.bytes(), paths_.drives());
   std::string end = std::move(link.where.path);
@@ -144,7 +144,7 @@ void Channels::keepAttributesOf(int channel, const Text& model) {
     where.path = (*open)->hostPath;
     where.exists = true;
   } else {
-    where = locate(resolved);
+    where = locate(resolved, Presence::mustExist);
   }
   if (where.failure || !where.exists) return;
   const HostResult<HostStatus> wanted = fs_.status(where.path);
