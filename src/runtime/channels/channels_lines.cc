@@ -200,6 +200,21 @@ bool beginsWithCaseBlind(std::string_view line, std::string_view prefix) {
   return true;
 }
 
+// The CRs in [from, to), counted in chunks short enough for a byte-wide
+// sum, which the compilers keep in vector lanes.
+std::size_t countCrs(const char* from, const char* to) {
+  std::size_t total = 0;
+  while (from < to) {
+    const auto chunk = std::min<std::size_t>(static_cast<std::size_t>(to - from), 255);
+    unsigned char crs = 0;
+    for (std::size_t i = 0; i < chunk; ++i)
+      crs = static_cast<unsigned char>(crs + (from[i] == '\r'));
+    total += crs;
+    from += chunk;
+  }
+  return total;
+}
+
 // Where the next `byte` lies in a block from a given place on, or the
 // block's end.  The answer is kept until that place is passed, so that a
 // byte rarely met (a NUL, a CR in a list of LF lines) is looked for once
@@ -244,6 +259,9 @@ class WholeLines {
   // The end of the run of such lines from `line` on that fits in `room`
   // bytes: `line` itself when its first line is not one of them.
   const char* from(const char* line, LineEnd lineEnd, std::size_t room) {
+    if (lineEnd == LineEnd::crLf) {
+      if (const char* const end = crLfRun(line, room); end != line) return end;
+    }
     for (;;) {
       const char* const next = after(line, lineEnd);
       if (next == nullptr || static_cast<std::size_t>(next - line) > room) return line;
@@ -256,6 +274,35 @@ class WholeLines {
   static char smallOf(char c) {
     const char capital = foldedCase(c);
     return capital >= 'A' && capital <= 'Z' ? static_cast<char>(capital + 32) : capital;
+  }
+
+  bool mayBeEntry(const char* line, std::size_t length) {
+    return (capitals_.from(line) == line || smalls_.from(line) == line) &&
+           beginsWithCaseBlind(std::string_view(line, length), stopPrefix_);
+  }
+
+  // Lists of CR LF lines, the usual kind, at one memchr a line: each LF
+  // must have its CR before it, and a CR anywhere else (a line that CR
+  // alone ends) shows as one CR too many in the run, all of whose CRs are
+  // counted at once.  A run with one is left to the rules below.
+  const char* crLfRun(const char* line, std::size_t room) {
+    const char* const limit = nuls_.from(line);
+    const char* end = line;
+    std::size_t lines = 0;
+    for (;;) {
+      const void* const hit = std::memchr(end, '\n', static_cast<std::size_t>(limit - end));
+      if (hit == nullptr) break;
+      const char* const lf = static_cast<const char*>(hit);
+      const auto size = static_cast<std::size_t>(lf + 1 - end);
+      if (lf == end || lf[-1] != '\r' || size - 2 > lineLimit || size > room ||
+          mayBeEntry(end, size - 2)) {
+        break;
+      }
+      room -= size;
+      end = lf + 1;
+      ++lines;
+    }
+    return countCrs(line, end) == lines ? end : line;
   }
 
   // Where the line at `line` ends, its line end included, when the copy
@@ -288,11 +335,7 @@ class WholeLines {
       }
     }
     const auto length = static_cast<std::size_t>(last - line);
-    if (nuls_.from(line) < next || length > lineLimit) return nullptr;
-    if ((capitals_.from(line) == line || smalls_.from(line) == line) &&
-        beginsWithCaseBlind(std::string_view(line, length), stopPrefix_)) {
-      return nullptr;
-    }
+    if (nuls_.from(line) < next || length > lineLimit || mayBeEntry(line, length)) return nullptr;
     return next;
   }
 
