@@ -48,15 +48,16 @@ clean:
 # The fuzz targets of fuzz/, built with clang's libFuzzer under ASan and
 # UBSan, each run for FUZZ_TIME seconds.  What they find goes into
 # build-fuzz/corpus; the seeds in fuzz/corpus stay as committed.  Only the
-# line reader needs inputs long enough to hold a line past the text limit.
+# line reader and the copy's runs of lines need inputs long enough to hold
+# a line past the text limit.
 FUZZ_TIME ?= 20
-FUZZ_TARGETS = parse_upload_line read_line resolve_name
+FUZZ_TARGETS = parse_upload_line pass_lines read_line resolve_name
 
 fuzz:
 	cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS)
 	for target in $(FUZZ_TARGETS); do \
-	  case $$target in read_line) length=70000;; *) length=4096;; esac; \
+	  case $$target in read_line|pass_lines) length=70000;; *) length=4096;; esac; \
 	  mkdir -p build-fuzz/corpus/$$target && \
 	  build-fuzz/$${target}_fuzz -max_total_time=$(FUZZ_TIME) -max_len=$$length \
 	    -print_final_stats=1 build-fuzz/corpus/$$target fuzz/corpus/$$target || exit 1; \

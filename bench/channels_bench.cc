@@ -7,7 +7,10 @@
 // system (the page cache, as the job sees a board it just read) and on the
 // memory file system, where no system call is made and only the channels'
 // own work per line is left.  The plain loops are the floor: a program
-// that moves blocks of that size can move its bytes no faster.
+// that moves blocks of that size can move its bytes no faster.  The copy
+// moves the file into a new one as the job copies a file list, lines that
+// cannot be the entry passed in runs; all its lines begin with the entry's
+// first letter, as a list's names often do.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -155,6 +158,35 @@ void writeLineMemory(benchmark::State& state) {
   writeAll(channels, state);
 }
 
+void passLinesMemory(benchmark::State& state) {
+  MemoryFileSystem host;
+  host.makeDirectory("/c");
+  host.putFile("/c/files.bbs", bytes());
+  DriveTable drives;
+  drives.roots[2] = "/c";
+  drives.currentDrive = 'C';
+  Notices notices;
+  Channels channels(host, drives, notices);
+  Text line;
+  for (auto _ : state) {
+    channels.openForInput("files.bbs", 2);
+    channels.openForOutput("filesa.bbs", 3);
+    while (!channels.atEndOfFile(2)) {
+      if (!channels.passLines(2, 3, "FILE20000.ZIP")) continue;
+      bool whole = channels.readLinePart(2, line);
+      channels.setLineEnd(3, channels.lineEndOf(2));
+      while (!whole) {
+        channels.writeText(3, line);
+        whole = channels.readLinePart(2, line);
+      }
+      channels.writeLine(3, line);
+    }
+    channels.closeChannel(3);
+    channels.closeChannel(2);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes().size()));
+}
+
 void plainWriteBlocks(benchmark::State& state) {
   Disk disk;
   const std::string path = (disk.root / "filesa.bbs").string();
@@ -176,6 +208,7 @@ BENCHMARK(readLineMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeLinePosix)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainWriteBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeLineMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(passLinesMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tagsmith

@@ -1,7 +1,7 @@
 // copy_floor: the least any program can do for the job on a board, with
 // the program's durability.
 //
-//   copy_floor [-b BYTES] UPLOADS   (run in the board's root, where ul.log is)
+//   copy_floor [-j] [-b BYTES] UPLOADS   (run in the board's root, where ul.log is)
 //
 // For each new upload named in UPLOADS (as make_board writes it) the file
 // list of its directory is copied once with large buffers, and the copy
@@ -13,6 +13,12 @@
 // and the directory again once the rotation is checked, and the directory
 // after the last rename.  Nothing is parsed, tagged or looked up: this is
 // the floor the program is measured against.
+//
+// With -j the syncs are only those the job's files need, whatever else the
+// program makes durable to recover from an interrupted run: per upload the
+// same three, at the end the temporary log and the directory before the
+// upload log gives up its name, and the directory after each rename.  What
+// the program syncs beyond these counts against it.
 //
 // The copies go through a buffer of 1 MiB, or of BYTES: with -b 512 the
 // floor moves its bytes in the blocks the program's channels must keep, and
@@ -50,6 +56,7 @@ class Descriptor {
 };
 
 std::vector<char> buffer;
+bool jobSyncsOnly = false;
 
 void copyFile(const std::string& from, const Descriptor& to) {
   const Descriptor source(from, O_RDONLY);
@@ -103,11 +110,11 @@ void rotateLog() {
   syncDirectory(".");
   rename("ul.log", "tgs.old");
   syncDirectory(".");
-  {
+  if (!jobSyncsOnly) {
     const Descriptor temporary("tgs.log", O_WRONLY);
     syncFile(temporary);
+    syncDirectory(".");
   }
-  syncDirectory(".");
   rename("tgs.log", "ul.log");
   syncDirectory(".");
 }
@@ -116,9 +123,17 @@ void rotateLog() {
 
 int main(int argc, char** argv) {
   std::size_t block = 1 << 20;
-  if (argc == 4 && std::string(argv[1]) == "-b") block = std::strtoul(argv[2], nullptr, 10);
-  if ((argc != 2 && argc != 4) || block == 0) {
-    std::fprintf(stderr, "usage: copy_floor [-b BYTES] UPLOADS\n");
+  int next = 1;
+  if (next < argc && std::string(argv[next]) == "-j") {
+    jobSyncsOnly = true;
+    ++next;
+  }
+  if (next + 1 < argc && std::string(argv[next]) == "-b") {
+    block = std::strtoul(argv[next + 1], nullptr, 10);
+    next += 2;
+  }
+  if (next + 1 != argc || block == 0) {
+    std::fprintf(stderr, "usage: copy_floor [-j] [-b BYTES] UPLOADS\n");
     return 2;
   }
   buffer.resize(block);

@@ -1,7 +1,8 @@
 // make_board: writes a board for the benchmarks, the same for the same
 // size and seed.
 //
-//   make_board small|medium|large|fixed|processed|crowded|bare|packed SEED OUT
+//   make_board small|medium|large|huge|fixed|processed|crowded|crowded-upper|
+//              crowded-lower|bare|packed SEED OUT
 //
 // OUT/board is the board: its upload log ul.log (drive C: and the working
 // directory) and OUT/board/d (drive D:) with one file list per directory
@@ -15,9 +16,12 @@
 // "crowded" is one upload directory that holds the uploaded files
 // themselves, 20,000 of them beside its list, as a board without a separate
 // download area keeps them; "bare" is the same board, seed for seed,
-// without those files; "packed" has 100,000 of them and few uploads, for
-// the memory a run needs there.  "processed" is a log of 20,000 lines all
-// processed already.
+// without those files; "crowded-upper" and "crowded-lower" are "crowded"
+// with its list stored as FILES.BBS and as files.bbs, the two spellings a
+// lookup can meet first; "packed" has 100,000 of them and few uploads, for
+// the memory a run needs there.  "huge" has lists of 50,000 lines and a log
+// of 500,000, for the memory a run needs with long files.  "processed" is a
+// log of 20,000 lines all processed already.
 //
 // OUT/uploads lists, one per new upload in log order, the host directory
 // (from the board's root) and the host name of the file list the job
@@ -45,15 +49,24 @@ struct Size {
   int listLines;
   int newUploads;
   int uploadedFiles;  // empty files beside the list of the first directory
+  // The spelling every list is stored under; empty for either, by chance.
+  std::string_view listName = {};
 };
 
 // "fixed" is the run that has nothing to do: a short log of processed lines
 // and no file list touched, so its time is start-up, screens and rotation.
 constexpr Size sizes[] = {
-    {"small", 1'000, 10, 500, 100, 0},         {"medium", 20'000, 100, 5'000, 2'000, 0},
-    {"large", 200'000, 200, 20'000, 5'000, 0}, {"fixed", 20, 10, 500, 0, 0},
-    {"processed", 20'000, 10, 500, 0, 0},      {"crowded", 1'200, 1, 2'000, 200, 20'000},
-    {"bare", 1'200, 1, 2'000, 200, 0},         {"packed", 1'020, 1, 2'000, 20, 100'000},
+    {"small", 1'000, 10, 500, 100, 0},
+    {"medium", 20'000, 100, 5'000, 2'000, 0},
+    {"large", 200'000, 200, 20'000, 5'000, 0},
+    {"fixed", 20, 10, 500, 0, 0},
+    {"processed", 20'000, 10, 500, 0, 0},
+    {"crowded", 1'200, 1, 2'000, 200, 20'000},
+    {"bare", 1'200, 1, 2'000, 200, 0},
+    {"packed", 1'020, 1, 2'000, 20, 100'000},
+    {"huge", 500'000, 10, 50'000, 100, 0},
+    {"crowded-upper", 1'200, 1, 2'000, 200, 20'000, "FILES.BBS"},
+    {"crowded-lower", 1'200, 1, 2'000, 200, 20'000, "files.bbs"},
 };
 
 constexpr std::string_view words[] = {
@@ -88,7 +101,11 @@ class Board {
       const bool lowerDirectory = chance(0.25);
       std::string onDisk = lowerDirectory ? lower(area) : area;
       hostDirectory.push_back("d/FILES/" + onDisk);
-      listName.push_back(chance(0.5) ? "files.bbs" : "FILES.BBS");
+      // Drawn on every board, so that the draws after it stay the same.
+      const bool lowerList = chance(0.5);
+      listName.push_back(!size_.listName.empty() ? std::string(size_.listName)
+                         : lowerList             ? "files.bbs"
+                                                 : "FILES.BBS");
       fs::create_directories(root / hostDirectory.back());
       writeList((root / hostDirectory.back() / listName.back()).string(),
                 names[static_cast<std::size_t>(d)]);
@@ -206,9 +223,9 @@ class Board {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(
-        stderr,
-        "usage: make_board small|medium|large|fixed|processed|crowded|bare|packed SEED OUT\n");
+    std::fprintf(stderr,
+                 "usage: make_board small|medium|large|huge|fixed|processed|crowded|crowded-upper|"
+                 "crowded-lower|bare|packed SEED OUT\n");
     return 2;
   }
   const auto size = std::find_if(std::begin(sizes), std::end(sizes),

@@ -1,10 +1,12 @@
 // Which board and which file a run takes.  The working directory is the
 // board whatever its name; a DOS name stands for one host file, found by
-// its given spelling first, then by a unique case-blind match, then by a
-// unique short form; where several host names answer, the run refuses and
-// names them.
+// its given spelling first, then by its upper- and lower-case spellings,
+// then, where none is there and the file must exist, by a unique
+// case-blind match or a unique short form; where several host names
+// answer, the run refuses and names them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +159,60 @@ TEST(ProgramNames, AListBesideANamesakeInOtherCaseIsTheOneReplaced) {
   EXPECT_EQ(board.read("d/FILES/FILES.BBS"), crlf({"Y.ZIP        Other list"}));
   EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/FILES.BBS", "d/FILES/files.bbs",
                                                      "tgs.old", "ul.log"}));
+}
+
+// A file the run makes is looked for under the three spellings of its
+// name only: a namesake in mixed case, which a person made, is neither
+// written through nor taken for a new list an earlier run left, and stays
+// as it is.  A list in mixed case, which must exist, is found by reading
+// its directory and replaced under its own spelling.
+TEST(ProgramNames, ANameTheRunMakesLeavesAMixedCaseNamesakeAlone) {
+  const struct {
+    const char* what;
+    std::string list;
+  } cases[] = {{"a list in lower case", "files.bbs"}, {"a list in mixed case", "Files.Bbs"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    const std::string line = upload("Ann", "D:\\FILES\\X.ZIP");
+    board.write("ul.log", crlf({line}));
+    board.write("d/FILES/" + c.list, crlf({untagged}));
+    board.write("d/FILES/FilesA.Bbs", crlf({"kept by the sysop"}));
+    board.write("Tgs.Log", crlf({"kept too"}));
+
+    const RunResult run = runProgram(board);
+
+    EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
+    EXPECT_EQ(board.read("d/FILES/" + c.list), crlf({tagged("Ann")}));
+    EXPECT_EQ(board.read("d/FILES/FilesA.Bbs"), crlf({"kept by the sysop"}));
+    EXPECT_EQ(board.read("Tgs.Log"), crlf({"kept too"}));
+    EXPECT_EQ(board.read("ul.log"), crlf({marked(line)}));
+    std::vector<std::string> files{"Tgs.Log", "d/FILES/" + c.list, "d/FILES/FilesA.Bbs", "tgs.old",
+                                   "ul.log"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(board.files(), files);
+  }
+}
+
+// Where none of the list's three spellings is there, its directory is read,
+// and two namesakes in mixed case are as ambiguous as ever.
+TEST(ProgramNames, AListFoundOnlyByReadingItsDirectoryIsStillRefusedWhenAmbiguous) {
+  Board board;
+  const std::string log = crlf({upload("Ann", "D:\\FILES\\X.ZIP")});
+  board.write("ul.log", log);
+  board.write("d/FILES/Files.Bbs", crlf({untagged}));
+  board.write("d/FILES/FiLeS.bBs", crlf({untagged}));
+
+  const RunResult run = runProgram(board);
+
+  EXPECT_TRUE(hasFatalReport(run, "Path/File access error")) << run.output;
+  EXPECT_NE(run.errors.find("ambiguous"), std::string::npos) << run.errors;
+  for (const char* list : {"d/FILES/Files.Bbs", "d/FILES/FiLeS.bBs"}) {
+    EXPECT_EQ(board.read(list), crlf({untagged})) << list;
+    EXPECT_NE(run.errors.find(board.path(list).string()), std::string::npos) << run.errors;
+  }
+  EXPECT_FALSE(board.exists("d/FILES/filesa.bbs"));
+  EXPECT_EQ(board.read("ul.log"), log);
 }
 
 // A replacement bears the host spelling of the file it replaces; a file

@@ -220,7 +220,7 @@ void replaceFileList(Job& job) {
   // the new list's name and the record's durable before the deletion.
   RunRecord entry(recordKind::list);
   run.statement([&] {
-    job.replacement.newList = channels.identityOf(newListOf(job)).inode;
+    job.replacement.newList = channels.identityOf(newListOf(job), Presence::mayBeAbsent).inode;
     entry.set("new", job.replacement.newList);
     entry.set("old", job.replacement.oldList.inode);
     entry.set("oldsize", job.replacement.oldList.size);

@@ -96,7 +96,7 @@ void recordAndTakeStartedList(Job& job, RunRecord entry) {
   if (run.condition([&] { return entry.number("started") != started; })) {
     run.statement([&] {
       entry.set("started", started);
-      entry.set("newlength", channels.identityOf(newListOf(job)).size);
+      entry.set("newlength", channels.identityOf(newListOf(job), Presence::mayBeAbsent).size);
     });
     writeRecord(job, recordOf(job), entry);
   }
@@ -165,7 +165,7 @@ void recoverNewList(Job& job) {
   dropForeignLink(job, recordOf(job));
   const std::optional<RunRecord> entry = readRecord(job, recordOf(job), recordKind::list);
   FileIdentity made;
-  run.statement([&] { made = channels.identityOf(newListOf(job)); });
+  run.statement([&] { made = channels.identityOf(newListOf(job), Presence::mayBeAbsent); });
   if (run.condition([&] { return entry && made.isFile(entry->number("new")); })) {
     finishRecordedReplacement(job, *entry);
   } else if (run.condition([&] { return made.isPlainFile(); })) {
@@ -190,7 +190,9 @@ void recoverNewList(Job& job) {
       }
     }
   }
-  if (run.condition([&] { return channels.identityOf(recordOf(job)).isPlainFile(); })) {
+  if (run.condition([&] {
+        return channels.identityOf(recordOf(job), Presence::mayBeAbsent).isPlainFile();
+      })) {
     run.statement([&] { channels.dropFile(recordOf(job)); });
   }
 }

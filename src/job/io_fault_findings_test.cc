@@ -67,12 +67,23 @@ const std::vector<Finding>& findings() {
       {"a set-aside log that cannot be deleted stops the run",
        "a new upload log the board started, set aside", failNext(FsOp::remove), false, nullptr},
       // A lookup that had to list the board's directory and could not took
-      // the file it looked for for missing: the temporary log was carried
-      // into a second time.  The run that completes a rotation cut short
-      // between its renames looks for the upload log, which is not there,
-      // and so lists the directory.
-      {"a directory that cannot be listed is not taken for one without the file",
-       "a late line and the rotation between its renames", failNext(FsOp::list), false, nullptr},
+      // the temporary log for missing, and the backup's lines were all
+      // carried into it a second time.  The board's names are found by
+      // looks at their spellings now, so a listing comes only after a look
+      // that could not tell.
+      {"a directory that cannot be listed is not taken for one without the file", "a fresh board",
+       atFirstChangeWhere(
+           [](const MemoryFileSystem& fs) {
+             return holds(fs, "/board/tgs.old") && !holds(fs, "/board/ul.log");
+           },
+           [](MemoryFileSystem& fs) {
+             // The two looks at the next name the run looks up fail, and so
+             // does the listing that must then answer for it.
+             fs.failCall(FsOp::linkStatus, 1, EIO);
+             fs.failCall(FsOp::linkStatus, 2, EIO);
+             fs.failCall(FsOp::list, 1, EIO);
+           }),
+       false, nullptr},
       // The interrupted run's rename of the upload log had not reached the
       // disk when a late line was carried and synced; the power failure
       // brought the upload log back beside a temporary log holding its

@@ -50,9 +50,9 @@ void leaveLine(Job& job) {
   }
   run.statement([&] {
     const std::string reason(errorText(job.lineLeftFor));
-    job.notices.add(channels.hostPathOf(fileName::uploadLog),
-                    "line " + std::to_string(job.logLineNumber) +
-                        " left for the next run: " + reason);
+    job.notices.add(
+        channels.hostPathOf(fileName::uploadLog),
+        "line " + std::to_string(job.logLineNumber) + " left for the next run: " + reason);
     job.events.lineLeft(job.logLineNumber, reason);
     job.replacement = ListReplacement{};
     job.lineInProgress = false;

@@ -125,7 +125,8 @@ void finishRotation(Job& job, bool oldLogHeld, bool endOfPass) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   carryWaitingWriters(job, oldLogChannel, oldLogHeld);
-  if (run.condition([&] { return channels.identityOf(temporaryLog).size == 0; })) {
+  if (run.condition(
+          [&] { return channels.identityOf(temporaryLog, Presence::mayBeAbsent).size == 0; })) {
     run.statement([&] { channels.closeChannel(oldLogChannel); });
     run.statement([&] { channels.dropFile(temporaryLog); });
     run.statement([&] { channels.dropFile(logRecord); });
@@ -249,8 +250,12 @@ bool beginsWithBackup(Job& job) {
   return begins;
 }
 
+// The program's own names may be absent by design; the upload log and the
+// backup are looked for as the board's names are.
 bool isThere(Job& job, const Text& name) {
-  return job.run.condition([&] { return job.channels.identityOf(name).isPlainFile(); });
+  const Presence presence =
+      name == uploadLog || name == logBackup ? Presence::mustExist : Presence::mayBeAbsent;
+  return job.run.condition([&] { return job.channels.identityOf(name, presence).isPlainFile(); });
 }
 
 // No record speaks for the logs: only what loses nothing is done.
@@ -258,7 +263,8 @@ void recoverWithoutRecord(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   if (isThere(job, temporaryLog)) {
-    if (run.condition([&] { return channels.identityOf(temporaryLog).size == 0; }) ||
+    if (run.condition(
+            [&] { return channels.identityOf(temporaryLog, Presence::mayBeAbsent).size == 0; }) ||
         (isThere(job, uploadLog) && isMarkedBeginningOf(job, temporaryLog, uploadLog))) {
       run.statement([&] { channels.dropFile(temporaryLog); });
     } else if (!isThere(job, uploadLog) && isThere(job, logBackup) && beginsWithBackup(job)) {
@@ -297,7 +303,7 @@ void finishRecordedRotation(Job& job) {
   settle(job);
   if (run.condition([&] {
         return rotation.startedLog != 0 &&
-               channels.identityOf(setAside).isFile(rotation.startedLog);
+               channels.identityOf(setAside, Presence::mayBeAbsent).isFile(rotation.startedLog);
       })) {
     run.statement([&] { channels.openForInput(setAside, startedLogChannel); });
     takeStartedLog(job);
@@ -319,7 +325,8 @@ void recoverInterruptedRun(Job& job) {
   const std::optional<RunRecord> entry = readRecord(job, logRecord, recordKind::log);
   if (entry) run.statement([&] { job.rotation = rotationOf(*entry); });
   if (run.condition([&] {
-        return entry && channels.identityOf(temporaryLog).isFile(job.rotation.temporaryLog);
+        return entry && channels.identityOf(temporaryLog, Presence::mayBeAbsent)
+                            .isFile(job.rotation.temporaryLog);
       })) {
     finishRecordedRotation(job);
     return;
@@ -338,8 +345,8 @@ void rotateLogs(Job& job) {
   run.statement([&] {
     LogRotation& rotation = job.rotation;
     rotation = LogRotation{};
-    rotation.temporaryLog = channels.identityOf(temporaryLog).inode;
-    rotation.temporaryLength = channels.identityOf(temporaryLog).size;
+    rotation.temporaryLog = channels.identityOf(temporaryLog, Presence::mayBeAbsent).inode;
+    rotation.temporaryLength = channels.identityOf(temporaryLog, Presence::mayBeAbsent).size;
     rotation.oldLog = channels.identityOfOpen(oldLogChannel).inode;
     rotation.oldRead = lateBytesFrom(job);
     channels.markBeingReplaced(oldLogChannel);

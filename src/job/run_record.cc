@@ -72,7 +72,9 @@ std::optional<RunRecord> RunRecord::decoded(std::string_view line) {
 std::optional<RunRecord> readRecord(Job& job, const Text& name, std::string_view kind) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  if (!run.condition([&] { return channels.identityOf(name).isPlainFile(); })) return std::nullopt;
+  if (!run.condition(
+          [&] { return channels.identityOf(name, Presence::mayBeAbsent).isPlainFile(); }))
+    return std::nullopt;
   std::optional<RunRecord> last;
   Text line;
   run.statement([&] { channels.openForInput(name, channel::record); });

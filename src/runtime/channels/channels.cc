@@ -31,21 +31,22 @@ void Channels::raiseLocateFailure(const std::string& fullName, const HostLocatio
              {fullName, where.path.empty() ? where.directory : where.path, where.errnoValue});
 }
 
-HostLocation Channels::locate(const ResolvedName& name) {
+HostLocation Channels::locate(const ResolvedName& name, Presence presence) {
   if (std::optional<HostLocation> there = atLinkEnd(name)) return *there;
-  HostLocation where = paths_.locate(name);
+  HostLocation where = paths_.locate(name, presence);
   refuseIfAmbiguous(name, where);
   return where;
 }
 
-HostLocation Channels::locateTarget(const ResolvedName& name) {
+HostLocation Channels::locateTarget(const ResolvedName& name, Presence presence) {
   if (std::optional<HostLocation> there = atLinkEnd(name)) return *there;
   const auto spelling = vacated_.find(name.fullName);
-  if (spelling == vacated_.end()) return locate(name);
+  if (spelling == vacated_.end()) return locate(name, presence);
   // Under the name's own spelling one look answers; under another, the
   // name may have come back in any spelling meanwhile.
   const bool ownSpelling = spelling->second == name.components.back().spelling;
-  HostLocation where = ownSpelling ? paths_.locateAs(name, spelling->second) : locate(name);
+  HostLocation where =
+      ownSpelling ? paths_.locateAs(name, spelling->second) : locate(name, Presence::mayBeAbsent);
   if (!ownSpelling && !where.failure && !where.exists) {
     where = paths_.locateAs(name, spelling->second);
   }

@@ -190,7 +190,10 @@ class Channels {
   // recovery acts on the answer, and a wrong "no" would have it take lines
   // a second time or leave a set-aside log behind.  Used only by the
   // recovery from an interrupted run; the job itself learns of a missing
-  // file from the error of its open.
+  // file from the error of its open.  The files it asks about may be
+  // absent: the last component is looked at under its three spellings
+  // only (see HostPaths), and so it is for dropFile, entryKind, dropLink
+  // and the file an open for writing makes.
   [[nodiscard]] bool exists(const Text& name);
   // Deletes a file the recovery is done with.  deleteFile reports most
   // host failures as 53, which the job's trap warns about and goes on
@@ -214,9 +217,11 @@ class Channels {
   bool isOpen(int channel) const;
 
   // What the entry under a name is, a symbolic link not followed; kind
-  // missing when nothing is there.  64 or 68 for a name that cannot be
-  // resolved, 75 when the host cannot tell.
-  [[nodiscard]] FileIdentity identityOf(const Text& name);
+  // missing when nothing is there.  A name the program makes for itself
+  // may be absent by design: its three spellings are all that is looked
+  // at.  64 or 68 for a name that cannot be resolved, 75 when the host
+  // cannot tell.
+  [[nodiscard]] FileIdentity identityOf(const Text& name, Presence presence = Presence::mustExist);
   // The file open on a channel, whatever name leads to it now.  52 for a
   // free channel, 75 when the host cannot tell.
   [[nodiscard]] FileIdentity identityOfOpen(int channel);
@@ -361,7 +366,7 @@ class Channels {
   [[noreturn]] static void raiseLocateFailure(const std::string& fullName,
                                               const HostLocation& where);
   // The lookup, with an ambiguous name refused (75) and its candidates told.
-  HostLocation locate(const ResolvedName& name);
+  HostLocation locate(const ResolvedName& name, Presence presence);
   // The entry under a name, links not followed, and where the lookup
   // found it; raises as entryKind does.
   struct Entry {
@@ -369,15 +374,16 @@ class Channels {
     HostKind kind = HostKind::missing;
     std::uint64_t links = 1;
   };
-  Entry entryOf(const ResolvedName& resolved);
+  Entry entryOf(const ResolvedName& resolved, Presence presence);
   // Where a name that replaceAtLinkEnd set stands; nothing for any other.
   std::optional<HostLocation> atLinkEnd(const ResolvedName& name);
   void refuseIfAmbiguous(const ResolvedName& name, const HostLocation& where);
   // Where a file is to be created or renamed to.  A name the run vacated
   // gets back the host spelling it had, so a replacement keeps the name of
   // what it replaces; where that spelling was the name's own, namesakes in
-  // other case are other files and do not stand in the way.
-  HostLocation locateTarget(const ResolvedName& name);
+  // other case are other files and do not stand in the way.  A name the
+  // run vacated may be absent whatever `presence` says.
+  HostLocation locateTarget(const ResolvedName& name, Presence presence);
   // The file of that full name, host path `hostPath`, is gone (deleted or
   // renamed away); what takes its place is to bear the same spelling.
   void vacated(const std::string& fullName, const std::string& hostPath);

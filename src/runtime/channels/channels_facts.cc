@@ -25,10 +25,10 @@ FileIdentity identityFrom(const HostStatus& status) {
 
 }  // namespace
 
-FileIdentity Channels::identityOf(const Text& name) {
+FileIdentity Channels::identityOf(const Text& name, Presence presence) {
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const Entry entry = entryOf(resolved);
+  const Entry entry = entryOf(resolved, presence);
   if (entry.kind == HostKind::missing) return {};
   const HostResult<HostStatus> status = fs_.linkStatus(entry.where.path);
   if (!status.ok() && status.errnoValue == ENOENT) return {};

@@ -189,14 +189,165 @@ void Channels::writeLine(int channel, const Text& text) {
 
 namespace {
 
+char foldedCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
 bool beginsWithCaseBlind(std::string_view line, std::string_view prefix) {
   if (line.size() < prefix.size()) return false;
-  const auto folded = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (folded(line[i]) != folded(prefix[i])) return false;
+    if (foldedCase(line[i]) != foldedCase(prefix[i])) return false;
   }
   return true;
 }
+
+// The CRs in [from, to), counted in chunks short enough for a byte-wide
+// sum, which the compilers keep in vector lanes.
+std::size_t countCrs(const char* from, const char* to) {
+  std::size_t total = 0;
+  while (from < to) {
+    const auto chunk = std::min<std::size_t>(static_cast<std::size_t>(to - from), 255);
+    unsigned char crs = 0;
+    for (std::size_t i = 0; i < chunk; ++i)
+      crs = static_cast<unsigned char>(crs + (from[i] == '\r'));
+    total += crs;
+    from += chunk;
+  }
+  return total;
+}
+
+// Where the next `byte` lies in a block from a given place on, or the
+// block's end.  The answer is kept until that place is passed, so that a
+// byte rarely met (a NUL, a CR in a list of LF lines) is looked for once
+// per block, and memchr, which takes many bytes per step, does the looking.
+class NextByte {
+ public:
+  NextByte(char byte, const char* from, const char* blockEnd)
+      : byte_(byte), blockEnd_(blockEnd), found_(search(from)) {}
+
+  const char* from(const char* place) {
+    if (found_ < place) found_ = search(place);
+    return found_;
+  }
+
+ private:
+  const char* search(const char* place) const {
+    const void* hit = std::memchr(place, byte_, static_cast<std::size_t>(blockEnd_ - place));
+    return hit != nullptr ? static_cast<const char*>(hit) : blockEnd_;
+  }
+
+  char byte_;
+  const char* blockEnd_;
+  const char* found_;
+};
+
+// The whole lines of a block that a copy takes as they lie: each ended by
+// the list's own line end, within the block, without a NUL, no longer
+// than a line may be, and not beginning with the entry looked for.  Line
+// ends are found with memchr, and so are the lines that may be the entry,
+// by their first byte in either case: only there is the line compared.
+class WholeLines {
+ public:
+  WholeLines(const char* from, const char* blockEnd, std::string_view stopPrefix)
+      : blockEnd_(blockEnd),
+        stopPrefix_(stopPrefix),
+        crs_('\r', from, blockEnd),
+        lfs_('\n', from, blockEnd),
+        nuls_('\0', from, blockEnd),
+        capitals_(foldedCase(stopPrefix.front()), from, blockEnd),
+        smalls_(smallOf(stopPrefix.front()), from, blockEnd) {}
+
+  // The end of the run of such lines from `line` on that fits in `room`
+  // bytes: `line` itself when its first line is not one of them.
+  const char* from(const char* line, LineEnd lineEnd, std::size_t room) {
+    if (lineEnd == LineEnd::crLf) {
+      if (const char* const end = crLfRun(line, room); end != line) return end;
+    }
+    for (;;) {
+      const char* const next = after(line, lineEnd);
+      if (next == nullptr || static_cast<std::size_t>(next - line) > room) return line;
+      room -= static_cast<std::size_t>(next - line);
+      line = next;
+    }
+  }
+
+ private:
+  static char smallOf(char c) {
+    const char capital = foldedCase(c);
+    return capital >= 'A' && capital <= 'Z' ? static_cast<char>(capital + 32) : capital;
+  }
+
+  bool mayBeEntry(const char* line, std::size_t length) {
+    return (capitals_.from(line) == line || smalls_.from(line) == line) &&
+           beginsWithCaseBlind(std::string_view(line, length), stopPrefix_);
+  }
+
+  // Lists of CR LF lines, the usual kind, at one memchr a line: each LF
+  // must have its CR before it, and a CR anywhere else (a line that CR
+  // alone ends) shows as one CR too many in the run, all of whose CRs are
+  // counted at once.  A run with one is left to the rules below.
+  const char* crLfRun(const char* line, std::size_t room) {
+    const char* const limit = nuls_.from(line);
+    const char* end = line;
+    std::size_t lines = 0;
+    for (;;) {
+      const void* const hit = std::memchr(end, '\n', static_cast<std::size_t>(limit - end));
+      if (hit == nullptr) break;
+      const char* const lf = static_cast<const char*>(hit);
+      const auto size = static_cast<std::size_t>(lf + 1 - end);
+      if (lf == end || lf[-1] != '\r' || size - 2 > lineLimit || size > room ||
+          mayBeEntry(end, size - 2)) {
+        break;
+      }
+      room -= size;
+      end = lf + 1;
+      ++lines;
+    }
+    return countCrs(line, end) == lines ? end : line;
+  }
+
+  // Where the line at `line` ends, its line end included, when the copy
+  // takes it as it lies; nothing otherwise.
+  const char* after(const char* line, LineEnd lineEnd) {
+    const char* last = nullptr;  // the line's last byte before its line end
+    const char* next = nullptr;
+    switch (lineEnd) {
+      case LineEnd::crLf: {
+        const char* const lf = lfs_.from(line);
+        if (lf == blockEnd_ || lf == line || crs_.from(line) != lf - 1) return nullptr;
+        last = lf - 1;
+        next = lf + 1;
+        break;
+      }
+      case LineEnd::lf: {
+        const char* const lf = lfs_.from(line);
+        if (lf == blockEnd_ || crs_.from(line) < lf) return nullptr;
+        last = lf;
+        next = lf + 1;
+        break;
+      }
+      case LineEnd::cr: {
+        // A CR in the block's last byte may have its LF in the next block.
+        const char* const cr = crs_.from(line);
+        if (cr == blockEnd_ || lfs_.from(line) <= cr + 1) return nullptr;
+        last = cr;
+        next = cr + 1;
+        break;
+      }
+    }
+    const auto length = static_cast<std::size_t>(last - line);
+    if (nuls_.from(line) < next || length > lineLimit || mayBeEntry(line, length)) return nullptr;
+    return next;
+  }
+
+  const char* blockEnd_;
+  std::string_view stopPrefix_;
+  NextByte crs_;
+  NextByte lfs_;
+  NextByte nuls_;
+  NextByte capitals_;
+  NextByte smalls_;
+};
 
 }  // namespace
 
@@ -205,20 +356,42 @@ bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
   if (in.mode != ChannelMode::input) raiseError(ErrorNumber::inputPastEndOfFile, in.context());
   TextFile& out = openFile(to, ErrorNumber::badFileNameOrNumber);
   if (out.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, out.context());
+  // Every line begins with an empty prefix.
+  if (stopPrefix.empty()) return in.begin < in.end;
   const char* const blockEnd = in.buffer.get() + in.end;
   std::size_t room = out.blockSize - out.end;
   // Lines whose line end is written as read lie in the output as they lie
   // in the input: a run of them is copied at once.
   const char* span = nullptr;
   std::size_t spanLength = 0;
+  const auto addToSpan = [&](const char* line, std::size_t size) {
+    if (spanLength == 0) span = line;
+    spanLength += size;
+    room -= size;
+  };
   const auto copySpan = [&] {
     if (spanLength == 0) return;
     std::memcpy(out.buffer.get() + out.end, span, spanLength);
     out.end += spanLength;
     spanLength = 0;
   };
+  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, stopPrefix);
   bool lineLeft = false;
   while (in.begin < in.end) {
+    // Once the list's line end is known, the lines that go as they lie are
+    // taken together; the first line, and the one after such a run, by
+    // the rules for any line.
+    if (in.lineEndSeen) {
+      const char* const line = in.buffer.get() + in.begin;
+      const auto size = static_cast<std::size_t>(wholeLines.from(line, in.lineEnd, room) - line);
+      if (size > 0) {
+        addToSpan(line, size);
+        in.begin += size;
+        in.lastLineEnded = true;
+        out.lineEnd = in.lineEnd;
+        if (in.begin == in.end) break;
+      }
+    }
     const char* const line = in.buffer.get() + in.begin;
     const char* const stop = findLineByte(line, blockEnd);
     const auto length = static_cast<std::size_t>(stop - line);
@@ -237,12 +410,11 @@ bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
       lineLeft = true;
       break;
     }
-    room -= size;
     if (seen == written) {
-      if (spanLength == 0) span = line;
-      spanLength += size;
+      addToSpan(line, size);
     } else {
       copySpan();
+      room -= size;
       std::memcpy(out.buffer.get() + out.end, line, length);
       std::memcpy(out.buffer.get() + out.end + length, ending.data(), ending.size());
       out.end += size;

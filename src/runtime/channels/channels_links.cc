@@ -63,8 +63,8 @@ std::optional<HostLocation> Channels::atLinkEnd(const ResolvedName& name) {
   return where;
 }
 
-Channels::Entry Channels::entryOf(const ResolvedName& resolved) {
-  HostLocation where = locate(resolved);
+Channels::Entry Channels::entryOf(const ResolvedName& resolved, Presence presence) {
+  HostLocation where = locate(resolved, presence);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   // A directory that could not be listed is named itself.
   const auto refuse = [&](int errnoValue) {
@@ -83,7 +83,7 @@ Channels::Entry Channels::entryOf(const ResolvedName& resolved) {
 
 HostKind Channels::entryKind(const Text& name) {
   aboutToWait();
-  return entryOf(resolveFileName(name.bytes(), paths_.drives())).kind;
+  return entryOf(resolveFileName(name.bytes(), paths_.drives()), Presence::mayBeAbsent).kind;
 }
 
 // The lookup that tells a link also gives its place: a name is looked up
@@ -91,7 +91,7 @@ HostKind Channels::entryKind(const Text& name) {
 std::optional<Channels::DroppedName> Channels::dropForeignName(const Text& name) {
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const Entry entry = entryOf(resolved);
+  const Entry entry = entryOf(resolved, Presence::mayBeAbsent);
   const bool secondName = entry.kind == HostKind::regular && entry.links > 1;
   if (entry.kind != HostKind::link && !secondName) return std::nullopt;
   refuseIfOpen(resolved.fullName);
@@ -111,7 +111,7 @@ void Channels::replaceAtLinkEnd(const Text& name, std::initializer_list<Text> be
   linkEnds_.clear();
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  Entry link = entryOf(resolved);
+  Entry link = entryOf(resolved, Presence::mustExist);
   if (link.kind != HostKind::link) return;
   std::string end = std::move(link.where.path);
   const auto refuse = [&](int errnoValue) {
@@ -141,7 +141,7 @@ Channels::FileNames Channels::namesOf(const Text& name) {
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const std::optional<HostLocation> there = atLinkEnd(resolved);
-  const HostLocation where = there ? *there : paths_.locate(resolved);
+  const HostLocation where = there ? *there : paths_.locate(resolved, Presence::mustExist);
   FileNames names{where.path};
   if (where.failure || !where.exists) return names;
   const HostResult<HostStatus> status = fs_.status(where.path);
@@ -162,7 +162,7 @@ void Channels::keepAttributesOf(int channel, const Text& model) {
     where.path = (*open)->hostPath;
     where.exists = true;
   } else {
-    where = locate(resolved);
+    where = locate(resolved, Presence::mustExist);
   }
   if (where.failure || !where.exists) return;
   const KeptAttributes kept = open != table_.end() ? KeptAttributes::of(fs_, (*open)->handle)

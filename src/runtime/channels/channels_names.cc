@@ -37,7 +37,7 @@ void Channels::deleteFile(const Text& name) {
       matches.push_back({directory + dosComponent(baseName(path)), path});
     }
   } else {
-    const HostLocation where = locate(resolved);
+    const HostLocation where = locate(resolved, Presence::mustExist);
     if (where.failure == ErrorNumber::deviceUnavailable)
       raiseLocateFailure(resolved.fullName, where);
     if (where.failure || !where.exists || where.kind != HostKind::regular) {
@@ -84,10 +84,12 @@ void Channels::renameFile(const Text& from, const Text& to) {
   if (newName.front() != oldName.front()) {
     raiseError(ErrorNumber::renameAcrossDisks, {newName, {}, 0});
   }
-  const HostLocation source = locate(oldResolved);
+  const HostLocation source = locate(oldResolved, Presence::mustExist);
   if (source.failure) raiseLocateFailure(oldName, source);
   if (!source.exists) raiseError(ErrorNumber::fileNotFound, {oldName, source.path, 0});
-  const HostLocation target = locateTarget(newResolved);
+  // A target the run did not vacate is looked for as the file it names:
+  // the list a new one takes the place of is there, in whatever case.
+  const HostLocation target = locateTarget(newResolved, Presence::mustExist);
   if (target.failure) raiseLocateFailure(newName, target);
   // A target that is there already, in whatever spelling, was found by
   // the lookup and keeps its host name; the host's rename that never
@@ -109,7 +111,7 @@ void Channels::renameFile(const Text& from, const Text& to) {
 std::string Channels::hostPathOf(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   if (const std::optional<HostLocation> there = atLinkEnd(resolved)) return there->path;
-  const HostLocation where = paths_.locate(resolved);
+  const HostLocation where = paths_.locate(resolved, Presence::mustExist);
   return !where.failure && where.exists ? where.path : resolved.fullName;
 }
 

@@ -114,8 +114,9 @@ void Channels::open(const Text& name, int channel, ChannelMode mode, LineEnd lin
     // Reading one file on several channels is fine; writing one that is
     // open anywhere else is not.
     if (mode != ChannelMode::input) refuseIfOpen(resolved.fullName);
-    const HostLocation where =
-        mode == ChannelMode::input ? locate(resolved) : locateTarget(resolved);
+    const HostLocation where = mode == ChannelMode::input
+                                   ? locate(resolved, Presence::mustExist)
+                                   : locateTarget(resolved, Presence::mayBeAbsent);
     if (where.failure) raiseLocateFailure(resolved.fullName, where);
     const HostHandle handle = openOnHost(fs_, resolved.fullName, where, mode);
     if (mode != ChannelMode::input) vacated_.erase(resolved.fullName);

@@ -34,7 +34,7 @@ Channels::ClosedFile Channels::locateClosedFile(const Text& name) {
   ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
-  HostLocation where = locate(resolved);
+  HostLocation where = locate(resolved, Presence::mustExist);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
   if (!where.exists || where.kind != HostKind::regular) {
     raiseError(ErrorNumber::fileNotFound, {resolved.fullName, where.path, 0});
@@ -45,7 +45,7 @@ Channels::ClosedFile Channels::locateClosedFile(const Text& name) {
 bool Channels::exists(const Text& name) {
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const HostLocation where = locate(resolved);
+  const HostLocation where = locate(resolved, Presence::mayBeAbsent);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   if (where.unreadable()) {
     raiseError(ErrorNumber::pathFileAccessError,
@@ -59,7 +59,7 @@ void Channels::dropFile(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
-  const HostLocation where = locate(resolved);
+  const HostLocation where = locate(resolved, Presence::mayBeAbsent);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   const auto refuse = [&](int errnoValue) {
     raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, where.path, errnoValue});

@@ -11,6 +11,7 @@ namespace {
 TEST_F(ChannelsTest, ExistsTellsAMissingNameFromADirectoryThatCannotBeListed) {
   fs.putFile("/c/bbs/tgs.log", "*a\r\n");
   fs.putFile("/c/bbs/sub/x.txt", "x");
+  fs.putFile("/c/bbs/Mixed/x.txt", "x");
   fs.makeDirectory("/c/bbs/dir.new");
   const struct {
     const char* name;
@@ -24,10 +25,15 @@ TEST_F(ChannelsTest, ExistsTellsAMissingNameFromADirectoryThatCannotBeListed) {
       {"dir.new", false, {}, false},
       {"nodir\\tgs.log", false, {}, false},
       {"sub\\x.txt", false, {}, true},
-      // The host names are lower case, so only a listing can find them.
-      {"TGS.LOG", true, ErrorNumber::pathFileAccessError, false},
-      {"TGS.NEW", true, ErrorNumber::pathFileAccessError, false},
-      {"SUB\\x.txt", true, ErrorNumber::pathFileAccessError, false},
+      // A directory in mixed case is found only by a listing.
+      {"MIXED\\x.txt", false, {}, true},
+      {"MIXED\\x.txt", true, ErrorNumber::pathFileAccessError, false},
+      // The lower-case spelling answers without a listing, and so do the
+      // three spellings of a name that may be absent: the listings set to
+      // fail are never asked for.
+      {"TGS.LOG", true, {}, true},
+      {"TGS.NEW", true, {}, false},
+      {"SUB\\x.txt", true, {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.listingFails ? ", listing fails" : ""));
@@ -52,7 +58,12 @@ TEST_F(ChannelsTest, DropFileNeverReportsAFailureAsAMissingFile) {
        true},
       {"a refusal", [&] { fs.failCall(FsOp::remove, 1, EACCES); }, ErrorNumber::pathFileAccessError,
        true},
-      {"an unlistable directory", [&] { fs.failCall(FsOp::list, 1, EIO); },
+      {"looks at the name that fail, then its listing",
+       [&] {
+         fs.failCall(FsOp::linkStatus, 1, EIO);
+         fs.failCall(FsOp::linkStatus, 2, EIO);
+         fs.failCall(FsOp::list, 1, EIO);
+       },
        ErrorNumber::pathFileAccessError, true},
       {"a read-only file", [&] { fs.setWritable("/c/bbs/tgs.new", false); },
        ErrorNumber::pathFileAccessError, true},
@@ -65,7 +76,7 @@ TEST_F(ChannelsTest, DropFileNeverReportsAFailureAsAMissingFile) {
     fs.putFile("/c/bbs/tgs.new", "a\r\n");
     fs.setWritable("/c/bbs/tgs.new", true);
     c.arrange();
-    // Not the host's spelling: the lookup lists the directory.
+    // Not the host's spelling: the lookup looks at its lower-case one.
     EXPECT_EQ(errorOf([&] { channels.dropFile("TGS.NEW"); }), c.number);
     EXPECT_EQ(fs.fileBytes("/c/bbs/tgs.new").has_value(), c.stays);
     channels.closeAllChannels();

@@ -3,6 +3,7 @@
 // line-by-line copy fails.
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -101,10 +102,47 @@ const std::string lists[] = {
         "\r\nend\r\n",
     // A CR at the end of every block of seven, its LF in the next.
     "ABCDEF\r\nGHIJK\r\nLMNOPQ\r\n",
+    // Line ends other than the first line's after a run of lines, the
+    // entry's first letter in lines and inside them, and the entry itself.
+    "HEAD\r\nFAR.ZIP f\r\nfoo.zip lower too\r\nFOOBAR\r\nxx FOO.ZIP\r\nA\rB\r\nC\nD\r\nFOO.ZIP "
+    "e\r\n",
+    "A\nfoo\nB\rC\nFOO.ZIP\nD\r\nE\n",
+    "A\rB\rC\nD\rE\r\nF\rfoo.zip\rG\r",
+    "A\r\nB\r\nC\0D\r\nE\r\nF\r\n"s,
 };
 
+// Lists of the bytes that matter to a copy, at random: line ends of every
+// kind, NULs, and the entry's letters in both cases.
+std::vector<std::string> randomLists() {
+  std::mt19937 random(24);
+  const std::string bytes = "FOO.ZIPfoozipAB  \r\n\r\n\n\r\0"s;
+  std::vector<std::string> out;
+  for (int n = 0; n < 60; ++n) {
+    std::string list;
+    const std::size_t size = std::uniform_int_distribution<std::size_t>(1, 400)(random);
+    // Mostly one kind of line: the runs the copy takes at once.
+    const std::string usual = n % 3 == 0 ? "\r\n" : n % 3 == 1 ? "\n" : "\r";
+    while (list.size() < size) {
+      const int pick = std::uniform_int_distribution<int>(0, 9)(random);
+      if (pick < 3) {
+        list += usual;
+      } else if (pick == 3) {
+        list += bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)];
+      } else if (pick == 4) {
+        list += "FOO.ZIP";
+      } else {
+        list += "xyz"[pick % 3];
+      }
+    }
+    out.push_back(list);
+  }
+  return out;
+}
+
 TEST_P(ChannelSpansTest, SpansCopyExactlyAsLineByLineWithTheSameDiskCalls) {
-  for (const std::string& list : lists) {
+  std::vector<std::string> all(std::begin(lists), std::end(lists));
+  for (std::string& list : randomLists()) all.push_back(std::move(list));
+  for (const std::string& list : all) {
     fs.putFile("/c/bbs/in.txt", list);
     const Outcome lineByLine = copied(false);
     const Outcome inSpans = copied(true);

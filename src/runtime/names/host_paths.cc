@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "runtime/base/run_error.h"
 
@@ -137,15 +139,75 @@ Found searchEntry(HostFileSystem& fs, const std::string& directory,
   return {};
 }
 
-// The host entry a component stands for in one host directory.
-Found findEntry(HostFileSystem& fs, const std::string& directory, const NameComponent& component) {
+// What the host tells of one spelling of a name: whether an entry is
+// there, and which file it is.  `clear` is false when the host could not
+// say (a failure other than ENOENT): only a reading of the directory
+// answers then.
+struct Look {
+  bool clear = true;
+  bool there = false;
+  HostKind kind = HostKind::missing;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  bool sameFileAs(const Look& other) const {
+    return (device != 0 || inode != 0) && device == other.device && inode == other.inode;
+  }
+};
+
+// A plain file or a directory costs one look at the entry; a link, a second
+// one at where it leads.  A link that leads nowhere is an entry all the
+// same, of no kind a lookup takes, as a listing tells it.
+Look lookAt(HostFileSystem& fs, const std::string& path) {
+  const HostResult<HostStatus> entry = fs.linkStatus(path);
+  if (!entry.ok()) return {entry.errnoValue == ENOENT, false, HostKind::missing, 0, 0};
+  if (entry.value.kind != HostKind::link) {
+    return {true, true, entry.value.kind, entry.value.device, entry.value.inode};
+  }
+  const HostResult<HostStatus> target = fs.status(path);
+  if (target.ok()) return {true, true, target.value.kind, target.value.device, target.value.inode};
+  if (target.errnoValue != ENOENT) return {false, false, HostKind::missing, 0, 0};
+  return {true, true, HostKind::other, entry.value.device, entry.value.inode};
+}
+
+// The host entry a component stands for in one host directory.  Its
+// spelling as given wins; else its spellings in upper and in lower case,
+// the ones DOS tools and this program make, are looked at.  Only when none
+// of the three is there and the name must be does the directory's listing
+// answer.  `asGivenMissing`: the host has told already that the spelling
+// as given is not there.
+Found findEntry(HostFileSystem& fs, const std::string& directory, const NameComponent& component,
+                Presence presence, bool asGivenMissing = false) {
   const std::string& spelling = component.spelling;
   // A wildcard is no name, and a doubled or final separator names nothing.
   if (spelling.empty() || hasWildcard(spelling)) return {};
-  const HostResult<HostStatus> status = fs.status(joinHost(directory, spelling));
-  if (status.ok() && status.value.kind != HostKind::missing) {
-    return {0, HostEntry{spelling, status.value.kind}, {}};
+  if (!asGivenMissing) {
+    const Look given = lookAt(fs, joinHost(directory, spelling));
+    if (!given.clear) return searchEntry(fs, directory, component);
+    if (given.there) return {0, HostEntry{spelling, given.kind}, {}};
   }
+  std::vector<std::string> others;
+  if (std::string upper = upperAscii(spelling); upper != spelling) others.push_back(upper);
+  if (std::string lower = lowerAscii(spelling);
+      lower != spelling && lower != upperAscii(spelling)) {
+    others.push_back(lower);
+  }
+  std::vector<std::pair<std::string, Look>> answers;
+  for (const std::string& other : others) {
+    const Look look = lookAt(fs, joinHost(directory, other));
+    if (!look.clear) return searchEntry(fs, directory, component);
+    if (look.there && (answers.empty() || !answers.front().second.sameFileAs(look))) {
+      answers.emplace_back(other, look);
+    }
+  }
+  if (answers.size() == 1) {
+    return {0, HostEntry{answers.front().first, answers.front().second.kind}, {}};
+  }
+  if (answers.size() > 1) {
+    // Upper case sorts before lower: the sysop reads them in byte order.
+    return {0, {}, {joinHost(directory, answers[0].first), joinHost(directory, answers[1].first)}};
+  }
+  if (presence == Presence::mayBeAbsent) return {};
   return searchEntry(fs, directory, component);
 }
 
@@ -239,7 +301,7 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
       location.directory = joinHost(location.directory, component.spelling);
       continue;
     }
-    Found found = findEntry(fs_, location.directory, component);
+    Found found = findEntry(fs_, location.directory, component, Presence::mustExist);
     if (!found.candidates.empty()) {
       location.failure = ErrorNumber::pathFileAccessError;
       location.path = joinHost(location.directory, component.spelling);
@@ -262,10 +324,10 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
   return namesAFile(components, location);
 }
 
-HostLocation HostPaths::locate(const ResolvedName& name) {
+HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
   HostLocation location;
   // A name whose every component is there as spelled is found with one
-  // status and no listing: each component's exact spelling wins.
+  // look and no listing: each component's spelling as given wins.
   const std::string* root = name.fullName.empty() ? nullptr : drives_.rootOf(name.fullName.front());
   const std::vector<NameComponent>& components = name.components;
   // The directory as spelled, when the name was not there as spelled in it.
@@ -273,23 +335,23 @@ HostLocation HostPaths::locate(const ResolvedName& name) {
   if (const std::optional<std::string> spelled =
           root ? spelledPath(*root, components, components.size()) : std::nullopt;
       spelled && !components.empty()) {
-    const HostResult<HostStatus> status = fs_.status(*spelled);
+    const Look look = lookAt(fs_, *spelled);
     std::string directory = *spelledPath(*root, components, components.size() - 1);
-    if (status.ok() && status.value.kind != HostKind::missing) {
+    if (look.there) {
       location.directory = std::move(directory);
       location.path = *spelled;
       location.exists = true;
-      location.kind = status.value.kind;
+      location.kind = look.kind;
       return location;
     }
-    if (status.errnoValue == ENOENT) missingFrom = std::move(directory);
+    if (look.clear) missingFrom = std::move(directory);
   }
   if (!walkDirectories(name, location)) return location;
   const NameComponent& last = name.components.back();
-  // Where the walk took the directories as spelled, the status above has
+  // Where the walk took the directories as spelled, the look above has
   // already told that the last component is not there as spelled.
-  Found found = missingFrom == location.directory ? searchEntry(fs_, location.directory, last)
-                                                  : findEntry(fs_, location.directory, last);
+  Found found =
+      findEntry(fs_, location.directory, last, presence, missingFrom == location.directory);
   if (!found.candidates.empty()) {
     location.failure = ErrorNumber::pathFileAccessError;
     location.path = joinHost(location.directory, last.spelling);
@@ -332,7 +394,7 @@ MatchedFiles HostPaths::matchPlainFiles(const ResolvedName& name) {
   if (last && !hasWildcard(last->spelling)) {
     // A name without wildcards stands for the one file the lookup picks,
     // never for every host spelling of it.
-    const HostLocation found = locate(name);
+    const HostLocation found = locate(name, Presence::mustExist);
     matched.failure = found.failure;
     if (found.exists && found.kind == HostKind::regular) matched.paths.push_back(found.path);
     return matched;

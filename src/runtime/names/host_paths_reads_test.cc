@@ -20,16 +20,19 @@ class HostPathsReadsTest : public ::testing::Test {
     fs.makeDirectory("/c/bbs/Other");
   }
 
+  // Looks at an entry, following a link or not, and readings of a
+  // directory.
   struct Cost {
-    std::int64_t statuses;
+    std::int64_t looks;
     std::int64_t listings;
   };
+  std::int64_t looks() { return fs.calls(FsOp::status) + fs.calls(FsOp::linkStatus); }
   template <typename Lookup>
   Cost costOf(Lookup lookup) {
-    const std::int64_t statuses = fs.calls(FsOp::status);
+    const std::int64_t before = looks();
     const std::int64_t listings = fs.calls(FsOp::list);
     lookup();
-    return {fs.calls(FsOp::status) - statuses, fs.calls(FsOp::list) - listings};
+    return {looks() - before, fs.calls(FsOp::list) - listings};
   }
 
   MemoryFileSystem fs;
@@ -37,36 +40,44 @@ class HostPathsReadsTest : public ::testing::Test {
   HostPaths paths{fs, drives};
 };
 
-TEST_F(HostPathsReadsTest, ADirectoryIsReadOnlyWhereNoEntryHasTheSpellingGiven) {
+TEST_F(HostPathsReadsTest, ADirectoryIsReadOnlyWhereNoneOfThreeSpellingsIsThere) {
   struct Case {
     const char* name;
+    Presence presence;
     const char* path;  // what the lookup finds, or the name to create
     std::int64_t listings;
-    std::int64_t statuses;
+    std::int64_t looks;
   };
+  constexpr Presence must = Presence::mustExist;
+  constexpr Presence may = Presence::mayBeAbsent;
   for (const Case& c : {
-           // Every component as spelled: one status, no listing.  (Where
-           // one is not, the name as spelled and its directories as
-           // spelled are looked at first, then the way down.)
-           Case{R"(\bbs\uploads\files.bbs)", "/c/bbs/uploads/files.bbs", 0, 1},
-           Case{R"(\bbs\uploads\NEWS.ZIP)", "/c/bbs/uploads/NEWS.ZIP", 0, 1},
-           Case{R"(\bbs\uploads)", "/c/bbs/uploads", 0, 1},
-           // Only the components not there as spelled are searched for,
-           // each with one reading of its directory.
-           Case{R"(\bbs\uploads\FILES.BBS)", "/c/bbs/uploads/files.bbs", 1, 2},
-           Case{R"(\BBS\uploads\files.bbs)", "/c/bbs/uploads/files.bbs", 1, 5},
-           Case{R"(\BBS\UPLOADS\FILES.BBS)", "/c/bbs/uploads/files.bbs", 3, 5},
-           Case{R"(\bbs\other\files.bbs)", "/c/bbs/Other/files.bbs", 2, 5},
-           // A name that is not there needs its directory read once to
-           // rule out a namesake in other case.
-           Case{R"(\bbs\uploads\filesa.bbs)", "/c/bbs/uploads/filesa.bbs", 1, 2},
+           // Every component as spelled: one look, no listing.  (Where one
+           // is not, the name as spelled and its directories as spelled are
+           // looked at first, then the way down.)
+           Case{R"(\bbs\uploads\files.bbs)", must, "/c/bbs/uploads/files.bbs", 0, 1},
+           Case{R"(\bbs\uploads\NEWS.ZIP)", must, "/c/bbs/uploads/NEWS.ZIP", 0, 1},
+           Case{R"(\bbs\uploads)", must, "/c/bbs/uploads", 0, 1},
+           // A component not there as spelled is looked at in upper and in
+           // lower case, not searched for.
+           Case{R"(\bbs\uploads\FILES.BBS)", must, "/c/bbs/uploads/files.bbs", 0, 3},
+           Case{R"(\BBS\uploads\files.bbs)", must, "/c/bbs/uploads/files.bbs", 0, 6},
+           Case{R"(\BBS\UPLOADS\FILES.BBS)", must, "/c/bbs/uploads/files.bbs", 0, 8},
+           // A directory in mixed case is searched for, and a name that must
+           // exist and is not there needs its directory read to rule out a
+           // namesake in mixed case; one that may be absent does not.
+           Case{R"(\bbs\other\files.bbs)", must, "/c/bbs/Other/files.bbs", 2, 7},
+           Case{R"(\bbs\other\files.bbs)", may, "/c/bbs/Other/files.bbs", 1, 7},
+           Case{R"(\bbs\uploads\filesa.bbs)", must, "/c/bbs/uploads/filesa.bbs", 1, 3},
+           Case{R"(\bbs\uploads\filesa.bbs)", may, "/c/bbs/uploads/filesa.bbs", 0, 3},
        }) {
+    SCOPED_TRACE(c.name);
     HostLocation found;
-    const Cost cost = costOf([&] { found = paths.locate(resolveFileName(c.name, drives)); });
-    EXPECT_EQ(found.failure, std::nullopt) << c.name;
-    EXPECT_EQ(found.path, c.path) << c.name;
-    EXPECT_EQ(cost.listings, c.listings) << c.name;
-    EXPECT_EQ(cost.statuses, c.statuses) << c.name;
+    const Cost cost =
+        costOf([&] { found = paths.locate(resolveFileName(c.name, drives), c.presence); });
+    EXPECT_EQ(found.failure, std::nullopt);
+    EXPECT_EQ(found.path, c.path);
+    EXPECT_EQ(cost.listings, c.listings);
+    EXPECT_EQ(cost.looks, c.looks);
   }
 }
 
@@ -75,7 +86,7 @@ TEST_F(HostPathsReadsTest, DirectoriesThereAsSpelledCostOneStatusTogether) {
   HostLocation found;
   const Cost cost = costOf([&] { found = paths.directoryOf(name); });
   EXPECT_EQ(found.directory, "/c/bbs/uploads");
-  EXPECT_EQ(cost.statuses, 1);
+  EXPECT_EQ(cost.looks, 1);
   EXPECT_EQ(cost.listings, 0);
   EXPECT_EQ(costOf([&] { (void)paths.matchPlainFiles(name); }).listings, 1);
   EXPECT_EQ(costOf([&] {

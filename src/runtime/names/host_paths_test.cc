@@ -20,8 +20,8 @@ class HostPathsTest : public ::testing::Test {
     drives.currentDrive = 'C';
   }
 
-  HostLocation locate(const std::string& name) {
-    return paths.locate(resolveFileName(name, drives));
+  HostLocation locate(const std::string& name, Presence presence = Presence::mustExist) {
+    return paths.locate(resolveFileName(name, drives), presence);
   }
   MatchedFiles match(const std::string& name) {
     return paths.matchPlainFiles(resolveFileName(name, drives));
@@ -94,9 +94,42 @@ TEST_F(HostPathsTest, MissingFileGetsItsLowerCaseName) {
   EXPECT_EQ(locate(R"(\filesa.bbs)").path, dir / "filesa.bbs");
 }
 
-// The given spelling, then a unique case-blind match, then a unique short
-// form or numeric tail; several at the first level that has any are
-// ambiguous, and every one of them is named.
+// A name that may be absent is absent when none of its three spellings is
+// there: a namesake in mixed case is left alone, where a name that must
+// exist finds it.  A link that leads nowhere is an entry under any.
+TEST_F(HostPathsTest, ANameThatMayBeAbsentIsLookedAtUnderItsThreeSpellingsOnly) {
+  dir.makeDirectory("Max");
+  dir.writeFile("Max/Tgs.Old");
+  const HostLocation absent = locate(R"(\MAX\TGS.OLD)", Presence::mayBeAbsent);
+  EXPECT_EQ(absent.failure, std::nullopt);
+  EXPECT_FALSE(absent.exists);
+  EXPECT_EQ(absent.path, dir / "Max/tgs.old");
+  EXPECT_EQ(locate(R"(\MAX\TGS.OLD)").path, dir / "Max/Tgs.Old");
+
+  ASSERT_EQ(::symlink("nowhere", (dir / "Max/FILESA.BBS").c_str()), 0);
+  for (const Presence presence : {Presence::mustExist, Presence::mayBeAbsent}) {
+    const HostLocation dangling = locate(R"(\MAX\filesa.bbs)", presence);
+    EXPECT_TRUE(dangling.exists);
+    EXPECT_EQ(dangling.kind, HostKind::other);
+    EXPECT_EQ(dangling.path, dir / "Max/FILESA.BBS");
+  }
+}
+
+// Two spellings that lead to one file, as on a file system that folds
+// case, are that file under the first spelling that reached it.
+TEST_F(HostPathsTest, SpellingsOfOneFileAreNoAmbiguity) {
+  dir.writeFile("FILES.BBS", "list");
+  ASSERT_EQ(::link((dir / "FILES.BBS").c_str(), (dir / "files.bbs").c_str()), 0);
+  const HostLocation found = locate(R"(\Files.bbs)", Presence::mayBeAbsent);
+  EXPECT_EQ(found.failure, std::nullopt);
+  EXPECT_TRUE(found.candidates.empty());
+  EXPECT_EQ(found.path, dir / "FILES.BBS");
+}
+
+// The given spelling, then the one file its upper- and lower-case
+// spellings reach, then a unique case-blind match, then a unique short form
+// or numeric tail; several at the first level that has any are ambiguous,
+// and every one of them is named.
 TEST_F(HostPathsTest, TheGivenSpellingThenAUniqueMatchOrTheNameIsAmbiguous) {
   const struct {
     std::vector<std::string> entries;
@@ -107,7 +140,12 @@ TEST_F(HostPathsTest, TheGivenSpellingThenAUniqueMatchOrTheNameIsAmbiguous) {
       {{"FILES.BBS", "Files.bbs", "files.bbs"}, "Files.bbs", "Files.bbs", {}},
       {{"FILES.BBS", "files.bbs"}, "files.bbs", "files.bbs", {}},
       {{"FILES.BBS"}, "files.bbs", "FILES.BBS", {}},
-      {{"FILES.BBS", "Files.bbs"}, "files.bbs", "", {"FILES.BBS", "Files.bbs"}},
+      // A namesake in mixed case is not looked for where a spelling the
+      // tools make is there.
+      {{"FILES.BBS", "Files.bbs"}, "files.bbs", "FILES.BBS", {}},
+      {{"FILES.BBS", "files.bbs"}, "Files.bbs", "", {"FILES.BBS", "files.bbs"}},
+      {{"FiLeS.bbs", "Files.bbs"}, "files.bbs", "", {"FiLeS.bbs", "Files.bbs"}},
+      {{"Files.Bbs"}, "FILES.BBS", "Files.Bbs", {}},
       {{"uploadsarea", "UPLOADSA.REA"}, "uploadsarea", "uploadsarea", {}},
       {{"uploadsarea"}, "UPLOADSA.REA", "uploadsarea", {}},
       // A case-blind match of the whole name comes before any short form.
@@ -180,6 +218,8 @@ TEST_F(HostPathsTest, WildcardsMatchPlainFilesOnly) {
 TEST_F(HostPathsTest, PlainNameMatchesTheOneFileTheLookupPicks) {
   dir.writeFile("files.bbs");
   dir.writeFile("Files.bbs");
+  dir.writeFile("READ.ME");
+  dir.writeFile("read.me");
   dir.makeDirectory("uploads");
   const struct {
     const char* name;
@@ -187,7 +227,8 @@ TEST_F(HostPathsTest, PlainNameMatchesTheOneFileTheLookupPicks) {
     std::optional<ErrorNumber> failure;
   } cases[] = {
       {"files.bbs", {dir / "files.bbs"}, std::nullopt},
-      {"FILES.BBS", {}, ErrorNumber::pathFileAccessError},
+      {"FILES.BBS", {dir / "files.bbs"}, std::nullopt},
+      {"Read.Me", {}, ErrorNumber::pathFileAccessError},
       {"UPLOADS", {}, std::nullopt},
       {"missing.bbs", {}, std::nullopt},
       {R"(\NOPE\*.*)", {}, ErrorNumber::pathNotFound},
