@@ -20,7 +20,8 @@
 // with its list stored as FILES.BBS and as files.bbs, the two spellings a
 // lookup can meet first; "packed" has 100,000 of them and few uploads, for
 // the memory a run needs there.  "huge" has lists of 50,000 lines and a log
-// of 500,000, for the memory a run needs with long files.  "processed" is a
+// of 500,000, and the backup of the run before, for the memory a run needs
+// with long files.  "processed" is a
 // log of 20,000 lines all processed already.
 //
 // OUT/uploads lists, one per new upload in log order, the host directory
@@ -51,6 +52,9 @@ struct Size {
   int uploadedFiles;  // empty files beside the list of the first directory
   // The spelling every list is stored under; empty for either, by chance.
   std::string_view listName = {};
+  // The backup the run before left: the log's processed lines, as a board
+  // that runs after every upload keeps it.
+  bool withBackup = false;
 };
 
 // "fixed" is the run that has nothing to do: a short log of processed lines
@@ -64,7 +68,7 @@ constexpr Size sizes[] = {
     {"crowded", 1'200, 1, 2'000, 200, 20'000},
     {"bare", 1'200, 1, 2'000, 200, 0},
     {"packed", 1'020, 1, 2'000, 20, 100'000},
-    {"huge", 500'000, 10, 50'000, 100, 0},
+    {"huge", 500'000, 10, 50'000, 100, 0, {}, true},
     {"crowded-upper", 1'200, 1, 2'000, 200, 20'000, "FILES.BBS"},
     {"crowded-lower", 1'200, 1, 2'000, 200, 20'000, "files.bbs"},
 };
@@ -122,6 +126,8 @@ class Board {
       std::ofstream(root / hostDirectory.front() / name, std::ios::binary);
     }
     std::ofstream log(root / "ul.log", std::ios::binary);
+    std::ofstream backup;
+    if (size_.withBackup) backup.open(root / "tgs.old", std::ios::binary);
     std::ofstream uploads(out / "uploads", std::ios::binary);
     const std::vector<double> weights = busyness();
     std::discrete_distribution<int> pickBusy(weights.begin(), weights.end());
@@ -131,8 +137,9 @@ class Board {
       const int d = isNew ? pickBusy(random_) : pickAny(random_);
       const auto& inList = names[static_cast<std::size_t>(d)];
       const std::string& file = inList[uniform(inList.size())];
-      log << (isNew ? "" : "*") << logLine(dosDirectory_[static_cast<std::size_t>(d)] + file)
-          << "\r\n";
+      const std::string text = logLine(dosDirectory_[static_cast<std::size_t>(d)] + file);
+      log << (isNew ? "" : "*") << text << "\r\n";
+      if (backup.is_open() && !isNew) backup << "*" << text << "\r\n";
       if (isNew) {
         uploads << hostDirectory[static_cast<std::size_t>(d)] << '\n'
                 << listName[static_cast<std::size_t>(d)] << '\n';
