@@ -198,6 +198,8 @@ void copyFileList(Job& job) {
   // The old list stays open for the replacement: the file it deletes is
   // the one the copy read, and what a writer appends to it until then is
   // read on from where the copy stopped.
+  run.statement(
+      [&] { job.replacement.newList = channels.identityOfOpen(channel::newFileList).inode; });
   run.statement([&] { channels.closeChannel(channel::newFileList); });
 }
 
@@ -220,7 +222,6 @@ void replaceFileList(Job& job) {
   // the new list's name and the record's durable before the deletion.
   RunRecord entry(recordKind::list);
   run.statement([&] {
-    job.replacement.newList = channels.identityOf(newListOf(job), Presence::mayBeAbsent).inode;
     entry.set("new", job.replacement.newList);
     entry.set("old", job.replacement.oldList.inode);
     entry.set("oldsize", job.replacement.oldList.size);

@@ -161,6 +161,15 @@ void finishRecordedReplacement(Job& job, const RunRecord& entry) {
 void recoverNewList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
+  // Nothing under either name, as after every run that completed: each is
+  // looked at once, and that is all.
+  if (run.condition([&] {
+        return channels.identityOf(newListOf(job), Presence::mayBeAbsent).kind ==
+                   HostKind::missing &&
+               channels.identityOf(recordOf(job), Presence::mayBeAbsent).kind == HostKind::missing;
+      })) {
+    return;
+  }
   dropForeignLink(job, newListOf(job));
   dropForeignLink(job, recordOf(job));
   const std::optional<RunRecord> entry = readRecord(job, recordOf(job), recordKind::list);
