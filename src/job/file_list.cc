@@ -165,7 +165,8 @@ void copyFileList(Job& job) {
   // Nodes with logs of their own share upload directories, and areas share
   // lists through links: a list is copied and replaced by one run at a
   // time, the others waiting.  The lock is on the directory the list is
-  // replaced in, where its link leads when it is one.
+  // replaced in, where its link leads when it is one, and held for the
+  // line's span (ListLockScope).
   run.statement([&] {
     (void)channels.lockDirectoryOf(oldListOf(job), true);
     job.replacement.locked = true;
@@ -209,10 +210,6 @@ void replaceFileList(Job& job) {
   printInColour(job, colour::lightRed, "    Creating a new files.bbs...");
   if (!job.replacement.entryFound) {
     keepFileList(job);
-    run.statement([&] {
-      channels.unlockDirectoryOf(oldListOf(job));
-      job.replacement.locked = false;
-    });
     return;
   }
   tellOtherNamesOfList(job);
@@ -245,10 +242,6 @@ void replaceFileList(Job& job) {
   run.statement([&] { channels.closeChannel(channel::fileList); });
   run.statement([&] { channels.dropFile(recordOf(job)); });
   run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
-  run.statement([&] {
-    channels.unlockDirectoryOf(oldListOf(job));
-    job.replacement.locked = false;
-  });
   run.statement([&] { job.events.uploadTagged(job.record); });
 }
 

@@ -45,16 +45,12 @@ void leaveLine(Job& job) {
   if (run.condition([&] { return replacement.recorded; })) {
     run.statement([&] { channels.dropFile(job.record.directory + fileName::listRecord); });
   }
-  if (run.condition([&] { return replacement.locked; })) {
-    run.statement([&] { channels.unlockDirectoryOf(job.record.directory + fileName::fileList); });
-  }
   run.statement([&] {
     const std::string reason(errorText(job.lineLeftFor));
     job.notices.add(
         channels.hostPathOf(fileName::uploadLog),
         "line " + std::to_string(job.logLineNumber) + " left for the next run: " + reason);
     job.events.lineLeft(job.logLineNumber, reason);
-    job.replacement = ListReplacement{};
     job.lineInProgress = false;
     job.lineBeingParsed = 0;
     ++job.linesLeft;

@@ -19,9 +19,9 @@ namespace tagsmith {
 [[nodiscard]] bool mayLeaveLine(const Job& job, const RunError& error);
 
 // Undoes what the line had begun (its channels, the new list and its
-// record, the directory's lock), tells the sysop and the event lines, and
-// counts it.  The line itself is then written to the temporary log
-// unmarked, as the pass writes a processed one.
+// record; the directory's lock goes with the line's ListLockScope), tells the sysop and the event
+// lines, and counts it.  The line itself is then written to the temporary log unmarked, as the pass
+// writes a processed one.
 void leaveLine(Job& job);
 
 }  // namespace tagsmith

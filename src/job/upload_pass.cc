@@ -2,6 +2,7 @@
 
 #include "job/file_list.h"
 #include "job/left_lines.h"
+#include "job/list_lock_scope.h"
 #include "job/log_lines.h"
 #include "job/log_rotation.h"
 #include "job/parse_upload_line.h"
@@ -115,6 +116,7 @@ void runUploadPass(Job& job) {
       ++job.logLineNumber;
     });
     if (run.condition([&] { return isLineStillWritten(job); })) break;
+    const ListLockScope lock(job);
     if (!run.attempt([&] { handleLine(job); })) {
       leaveLine(job);
       appendToTemporaryLog(job, false);
