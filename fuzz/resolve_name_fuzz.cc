@@ -71,14 +71,19 @@ tagsmith::MemoryFileSystem& disk() {
   return fs;
 }
 
+// Whether the name must exist or may be absent, the host path stays
+// inside its drive's root.
 void checkHostPath(const tagsmith::ResolvedName& name, const tagsmith::DriveTable& drives) {
   tagsmith::HostPaths paths(disk(), drives);
-  const tagsmith::HostLocation where = paths.locate(name);
-  if (where.failure) return;
-  const std::string* root = drives.rootOf(name.fullName[0]);
-  if (root == nullptr || !where.path.starts_with(*root + "/")) __builtin_trap();
-  for (const std::string_view bad : {"/../", "/./", "//"}) {
-    if ((where.path + "/").find(bad) != std::string::npos) __builtin_trap();
+  for (const tagsmith::Presence presence :
+       {tagsmith::Presence::mustExist, tagsmith::Presence::mayBeAbsent}) {
+    const tagsmith::HostLocation where = paths.locate(name, presence);
+    if (where.failure) continue;
+    const std::string* root = drives.rootOf(name.fullName[0]);
+    if (root == nullptr || !where.path.starts_with(*root + "/")) __builtin_trap();
+    for (const std::string_view bad : {"/../", "/./", "//"}) {
+      if ((where.path + "/").find(bad) != std::string::npos) __builtin_trap();
+    }
   }
 }
 
