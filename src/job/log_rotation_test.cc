@@ -59,8 +59,8 @@ TEST_F(LogRotationTest, ARotationCutShortBetweenItsRenamesIsCompleted) {
 
 // Runs until the first change after which `when` holds, lets `then` act
 // there, and stops the run as a kill would.
-void stopWhere(JobHarness& harness, std::function<bool(const MemoryFileSystem&)> when,
-               std::function<void(MemoryFileSystem&)> then) {
+void stopWhere(JobHarness& harness, const std::function<bool(const MemoryFileSystem&)>& when,
+               const std::function<void(MemoryFileSystem&)>& then) {
   afterEachChange(harness.fs, [&harness, when, then] {
     if (!when(harness.fs)) return true;
     then(harness.fs);

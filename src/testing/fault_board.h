@@ -145,7 +145,7 @@ struct StopRun {};
 
 // Runs `step` right after each change to the disk from now on, for as long
 // as it answers true.  It may throw StopRun to stop the run there.
-inline void afterEachChange(MemoryFileSystem& fs, std::function<bool()> step) {
+inline void afterEachChange(MemoryFileSystem& fs, const std::function<bool()>& step) {
   fs.afterMutation(fs.mutations() + 1, [&fs, step] {
     if (step()) afterEachChange(fs, step);
   });
