@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/base/ascii.h"
 #include "runtime/fs/access_list.h"
 #include "testing/job_harness.h"
 
@@ -112,8 +113,7 @@ inline void boardLogsLateLine(MemoryFileSystem& fs) {
 inline std::map<std::string, std::string> withoutBackup(const MemoryFileSystem& fs) {
   std::map<std::string, std::string> files;
   for (const auto& [path, bytes] : fs.files()) {
-    std::string folded = path;
-    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string folded = asciiLower(path);
     if (folded == "/board/tgs.old") continue;
     if (files.contains(folded)) folded += " (a second spelling)";
     files[folded] = bytes;
@@ -195,7 +195,7 @@ inline std::string camelCase(std::string_view words) {
       wordStart = true;
       continue;
     }
-    name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    name += wordStart ? asciiUpper(c) : c;
     wordStart = false;
   }
   return name;

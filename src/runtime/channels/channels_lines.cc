@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "runtime/base/ascii.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
 
@@ -187,19 +188,6 @@ void Channels::writeLine(int channel, const Text& text) {
   put(channel, file, lineEnd);
 }
 
-namespace {
-
-bool beginsWithCaseBlind(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  const auto folded = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (folded(line[i]) != folded(prefix[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
   TextFile& in = openFile(from, ErrorNumber::badFileNameOrNumber);
   if (in.mode != ChannelMode::input) raiseError(ErrorNumber::inputPastEndOfFile, in.context());
@@ -224,7 +212,7 @@ bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
     const auto length = static_cast<std::size_t>(stop - line);
     if (stop == blockEnd || *stop == '\0' || length > lineLimit ||
         (*stop == '\r' && stop + 1 == blockEnd) ||
-        beginsWithCaseBlind(std::string_view(line, length), stopPrefix)) {
+        startsWithIgnoringAsciiCase(std::string_view(line, length), stopPrefix)) {
       lineLeft = true;
       break;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/base/ascii.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/attribute_keeping.h"
 #include "runtime/channels/channel_file.h"
@@ -18,13 +19,6 @@ namespace {
 std::string directoryPart(const std::string& hostPath) {
   const std::size_t slash = hostPath.rfind('/');
   return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 // As the kernel, which gives up after 40 links.
@@ -132,7 +126,7 @@ void Channels::replaceAtLinkEnd(const Text& name, std::initializer_list<Text> be
   for (const Text& besideName : beside) {
     const ResolvedName besideResolved = resolveFileName(besideName.bytes(), paths_.drives());
     linkEnds_[besideResolved.fullName] =
-        directory + "/" + lowerAscii(besideResolved.components.back().spelling);
+        directory + "/" + asciiLower(besideResolved.components.back().spelling);
   }
   linkEnds_[resolved.fullName] = directory + end.substr(end.rfind('/'));
 }

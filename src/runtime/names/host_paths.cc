@@ -5,24 +5,11 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/base/ascii.h"
 #include "runtime/base/run_error.h"
 
 namespace tagsmith {
 namespace {
-
-std::string withCase(std::string_view text, char from, char to) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= from && c <= static_cast<char>(from + 25)) c = static_cast<char>(c - from + to);
-  }
-  return out;
-}
-std::string upperAscii(std::string_view text) {
-  return withCase(text, 'a', 'A');
-}
-std::string lowerAscii(std::string_view text) {
-  return withCase(text, 'A', 'a');
-}
 
 std::string joinHost(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -39,7 +26,7 @@ bool hasWildcard(std::string_view name) {
 // dots and the characters DOS refuses left out.
 std::string tailLetters(std::string_view text) {
   std::string out;
-  for (const char c : upperAscii(text)) {
+  for (const char c : asciiUpper(text)) {
     const bool refused = static_cast<unsigned char>(c) < 0x20 ||
                          std::string_view("\"+,:;<=>[]|*?\\/ .").find(c) != std::string_view::npos;
     if (!refused) out += c;
@@ -87,15 +74,6 @@ struct Found {
   std::vector<std::string> candidates;  // the host paths, when several answer
 };
 
-bool equalCaseBlind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 // What a listing keeps of a directory: only the entries that answer to
 // the component, however large the directory is.
 Found pickOne(std::vector<HostEntry>& answers, const std::string& directory) {
@@ -123,7 +101,7 @@ Found searchEntry(HostFileSystem& fs, const std::string& directory,
   std::vector<HostEntry> caseBlind;
   std::vector<HostEntry> shortForm;
   const HostResult<void> listed = fs.list(directory, [&](std::string_view name, HostKind kind) {
-    if (equalCaseBlind(name, component.spelling)) {
+    if (equalsIgnoringAsciiCase(name, component.spelling)) {
       caseBlind.push_back({std::string(name), kind});
     } else if (caseBlind.empty() &&
                ((dosInitial(name) == initial && dosComponent(name) == component.dos) ||
@@ -302,7 +280,7 @@ HostLocation HostPaths::locate(const ResolvedName& name) {
     location.exists = true;
     location.kind = found.entry->kind;
   } else {
-    location.path = joinHost(location.directory, lowerAscii(last.spelling));
+    location.path = joinHost(location.directory, asciiLower(last.spelling));
   }
   return location;
 }
