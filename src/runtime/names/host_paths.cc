@@ -1,11 +1,11 @@
 #include "runtime/names/host_paths.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string_view>
 
 #include "runtime/base/ascii.h"
+#include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
 
 namespace tagsmith {
@@ -143,10 +143,11 @@ std::optional<std::string> spelledPath(const std::string& root,
 }
 
 // The errno of a directory that is there and cannot be read, which leaves
-// the answer open; 0 for one that is not there (ENOENT, ENOTDIR), which
-// means a path not found.
+// the answer open; 0 for one that is not there, which means a path not
+// found.
 int unreadableDirectory(int errnoValue) {
-  return errnoValue == ENOENT || errnoValue == ENOTDIR ? 0 : errnoValue;
+  const Errno error(errnoValue);
+  return error.missing() || error.notADirectory() ? 0 : errnoValue;
 }
 
 // DOS matches a wildcard name field by field, the name part padded to eight
@@ -260,7 +261,7 @@ HostLocation HostPaths::locate(const ResolvedName& name) {
       location.kind = status.value.kind;
       return location;
     }
-    if (status.errnoValue == ENOENT) missingFrom = std::move(directory);
+    if (Errno(status.errnoValue).missing()) missingFrom = std::move(directory);
   }
   if (!walkDirectories(name, location)) return location;
   const NameComponent& last = name.components.back();
