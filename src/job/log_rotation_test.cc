@@ -29,7 +29,7 @@ class LogRotationTest : public ::testing::Test {
   // Runs once and checks that the run ended normally.
   void runToTheEnd() {
     const std::string output = harness.run();
-    ASSERT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    ASSERT_FALSE(hasFatalReport(output)) << output;
     ASSERT_EQ(output.find("Filesa.bbs not found"), std::string::npos) << output;
   }
 

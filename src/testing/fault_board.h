@@ -16,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +23,7 @@
 
 #include "runtime/base/ascii.h"
 #include "runtime/fs/access_list.h"
+#include "testing/fatal_report.h"
 #include "testing/job_harness.h"
 
 namespace tagsmith {
@@ -175,14 +175,6 @@ inline void afterEachChange(MemoryFileSystem& fs, const std::function<bool()>& s
   }
   *watching = false;
   return false;
-}
-
-// A run that gave up ends with the fatal report line (one more may follow
-// it when closing the channels fails too).
-inline bool endsWithFatalReport(const std::string& output) {
-  static const std::regex report(
-      "\r\n[A-Za-z/ -]+ in line 0 of module TAGSMITH at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
-  return std::regex_search(output, report);
 }
 
 // "a new list beside no old one" becomes ANewListBesideNoOldOne, for the
