@@ -2,7 +2,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all program test run install uninstall package clean fuzz asan format check-format
+.PHONY: all program test run install uninstall package clean fuzz asan format check-format tidy
 
 all: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -87,3 +87,18 @@ check-format:
 	@$(CLANG_FORMAT) --version | grep -q "version $(CLANG_FORMAT_VERSION)" || \
 	  { echo "make check-format needs clang-format $(CLANG_FORMAT_VERSION)x" >&2; exit 1; }
 	$(CLANG_FORMAT) --dry-run --Werror $(FORMATTED)
+
+# The checks of .clang-tidy over every source the build compiles (the fuzz
+# targets have a build of their own), with the flags CMake exported; any
+# warning fails it and is shown without clang's counts of the warnings it
+# hid in system headers.
+CLANG_TIDY ?= clang-tidy
+CLANG_TIDY_VERSION = 14.
+TIDIED = $(shell git ls-files '*.cc' | grep -v '^fuzz/')
+
+tidy: $(BUILD)/Makefile
+	@$(CLANG_TIDY) --version | grep -q "version $(CLANG_TIDY_VERSION)" || \
+	  { echo "make tidy needs clang-tidy $(CLANG_TIDY_VERSION)x" >&2; exit 1; }
+	@printf '%s\n' $(TIDIED) | xargs -P $(JOBS) -n 4 $(CLANG_TIDY) -p $(BUILD) --quiet \
+	  > $(BUILD)/tidy.log 2>&1 || { grep -v 'warnings\? generated\.$$' $(BUILD)/tidy.log; exit 1; }
+	@echo "make tidy: $(words $(TIDIED)) sources clean"

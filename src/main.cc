@@ -14,7 +14,6 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -23,6 +22,7 @@
 
 #include "job/command_line.h"
 #include "job/program.h"
+#include "runtime/base/host_errno.h"
 #include "runtime/base/notices.h"
 #include "runtime/fs/dry_run_fs.h"
 #include "runtime/fs/posix_fs.h"
@@ -56,10 +56,12 @@ bool writeDiff(const tagsmith::DryRunFileSystem& dryRun) {
                                   tagsmith::unifiedDiff(change.path, change.before, change.after));
     if (failed != 0) break;
   }
-  if (failed == 0 && ::close(STDOUT_FILENO) != 0 && errno != EINTR) failed = errno;
-  if (failed == 0 || failed == EPIPE) return true;
+  if (failed == 0 && ::close(STDOUT_FILENO) != 0 && !tagsmith::Errno(errno).interrupted()) {
+    failed = errno;
+  }
+  if (failed == 0 || tagsmith::Errno(failed).readerGone()) return true;
   tagsmith::writeAll(STDERR_FILENO, "tagsmith: standard output: the diff could not be written: " +
-                                        std::string(std::strerror(failed)) + "\n");
+                                        tagsmith::Errno(failed).words() + "\n");
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -68,7 +69,7 @@ TEST(ProgramBoardEntries, AnEntryTheBoardAppendsDuringTheReplacementIsKept) {
     const RunResult run = runWithBoardWriting(board, c.moment, c.boardLine);
 
     ASSERT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_EQ(run.output.find(" in line 0 of module TAGSMITH"), std::string::npos) << run.output;
+    EXPECT_FALSE(hasFatalReport(run.output)) << run.output;
     EXPECT_EQ(board.read("d/FILES/files.bbs"), c.left);
     EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine}));
     EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
@@ -115,7 +116,7 @@ TEST(ProgramBoardEntries, ALineTheBoardLogsToALogItStartedDuringTheRotationIsKep
   const RunResult run = runWithBoardWriting(board, "log-open-across-drop", benLine);
 
   ASSERT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_EQ(run.output.find(" in line 0 of module TAGSMITH"), std::string::npos) << run.output;
+  EXPECT_FALSE(hasFatalReport(run.output)) << run.output;
   EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine, benLine}));
   EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
   EXPECT_EQ(run.errors, "");
@@ -153,7 +154,7 @@ TEST(ProgramBoardEntries, ALineTheBoardLogsIntoTheBackupWhileTheNextRunStartsIsK
   ASSERT_EQ(::waitpid(writer, &status, 0), writer);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_EQ(next.exitStatus, 0) << next.output;
-  EXPECT_EQ(next.output.find(" in line 0 of module TAGSMITH"), std::string::npos) << next.output;
+  EXPECT_FALSE(hasFatalReport(next.output)) << next.output;
   EXPECT_EQ(next.errors, "");
   ASSERT_EQ(runProgram(board).exitStatus, 0);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -147,7 +148,7 @@ TEST_F(ProgramBoardUser, ALogLineCannotSteerTheRunWhereTheBoardsUserCannotWrite)
 
     const RunResult run = runProgram(board, RunOptions{{}, {}, {}, RunAs{0, 0, c.callersGroups}});
 
-    EXPECT_NE(run.output.find(" in line 0 of module TAGSMITH"), std::string::npos) << run.output;
+    EXPECT_TRUE(hasFatalReport(run.output)) << run.output;
     EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
     EXPECT_EQ(board.read("ul.log"), crlf({line}));
     EXPECT_FALSE(board.exists("d/FILES/filesa.bbs"));

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 #include <string>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -14,14 +14,6 @@ namespace {
 const std::string warning =
     "Filesa.bbs not found. No backup has been made.\r\nCheck your files.bbs directories.\r\n"
     "\a\a\a\a";
-
-std::string report(const std::string& text) {
-  return "\r\n" + text + " in line 0 of module TAGSMITH at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
-}
-
-bool endsWithReport(const std::string& output, const std::string& text) {
-  return std::regex_search(output, std::regex(report(text) + "$"));
-}
 
 int count(const std::string& haystack, const std::string& needle) {
   int n = 0;
@@ -42,7 +34,7 @@ TEST(ProgramChains, NoUploadLogWarnsThenEndsWithBadFileNameOrNumber) {
 
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_NE(run.output.find(std::string(80, '-') + "\r\n" + warning), std::string::npos);
-  EXPECT_TRUE(endsWithReport(run.output, "Bad file name or number")) << run.output;
+  EXPECT_TRUE(endsWithFatalReport(run.output, "Bad file name or number")) << run.output;
   // The backup is deleted, as it always is: a sysop who removed the
   // upload log never gets its lines back from the backup.
   EXPECT_EQ(board.files(), std::vector<std::string>{});
@@ -56,7 +48,7 @@ TEST(ProgramChains, NoFileListWarnsThenEndsAndLeavesAnEmptyNewList) {
   const RunResult run = runProgram(board);
 
   EXPECT_NE(run.output.find(warning + "    looking...\r\n"), std::string::npos) << run.output;
-  EXPECT_TRUE(endsWithReport(run.output, "Bad file name or number")) << run.output;
+  EXPECT_TRUE(endsWithFatalReport(run.output, "Bad file name or number")) << run.output;
   EXPECT_EQ(board.read("d/FILES/filesa.bbs"), "");
   EXPECT_EQ(board.read("ul.log"), crlf({upload("Ann", "A.ZIP")}));
 }
@@ -71,7 +63,7 @@ TEST(ProgramChains, ReadOnlyFileListEndsWithAccessErrorAndKeepsBothLists) {
 
   EXPECT_NE(run.output.find("    Creating a new files.bbs...\r\n    Writing a new files.bbs\r\n"),
             std::string::npos);
-  EXPECT_TRUE(endsWithReport(run.output, "Path/File access error")) << run.output;
+  EXPECT_TRUE(endsWithFatalReport(run.output, "Path/File access error")) << run.output;
   EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({"A.ZIP        [   2] First"}));
   EXPECT_EQ(board.read("d/FILES/filesa.bbs"),
             crlf({"A.ZIP        [   0] Uploader: Ann on Dec-21-26 First"}));
@@ -124,7 +116,7 @@ TEST(ProgramChains, AnUnparsableNewLineEndsWithIllegalFunctionCall) {
     const RunResult run = runProgram(board);
 
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_TRUE(endsWithReport(run.output, "Illegal function call")) << bad << run.output;
+    EXPECT_TRUE(endsWithFatalReport(run.output, "Illegal function call")) << bad << run.output;
     EXPECT_EQ(run.output.find("Filesa.bbs not found"), std::string::npos);
     EXPECT_EQ(board.read("ul.log"), crlf({"*done", bad, upload("Ann", "A.ZIP")}));
   }
@@ -137,7 +129,7 @@ TEST(ProgramChains, AMissingDirectoryIsPathNotFound) {
 
   const RunResult run = runProgram(board);
 
-  EXPECT_TRUE(endsWithReport(run.output, "Path not found")) << run.output;
+  EXPECT_TRUE(endsWithFatalReport(run.output, "Path not found")) << run.output;
 }
 
 }  // namespace

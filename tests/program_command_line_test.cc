@@ -169,7 +169,7 @@ std::string expectDryRunIsRealRun(const Board& board, bool batch, int status) {
 
   // Standard output is the diff's alone: with no terminal to draw on, the
   // screen is left out.
-  const std::string diff = dry.output;
+  std::string diff = dry.output;
   EXPECT_TRUE(diff.starts_with("--- ")) << diff;
 
   const RunResult real =

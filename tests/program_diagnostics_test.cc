@@ -13,6 +13,7 @@
 #include <string>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -62,9 +63,7 @@ TEST(ProgramDiagnostics, EachProblemIsNamedOnStandardErrorByItsFile) {
       notice.replace(at, 4, board.root().string());
     }
     EXPECT_EQ(run.errors, notice);
-    EXPECT_NE(run.output.find(std::string("\r\n") + c.report + " in line 0 of module TAGSMITH"),
-              std::string::npos)
-        << run.output;
+    EXPECT_TRUE(hasFatalReport(run.output, c.report)) << run.output;
     EXPECT_EQ(run.output.find("tagsmith:"), std::string::npos) << "nothing of it on the screen";
     EXPECT_EQ(run.output.find(board.root().string()), std::string::npos) << run.output;
   }

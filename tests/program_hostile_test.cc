@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -18,12 +19,6 @@ const std::string tail = " UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
 std::string withoutNul(std::string bytes) {
   std::erase(bytes, '\0');
   return bytes;
-}
-
-bool endsWithFatalReport(const std::string& output, const std::string& text) {
-  const std::string end = " in line 0 of module TAGSMITH at address ";
-  const auto at = output.rfind("\r\n" + text + end);
-  return at != std::string::npos && output.size() - at == 2 + text.size() + end.size() + 9 + 2;
 }
 
 TEST(ProgramHostileNames, EveryByteOfANameReachesTheFilesAndNothingRuns) {

@@ -12,6 +12,7 @@
 
 #include "killed_program.h"
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -81,10 +82,6 @@ const std::map<std::string, std::string>& finishedBoard() {
   return finished;
 }
 
-bool endsWithFatalReport(const std::string& output) {
-  return output.find(" in line 0 of module TAGSMITH at address ") != std::string::npos;
-}
-
 TEST(ProgramKill, AnUncutRunLeavesEveryLineMarkedAndEveryUploadTaggedOnce) {
   const auto& finished = finishedBoard();
   ASSERT_TRUE(finished.contains("ul.log"));
@@ -107,7 +104,7 @@ TEST(ProgramKill, KilledRightAtItsStart) {
     EXPECT_TRUE(program.kill());
   }
   const RunResult again = runProgram(board);
-  EXPECT_FALSE(endsWithFatalReport(again.output)) << again.output;
+  EXPECT_FALSE(hasFatalReport(again.output)) << again.output;
   EXPECT_EQ(contents(board), finishedBoard());
 }
 
@@ -126,7 +123,7 @@ TEST(ProgramKill, KilledInAPauseAfterThePass) {
   }
   EXPECT_EQ(contents(board), finishedBoard());
   const RunResult again = runProgram(board);
-  EXPECT_FALSE(endsWithFatalReport(again.output)) << again.output;
+  EXPECT_FALSE(hasFatalReport(again.output)) << again.output;
   EXPECT_EQ(contents(board), finishedBoard());
 }
 
@@ -172,7 +169,7 @@ TEST(ProgramKill, KilledDuringThePassAndAgainWhileRecovering) {
       EXPECT_TRUE(program.kill()) << "the program ended before the kill";
     }
     const RunResult again = runProgram(board);
-    EXPECT_FALSE(endsWithFatalReport(again.output)) << again.output;
+    EXPECT_FALSE(hasFatalReport(again.output)) << again.output;
     EXPECT_EQ(contents(board), finishedBoard());
   }
 }

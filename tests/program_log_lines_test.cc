@@ -7,6 +7,7 @@
 #include <string>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -42,11 +43,6 @@ TEST(ProgramLogLines, BlankLinesAreCarriedAsTheyAreAndNeverStopTheRun) {
   EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
   EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedA}));
   EXPECT_EQ(board.read("ul.log"), crlf({"", "*" + annLine, "   ", "\t", ""}));
-}
-
-bool endsWithFatalReport(const std::string& output, const std::string& text) {
-  return output.find("\r\n" + text + " in line 0 of module TAGSMITH at address ") !=
-         std::string::npos;
 }
 
 // Lines the pass must refuse before any file list changes: the run stops

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -34,10 +35,6 @@ std::string marked(const std::string& line) {
 }
 
 const std::string untagged = "X.ZIP        Mine";
-
-bool hasFatalReport(const RunResult& run, const std::string& text) {
-  return run.output.find("\r\n" + text + " in line 0 of module TAGSMITH") != std::string::npos;
-}
 
 // Two node directories whose names share their first eight characters have
 // one short form; the run must take the one it was started in.
@@ -133,7 +130,7 @@ TEST(ProgramNames, AnAmbiguousNameIsRefusedAndItsCandidatesNamed) {
 
     const RunResult run = runProgram(board);
 
-    EXPECT_TRUE(hasFatalReport(run, "Path/File access error")) << run.output;
+    EXPECT_TRUE(hasFatalReport(run.output, "Path/File access error")) << run.output;
     EXPECT_EQ(board.read("ul.log"), log);
     for (const std::string& directory : c.directories) {
       EXPECT_EQ(board.read(directory + "/files.bbs"), crlf({untagged})) << directory;
@@ -205,7 +202,7 @@ TEST(ProgramNames, AListFoundOnlyByReadingItsDirectoryIsStillRefusedWhenAmbiguou
 
   const RunResult run = runProgram(board);
 
-  EXPECT_TRUE(hasFatalReport(run, "Path/File access error")) << run.output;
+  EXPECT_TRUE(hasFatalReport(run.output, "Path/File access error")) << run.output;
   EXPECT_NE(run.errors.find("ambiguous"), std::string::npos) << run.errors;
   for (const char* list : {"d/FILES/Files.Bbs", "d/FILES/FiLeS.bBs"}) {
     EXPECT_EQ(board.read(list), crlf({untagged})) << list;

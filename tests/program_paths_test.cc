@@ -8,6 +8,7 @@
 #include <string>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -53,9 +54,7 @@ TEST(ProgramPaths, ADotDotClimbsInsideADriveButNeverAboveItsRoot) {
       EXPECT_EQ(board.read("d/GAMES/files.bbs"), crlf({tagged}));
       EXPECT_EQ(board.read("ul.log"), crlf({marked(upload(c.path))}));
     } else {
-      EXPECT_NE(run.output.find("\r\nBad file name in line 0 of module TAGSMITH"),
-                std::string::npos)
-          << run.output;
+      EXPECT_TRUE(hasFatalReport(run.output, "Bad file name")) << run.output;
       EXPECT_EQ(board.read("d/GAMES/files.bbs"), crlf({"X.ZIP        Mine"}));
       EXPECT_EQ(board.read("ul.log"), crlf({upload(c.path)}));
       EXPECT_FALSE(board.exists("filesa.bbs"));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -22,7 +23,7 @@ const std::string taggedB = "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Seco
 
 void expectFinished(const RunResult& run) {
   ASSERT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_EQ(run.output.find(" in line 0 of module TAGSMITH"), std::string::npos) << run.output;
+  EXPECT_FALSE(hasFatalReport(run.output)) << run.output;
 }
 
 // No record says that a run finished the new list found beside a list:

@@ -8,15 +8,12 @@
 #include <string>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
 
 const std::string line = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
-
-bool hasFatalReport(const RunResult& run, const std::string& text) {
-  return run.output.find("\r\n" + text + " in line 0 of module TAGSMITH") != std::string::npos;
-}
 
 // An immutable file refuses to be renamed even to root (EPERM).
 TEST(ProgramRefusals, AnImmutableUploadLogIsAnAccessErrorNotAnExistingFile) {
@@ -32,8 +29,8 @@ TEST(ProgramRefusals, AnImmutableUploadLogIsAnAccessErrorNotAnExistingFile) {
   const int cleared = std::system(("chattr -i '" + log + "'").c_str());
 
   EXPECT_EQ(cleared, 0);
-  EXPECT_TRUE(hasFatalReport(run, "Path/File access error")) << run.output;
-  EXPECT_FALSE(hasFatalReport(run, "File already exists")) << run.output;
+  EXPECT_TRUE(hasFatalReport(run.output, "Path/File access error")) << run.output;
+  EXPECT_FALSE(hasFatalReport(run.output, "File already exists")) << run.output;
   EXPECT_EQ(board.read("ul.log"), crlf({line}));
   EXPECT_EQ(board.read("d/FILES/files.bbs"),
             crlf({"A.ZIP        [   0] Uploader: Ann on Dec-21-26 First"}));
@@ -48,7 +45,7 @@ TEST(ProgramRefusals, ADriveWhoseDirectoryIsNotThereIsAPathNotFound) {
 
     const RunResult run = runProgram(board);
 
-    EXPECT_TRUE(hasFatalReport(run, "Path not found")) << run.output;
+    EXPECT_TRUE(hasFatalReport(run.output, "Path not found")) << run.output;
     EXPECT_EQ(board.read("ul.log"), crlf({line}));
   }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "program_runner.h"
+#include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -59,9 +60,7 @@ TEST(ProgramSignals, AWritePastTheFileSizeLimitIsDiskFull) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
 
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_NE(run.output.find("\r\nDisk full in line 0 of module TAGSMITH at address "),
-            std::string::npos)
-      << run.output;
+  EXPECT_TRUE(endsWithFatalReport(run.output, "Disk full")) << run.output;
   EXPECT_EQ(board.read("d/FILES/files.bbs"), list);
   EXPECT_EQ(board.read("ul.log"), crlf({ann}));
 }

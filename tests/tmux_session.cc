@@ -95,7 +95,12 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& command) {
 
 // The server leaves its socket file behind when it is killed.
 TmuxSession::~TmuxSession() {
-  tmux("kill-server");
+  // A destructor may not throw: when tmux cannot even be started, there is
+  // no server to stop, and the socket below is all that is left.
+  try {
+    tmux("kill-server");
+  } catch (const std::runtime_error&) {
+  }
   if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
 }
 

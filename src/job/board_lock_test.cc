@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "testing/fatal_report.h"
 #include "testing/job_harness.h"
 
 namespace tagsmith {
@@ -63,9 +64,7 @@ TEST(BoardLockTest, ALockThatFailsOtherwiseStopsTheRun) {
 
     const std::string output = harness.run();
 
-    EXPECT_NE(output.find("\r\nPath/File access error in line 0 of module TAGSMITH"),
-              std::string::npos)
-        << output;
+    EXPECT_TRUE(hasFatalReport(output, "Path/File access error")) << output;
     EXPECT_EQ(harness.file("/board/d/FILES/files.bbs"), crlfLines({"A.ZIP        First"}));
     EXPECT_EQ(harness.fs.openHandles(), 0);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "testing/fatal_report.h"
 #include "testing/job_harness.h"
 
 namespace tagsmith {
@@ -63,8 +64,7 @@ TEST(BoardUserTest, ARunThatCannotBecomeTheBoardsUserTouchesNothing) {
 
   const std::string output = harness.run();
 
-  EXPECT_NE(output.find("\r\nPermission denied in line 0 of module TAGSMITH"), std::string::npos)
-      << output;
+  EXPECT_TRUE(hasFatalReport(output, "Permission denied")) << output;
   EXPECT_EQ(harness.fs.files(), before);
   EXPECT_EQ(harness.fs.mutations(), mutations);
   EXPECT_EQ(harness.fs.calls(FsOp::lockDirectory), 0);

@@ -110,7 +110,7 @@ void CrashSweep::sweep(const Variant& variant) {
         cutPower(1);
       }
       const std::string output = harness.run();
-      EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+      EXPECT_FALSE(hasFatalReport(output)) << output;
       EXPECT_EQ(withoutBackup(harness.fs), expected);
     }
   }
@@ -153,7 +153,7 @@ TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
     harness.fs.afterMutation(harness.fs.mutations() + k, [&] { boardAppends(harness.fs); });
     harness.run();
     const std::string output = harness.run();
-    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_FALSE(hasFatalReport(output)) << output;
     EXPECT_EQ(withoutBackup(harness.fs), expected);
   }
 }
@@ -182,7 +182,7 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
     harness.run();
     EXPECT_TRUE(board.written());
     const std::string output = harness.run();
-    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_FALSE(hasFatalReport(output)) << output;
     EXPECT_EQ(withoutBackup(harness.fs), expected);
   }
 }
@@ -212,7 +212,7 @@ TEST_P(CrashSweep, AnEntryWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
     harness.run();
     const std::string output = harness.run();
     EXPECT_TRUE(board.written());
-    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_FALSE(hasFatalReport(output)) << output;
     EXPECT_EQ(withoutBackup(harness.fs), expected);
   }
 }
@@ -253,7 +253,7 @@ TEST_P(CrashSweep, ALineWrittenToALogTheBoardStartedIsNeverLost) {
     boardWrites();
     harness.run();
     const std::string output = harness.run();
-    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_FALSE(hasFatalReport(output)) << output;
     EXPECT_EQ(withoutBackup(harness.fs), expected);
   }
 }

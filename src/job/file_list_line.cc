@@ -2,12 +2,10 @@
 
 #include <string_view>
 
+#include "runtime/base/ascii.h"
+
 namespace tagsmith {
 namespace {
-
-char foldedCase(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
 
 Text characterAt(const Text& line, int pos) {
   return midPart(line, pos, 1);
@@ -86,9 +84,9 @@ bool namesFile(const Text& line, const Text& fileName) {
   const std::string_view bytes = line.bytes();
   const std::string_view name = fileName.bytes();
   if (name.empty() || bytes.size() < name.size()) return false;
-  if (foldedCase(bytes.front()) != foldedCase(name.front())) return false;
+  if (asciiUpper(bytes.front()) != asciiUpper(name.front())) return false;
   for (std::size_t i = 1; i < name.size(); ++i) {
-    if (foldedCase(bytes[i]) != foldedCase(name[i])) return false;
+    if (asciiUpper(bytes[i]) != asciiUpper(name[i])) return false;
   }
   return bytes.size() == name.size() || bytes[name.size()] == ' ' || bytes[name.size()] == '\t';
 }

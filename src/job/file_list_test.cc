@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "testing/fatal_report.h"
 #include "testing/job_harness.h"
 
 namespace tagsmith {
@@ -31,9 +32,7 @@ TEST(FileListTest, ADirectoryWithoutAListWarnsAndStopsOnEveryRun) {
                           "Check your files.bbs directories.\r\n\a\a\a\a    looking...\r\n"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("\r\nBad file name or number in line 0 of module TAGSMITH"),
-              std::string::npos)
-        << output;
+    EXPECT_TRUE(endsWithFatalReport(output, "Bad file name or number")) << output;
     EXPECT_FALSE(harness.exists("/board/d/FILES/files.bbs"));
     EXPECT_EQ(harness.file("/board/d/FILES/filesa.bbs"), "");
     EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({ann}));

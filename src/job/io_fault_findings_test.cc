@@ -20,7 +20,7 @@ using Action = std::function<void(MemoryFileSystem&)>;
 
 // Acts once, right after the first change to the disk after which `when`
 // holds.
-Action atFirstChangeWhere(DiskCondition when, Action act) {
+Action atFirstChangeWhere(const DiskCondition& when, const Action& act) {
   return [when, act](MemoryFileSystem& fs) {
     afterEachChange(fs, [&fs, when, act] {
       if (!when(fs)) return true;

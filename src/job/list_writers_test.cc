@@ -43,7 +43,7 @@ TEST(ListWritersTest, AWriterThatHadTheListOpenIsWaitedForAndItsEntryKept) {
   const std::string output = harness.run();
 
   EXPECT_TRUE(waited);
-  EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+  EXPECT_FALSE(hasFatalReport(output)) << output;
   EXPECT_EQ(harness.file(list), finished);
   EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({"*" + ann}));
   EXPECT_EQ(harness.errors, "");
@@ -79,7 +79,7 @@ TEST(ListWritersTest, ALastLineWithoutItsLineEndIsReadWhenWritersAreDone) {
 
     const std::string output = harness.run();
 
-    EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    EXPECT_FALSE(hasFatalReport(output)) << output;
     EXPECT_EQ(harness.file(list), c.left);
     EXPECT_EQ(harness.errors, "");
   }
@@ -95,8 +95,7 @@ TEST(ListWritersTest, AWriterThatKeepsTheListOpenStopsTheRunBeforeTheDeletion) {
 
   const std::string stopped = harness.run();
 
-  EXPECT_NE(stopped.find("\r\nPermission denied in line 0 of module TAGSMITH"), std::string::npos)
-      << stopped;
+  EXPECT_TRUE(hasFatalReport(stopped, "Permission denied")) << stopped;
   EXPECT_EQ(harness.file(list), oldEntries);
   EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({ann}));
   EXPECT_EQ(harness.errors,
@@ -107,7 +106,7 @@ TEST(ListWritersTest, AWriterThatKeepsTheListOpenStopsTheRunBeforeTheDeletion) {
   board.appendAndClose();
   const std::string next = harness.run();
 
-  EXPECT_EQ(next.find(" in line 0 of module TAGSMITH"), std::string::npos) << next;
+  EXPECT_FALSE(hasFatalReport(next)) << next;
   EXPECT_EQ(harness.file(list), finished);
   EXPECT_EQ(harness.file("/board/ul.log"), crlfLines({"*" + ann}));
   EXPECT_FALSE(harness.exists("/board/d/FILES/filesa.bbs"));
@@ -128,7 +127,7 @@ TEST(ListWritersTest, AListWhoseWritersCannotBeHeldOffIsReplacedWithANotice) {
 
   const std::string output = harness.run();
 
-  EXPECT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+  EXPECT_FALSE(hasFatalReport(output)) << output;
   EXPECT_EQ(harness.file(list),
             crlfLines({"A.ZIP        [   0] Uploader: Ann on Dec-21-26 First",
                        "B.ZIP        [   0] Uploader: Bob on Dec-21-26 Second"}));

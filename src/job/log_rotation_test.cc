@@ -29,7 +29,7 @@ class LogRotationTest : public ::testing::Test {
   // Runs once and checks that the run ended normally.
   void runToTheEnd() {
     const std::string output = harness.run();
-    ASSERT_EQ(output.find(" in line 0 of module TAGSMITH"), std::string::npos) << output;
+    ASSERT_FALSE(hasFatalReport(output)) << output;
     ASSERT_EQ(output.find("Filesa.bbs not found"), std::string::npos) << output;
   }
 
@@ -59,8 +59,8 @@ TEST_F(LogRotationTest, ARotationCutShortBetweenItsRenamesIsCompleted) {
 
 // Runs until the first change after which `when` holds, lets `then` act
 // there, and stops the run as a kill would.
-void stopWhere(JobHarness& harness, std::function<bool(const MemoryFileSystem&)> when,
-               std::function<void(MemoryFileSystem&)> then) {
+void stopWhere(JobHarness& harness, const std::function<bool(const MemoryFileSystem&)>& when,
+               const std::function<void(MemoryFileSystem&)>& then) {
   afterEachChange(harness.fs, [&harness, when, then] {
     if (!when(harness.fs)) return true;
     then(harness.fs);

@@ -61,7 +61,7 @@ int rowHolding(const ConsoleState& screen, const std::string& text) {
 
 int rowStartingWith(const ConsoleState& screen, char byte) {
   for (int row = 1; row <= screenRows; ++row) {
-    if (screen.cell(row, 1).byte == byte) return row;
+    if (screen.cell(row, 1).byte == static_cast<unsigned char>(byte)) return row;
   }
   return 0;
 }

@@ -16,13 +16,14 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/base/ascii.h"
 #include "runtime/fs/access_list.h"
+#include "testing/fatal_report.h"
 #include "testing/job_harness.h"
 
 namespace tagsmith {
@@ -112,8 +113,7 @@ inline void boardLogsLateLine(MemoryFileSystem& fs) {
 inline std::map<std::string, std::string> withoutBackup(const MemoryFileSystem& fs) {
   std::map<std::string, std::string> files;
   for (const auto& [path, bytes] : fs.files()) {
-    std::string folded = path;
-    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string folded = asciiLower(path);
     if (folded == "/board/tgs.old") continue;
     if (files.contains(folded)) folded += " (a second spelling)";
     files[folded] = bytes;
@@ -145,7 +145,7 @@ struct StopRun {};
 
 // Runs `step` right after each change to the disk from now on, for as long
 // as it answers true.  It may throw StopRun to stop the run there.
-inline void afterEachChange(MemoryFileSystem& fs, std::function<bool()> step) {
+inline void afterEachChange(MemoryFileSystem& fs, const std::function<bool()>& step) {
   fs.afterMutation(fs.mutations() + 1, [&fs, step] {
     if (step()) afterEachChange(fs, step);
   });
@@ -177,14 +177,6 @@ inline void afterEachChange(MemoryFileSystem& fs, std::function<bool()> step) {
   return false;
 }
 
-// A run that gave up ends with the fatal report line (one more may follow
-// it when closing the channels fails too).
-inline bool endsWithFatalReport(const std::string& output) {
-  static const std::regex report(
-      "\r\n[A-Za-z/ -]+ in line 0 of module TAGSMITH at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
-  return std::regex_search(output, report);
-}
-
 // "a new list beside no old one" becomes ANewListBesideNoOldOne, for the
 // test names.
 inline std::string camelCase(std::string_view words) {
@@ -195,7 +187,7 @@ inline std::string camelCase(std::string_view words) {
       wordStart = true;
       continue;
     }
-    name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    name += wordStart ? asciiUpper(c) : c;
     wordStart = false;
   }
   return name;

@@ -78,7 +78,7 @@ class LinksAgreeTest : public ::testing::Test {
 
   // What one call answers on a disk; a handle opened is closed again.
   using Call = std::function<Answer(HostFileSystem&)>;
-  static Call opening(std::string path, HostAccess access, bool create) {
+  static Call opening(const std::string& path, HostAccess access, bool create) {
     return [=](HostFileSystem& fs) {
       const HostResult<HostHandle> opened = fs.open(path, access, create);
       if (!opened.ok()) return Answer{opened.errnoValue, {}};

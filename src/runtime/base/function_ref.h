@@ -20,14 +20,19 @@ class FunctionRef;
 template <typename Result>
 class FunctionRef<Result()> {
  public:
+  // Implicit, so that a lambda is passed where a FunctionRef is taken; the
+  // constraint keeps copies and moves of a FunctionRef off this overload,
+  // which the forwarding-reference check cannot see.
+  // NOLINTBEGIN(google-explicit-constructor, bugprone-forwarding-reference-overload)
   template <typename Callable>
   requires(!std::is_same_v<std::remove_cvref_t<Callable>, FunctionRef> &&
            std::is_invocable_r_v<Result, Callable&>) FunctionRef(Callable&& callable)
-  noexcept  // NOLINT(google-explicit-constructor)
+  noexcept
       : object_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
         call_([](void* object) -> Result {
           return (*static_cast<std::remove_reference_t<Callable>*>(object))();
         }) {}
+  // NOLINTEND(google-explicit-constructor, bugprone-forwarding-reference-overload)
 
   Result operator()() const { return call_(object_); }
 

@@ -22,7 +22,8 @@ class Text {
   static constexpr int maxLength = 32767;
 
   Text() = default;
-  // Literals of the program's own screen texts and file names.
+  // Literals of the program's own screen texts and file names, implicit so
+  // that a literal reads as the Text it stands for.
   Text(const char* literal);  // NOLINT(google-explicit-constructor)
   // Bytes from outside (a line read from a file).  Raises 5 past maxLength.
   static Text fromBytes(std::string_view bytes);

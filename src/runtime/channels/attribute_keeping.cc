@@ -1,8 +1,8 @@
 #include "runtime/channels/attribute_keeping.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+
+#include "runtime/base/host_errno.h"
 
 namespace tagsmith {
 namespace {
@@ -34,8 +34,8 @@ KeptAttributes KeptAttributes::of(HostFileSystem& fs, const std::string& path) {
 void KeptAttributes::read(HostFileSystem& fs, HostHandle model) {
   const HostResult<std::vector<std::string>> names = fs.extendedAttributeNames(model);
   if (!names.ok()) {
-    // EOPNOTSUPP: a file system without attributes, none to keep.
-    if (names.errnoValue != EOPNOTSUPP) {
+    // A file system without attributes has none to keep.
+    if (!Errno(names.errnoValue).unsupported()) {
       unread_ = names.errnoValue;
     }
     return;
@@ -45,7 +45,7 @@ void KeptAttributes::read(HostFileSystem& fs, HostHandle model) {
     if (!isKept(name)) continue;
     const HostResult<std::string> value = fs.extendedAttribute(model, name);
     // Gone since it was listed: nothing to keep.
-    if (!value.ok() && value.errnoValue == ENODATA) continue;
+    if (!value.ok() && Errno(value.errnoValue).noSuchAttribute()) continue;
     if (!value.ok()) {
       if (unread_ == 0) unread_ = value.errnoValue;
     } else if (name == accessListAttribute) {
@@ -82,7 +82,7 @@ std::string KeptAttributes::giveTo(HostFileSystem& fs, HostHandle file) const {
   std::string line;
   if (unread_ != 0) {
     line = std::string("its extended attributes could not all be read to keep: ") +
-           std::strerror(unread_);
+           Errno(unread_).words();
   }
   if (lost.empty()) return line;
   // One line, the failures with the same cause told together: a file
@@ -104,7 +104,7 @@ std::string KeptAttributes::giveTo(HostFileSystem& fs, HostHandle file) const {
       line += one.what;
       first = false;
     }
-    line += std::string(": ") + std::strerror(causes[i]);
+    line += ": " + Errno(causes[i]).words();
   }
   return line;
 }

@@ -81,7 +81,7 @@ class Channels {
   // trades system calls against memory; at this size a file list moves at
   // nearly the speed of a plain copy, and a few channels stay well under a
   // megabyte.
-  static constexpr std::size_t defaultBlockSize = 64 * 1024;
+  static constexpr std::size_t defaultBlockSize = std::size_t{64} * 1024;
 
   // An ambiguous name is refused with 75, and its candidates are told in
   // `notices`.  `blockSize` is for tests that want many blocks out of a

@@ -2,10 +2,10 @@
 // a name or a channel leads to, and the bytes a file gained after a run
 // read it, carried into another.
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <utility>
 
+#include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
 #include "runtime/channels/channels.h"
@@ -31,7 +31,7 @@ FileIdentity Channels::identityOf(const Text& name, Presence presence) {
   const Entry entry = entryOf(resolved, presence);
   if (entry.kind == HostKind::missing) return {};
   const HostResult<HostStatus> status = fs_.linkStatus(entry.where.path);
-  if (!status.ok() && status.errnoValue == ENOENT) return {};
+  if (!status.ok() && Errno(status.errnoValue).missing()) return {};
   if (!status.ok()) {
     raiseError(ErrorNumber::pathFileAccessError,
                {resolved.fullName, entry.where.path, status.errnoValue});

@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "runtime/base/ascii.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
 
@@ -189,18 +190,6 @@ void Channels::writeLine(int channel, const Text& text) {
 
 namespace {
 
-char foldedCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
-bool beginsWithCaseBlind(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (foldedCase(line[i]) != foldedCase(prefix[i])) return false;
-  }
-  return true;
-}
-
 // The CRs in [from, to), counted in chunks short enough for a byte-wide
 // sum, which the compilers keep in vector lanes.
 std::size_t countCrs(const char* from, const char* to) {
@@ -254,7 +243,7 @@ class WholeLines {
         crs_('\r', from, blockEnd),
         lfs_('\n', from, blockEnd),
         nuls_('\0', from, blockEnd),
-        capitals_(foldedCase(stopPrefix.front()), from, blockEnd),
+        capitals_(asciiUpper(stopPrefix.front()), from, blockEnd),
         smalls_(smallOf(stopPrefix.front()), from, blockEnd) {}
 
   // The end of the run of such lines from `line` on that fits in `room`
@@ -272,14 +261,11 @@ class WholeLines {
   }
 
  private:
-  static char smallOf(char c) {
-    const char capital = foldedCase(c);
-    return capital >= 'A' && capital <= 'Z' ? static_cast<char>(capital + 32) : capital;
-  }
+  static char smallOf(char c) { return asciiLower(c); }
 
   bool mayBeEntry(const char* line, std::size_t length) {
     return (capitals_.from(line) == line || smalls_.from(line) == line) &&
-           beginsWithCaseBlind(std::string_view(line, length), stopPrefix_);
+           startsWithIgnoringAsciiCase(std::string_view(line, length), stopPrefix_);
   }
 
   // Lists of CR LF lines, the usual kind, at one memchr a line: each LF
@@ -397,7 +383,7 @@ bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
     const auto length = static_cast<std::size_t>(stop - line);
     if (stop == blockEnd || *stop == '\0' || length > lineLimit ||
         (*stop == '\r' && stop + 1 == blockEnd) ||
-        beginsWithCaseBlind(std::string_view(line, length), stopPrefix)) {
+        startsWithIgnoringAsciiCase(std::string_view(line, length), stopPrefix)) {
       lineLeft = true;
       break;
     }

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "runtime/base/ascii.h"
+#include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/attribute_keeping.h"
 #include "runtime/channels/channel_file.h"
@@ -18,13 +19,6 @@ namespace {
 std::string directoryPart(const std::string& hostPath) {
   const std::size_t slash = hostPath.rfind('/');
   return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 // As the kernel, which gives up after 40 links.
@@ -44,7 +38,7 @@ std::optional<HostLocation> Channels::atLinkEnd(const ResolvedName& name) {
     where.kind = status.value.kind;
     return where;
   }
-  if (status.errnoValue == ENOENT) return where;
+  if (Errno(status.errnoValue).missing()) return where;
   // As any lookup does when a look at the name fails: the directory's
   // listing answers.
   const std::string entryName = where.path.substr(where.path.rfind('/') + 1);
@@ -75,7 +69,7 @@ Channels::Entry Channels::entryOf(const ResolvedName& resolved, Presence presenc
   if (where.failure || !where.exists) return {std::move(where), HostKind::missing};
   // The lookup follows links; only the entry itself tells one.
   const HostResult<HostStatus> entry = fs_.linkStatus(where.path);
-  if (!entry.ok() && entry.errnoValue != ENOENT) refuse(entry.errnoValue);
+  if (!entry.ok() && !Errno(entry.errnoValue).missing()) refuse(entry.errnoValue);
   if (!entry.ok()) return {std::move(where), HostKind::missing};
   const HostKind kind = entry.value.kind == HostKind::link ? HostKind::link : where.kind;
   return {std::move(where), kind, entry.value.links};
@@ -97,7 +91,7 @@ std::optional<Channels::DroppedName> Channels::dropForeignName(const Text& name)
   refuseIfOpen(resolved.fullName);
   const HostLocation& where = entry.where;
   const HostResult<void> removed = fs_.remove(where.path);
-  if (!removed.ok() && removed.errnoValue != ENOENT) {
+  if (!removed.ok() && !Errno(removed.errnoValue).missing()) {
     raiseError(ErrorNumber::pathFileAccessError,
                {resolved.fullName, where.path, removed.errnoValue});
   }
@@ -123,7 +117,7 @@ void Channels::replaceAtLinkEnd(const Text& name, std::initializer_list<Text> be
     if (!target.ok()) refuse(target.errnoValue);
     end = target.value.starts_with('/') ? target.value : directoryPart(end) + "/" + target.value;
     const HostResult<HostStatus> entry = fs_.linkStatus(end);
-    if (!entry.ok() && entry.errnoValue != ENOENT) refuse(entry.errnoValue);
+    if (!entry.ok() && !Errno(entry.errnoValue).missing()) refuse(entry.errnoValue);
     if (!entry.ok() || entry.value.kind != HostKind::link) break;
   }
   // The directory by its real path, as the sysop finds it named.
@@ -132,7 +126,7 @@ void Channels::replaceAtLinkEnd(const Text& name, std::initializer_list<Text> be
   for (const Text& besideName : beside) {
     const ResolvedName besideResolved = resolveFileName(besideName.bytes(), paths_.drives());
     linkEnds_[besideResolved.fullName] =
-        directory + "/" + lowerAscii(besideResolved.components.back().spelling);
+        directory + "/" + asciiLower(besideResolved.components.back().spelling);
   }
   linkEnds_[resolved.fullName] = directory + end.substr(end.rfind('/'));
 }
@@ -171,7 +165,7 @@ void Channels::keepAttributesOf(int channel, const Text& model) {
   const HostResult<HostStatus> has = fs_.status(file.hostPath);
   if (!wanted.ok() || !has.ok()) {
     notices_.add(where.path, std::string("its owner, group and mode could not be read to keep: ") +
-                                 std::strerror(wanted.ok() ? has.errnoValue : wanted.errnoValue));
+                                 Errno(wanted.ok() ? has.errnoValue : wanted.errnoValue).words());
     return;
   }
   const auto tell = [&](const char* what, unsigned value, const char* format, int errnoValue) {
@@ -179,7 +173,7 @@ void Channels::keepAttributesOf(int channel, const Text& model) {
     std::snprintf(number, sizeof number, format, value);
     notices_.add(where.path,
                  std::string("the ") + what + " (" + number +
-                     ") could not be kept on the new file: " + std::strerror(errnoValue));
+                     ") could not be kept on the new file: " + Errno(errnoValue).words());
   };
   // The owner first: a change of owner clears the set-id bits that the
   // mode then sets.

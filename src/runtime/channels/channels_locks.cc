@@ -1,23 +1,15 @@
 // Directory locks: one run at a time on a board, and on an upload
 // directory while its list is copied and replaced.
 #include <algorithm>
-#include <cerrno>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
 
 namespace tagsmith {
-namespace {
-
-bool noLocksHere(int errnoValue) {
-  return errnoValue == ENOLCK || errnoValue == EOPNOTSUPP || errnoValue == ENOSYS ||
-         errnoValue == EINVAL;
-}
-
-}  // namespace
 
 std::string Channels::hostDirectoryOf(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
@@ -72,14 +64,14 @@ bool Channels::lockDirectoryOf(const Text& name, bool wait) {
   const int errnoValue = locked.errnoValue;
   const std::string directory = realDirectory(place.directory);
   const ErrorContext context{{}, directory, errnoValue};
-  if (noLocksHere(errnoValue)) {
+  if (Errno(errnoValue).noLocks()) {
     if (std::find(unguarded_.begin(), unguarded_.end(), directory) == unguarded_.end()) {
       unguarded_.push_back(directory);
       notices_.add(directory, "the file system keeps no locks; the run goes on unguarded");
     }
     return true;
   }
-  if (errnoValue == EWOULDBLOCK) {
+  if (Errno(errnoValue).wouldBlock()) {
     if (!wait) return false;
     raiseError(ErrorNumber::permissionDenied, context);
   }

@@ -1,8 +1,8 @@
 // Deleting and renaming files by name, outside any channel.
-#include <cerrno>
 #include <utility>
 #include <vector>
 
+#include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
 #include "runtime/channels/errno_map.h"
@@ -61,7 +61,7 @@ void Channels::removeHostFile(const std::string& fullName, const std::string& ho
                {fullName, hostPath, 0, readOnlyAdvice(status.value.mode)});
   }
   const HostResult<void> removed = fs_.remove(hostPath);
-  if (!removed.ok() && !(dropping && removed.errnoValue == ENOENT)) {
+  if (!removed.ok() && !(dropping && Errno(removed.errnoValue).missing())) {
     raiseError(dropping ? ErrorNumber::pathFileAccessError : deleteErrorNumber(removed.errnoValue),
                {fullName, hostPath, removed.errnoValue});
   }
@@ -100,7 +100,8 @@ void Channels::renameFile(const Text& from, const Text& to) {
     // not move (immutable or append-only, EPERM); every other refusal (the
     // target exists, most often) is about the new one.
     const ErrorNumber number = renameErrorNumber(renamed.errnoValue);
-    const bool aboutSource = number == ErrorNumber::fileNotFound || renamed.errnoValue == EPERM;
+    const bool aboutSource =
+        number == ErrorNumber::fileNotFound || Errno(renamed.errnoValue).notPermitted();
     raiseError(number, {aboutSource ? oldName : newName, aboutSource ? source.path : target.path,
                         renamed.errnoValue});
   }

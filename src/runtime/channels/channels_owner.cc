@@ -1,7 +1,7 @@
 // The run as the board's own user: root is not needed, and is given up.
-#include <cstring>
 #include <string>
 
+#include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
 
@@ -26,7 +26,7 @@ void Channels::becomeOwnerOfDirectoryOf(const Text& name) {
   // could steer the run to a file the board's user could not write.  So
   // the run ends here, before it has touched a file.
   notices_.add(directory, "cannot become its owner (user " + std::to_string(owner) + ", group " +
-                              std::to_string(group) + "): " + std::strerror(became.errnoValue) +
+                              std::to_string(group) + "): " + Errno(became.errnoValue).words() +
                               "; this run touched no file");
   raiseError(ErrorNumber::permissionDenied);
 }

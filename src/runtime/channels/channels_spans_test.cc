@@ -104,8 +104,8 @@ const std::string lists[] = {
     "ABCDEF\r\nGHIJK\r\nLMNOPQ\r\n",
     // Line ends other than the first line's after a run of lines, the
     // entry's first letter in lines and inside them, and the entry itself.
-    "HEAD\r\nFAR.ZIP f\r\nfoo.zip lower too\r\nFOOBAR\r\nxx FOO.ZIP\r\nA\rB\r\nC\nD\r\nFOO.ZIP "
-    "e\r\n",
+    "HEAD\r\nFAR.ZIP f\r\nfoo.zip lower too\r\nFOOBAR\r\nxx FOO.ZIP\r\nA\rB\r\nC\nD\r\n"s +
+        "FOO.ZIP e\r\n",
     "A\nfoo\nB\rC\nFOO.ZIP\nD\r\nE\n",
     "A\rB\rC\nD\rE\r\nF\rfoo.zip\rG\r",
     "A\r\nB\r\nC\0D\r\nE\r\nF\r\n"s,

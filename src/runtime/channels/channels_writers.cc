@@ -1,31 +1,21 @@
 // Holding other writers off a file that is about to be deleted, and
 // deleting it while it is still read.
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
+#include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
 #include "runtime/channels/channels.h"
 
 namespace tagsmith {
-namespace {
-
-bool noLeasesHere(int errnoValue) {
-  return errnoValue == EINVAL || errnoValue == ENOSYS || errnoValue == EOPNOTSUPP;
-}
-
-bool notOwner(int errnoValue) {
-  return errnoValue == EACCES || errnoValue == EPERM;
-}
-
-}  // namespace
 
 bool Channels::tellUnheld(const TextFile& file, int errnoValue) {
   // A file system without leases is told once per directory, as one
   // without locks is; a file of another user once per file.
-  if (noLeasesHere(errnoValue) || notOwner(errnoValue)) {
-    const bool owner = notOwner(errnoValue);
+  const Errno error(errnoValue);
+  if (error.noLeases() || error.ownerOnly()) {
+    const bool owner = error.ownerOnly();
     const std::string told =
         owner ? file.hostPath : file.hostPath.substr(0, file.hostPath.rfind('/'));
     if (std::find(unheld_.begin(), unheld_.end(), told) == unheld_.end()) {
@@ -51,7 +41,7 @@ bool Channels::noWriterHasItOpen(int channel) {
     if (!let.ok()) raiseError(ErrorNumber::pathFileAccessError, file.context(let.errnoValue));
     return true;
   }
-  if (held.errnoValue == EAGAIN || tellUnheld(file, held.errnoValue)) return false;
+  if (Errno(held.errnoValue).wouldBlock() || tellUnheld(file, held.errnoValue)) return false;
   raiseError(ErrorNumber::pathFileAccessError, file.context(held.errnoValue));
 }
 
@@ -66,7 +56,7 @@ bool Channels::holdOffWriters(int channel, std::chrono::milliseconds patience) {
   if (held.ok()) return true;
   const int errnoValue = held.errnoValue;
   if (tellUnheld(file, errnoValue)) return false;
-  if (errnoValue == EAGAIN) {
+  if (Errno(errnoValue).wouldBlock()) {
     // Said in the program's words: the host's own for EAGAIN, which the
     // error's notice would give, tells the sysop nothing.
     notices_.add(file.hostPath,

@@ -1,5 +1,5 @@
 // The one place where a host errno becomes one of the program's error
-// numbers.  Each kind of operation has its own table, because the same
+// numbers, from what Errno makes of it.  Each kind of operation has its own table, because the same
 // errno means different things to them: ENOSPC is 67 "Too many files" when
 // a file is created but 61 "Disk full" when it is written.
 #pragma once

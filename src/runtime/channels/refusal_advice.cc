@@ -1,9 +1,9 @@
 #include "runtime/channels/refusal_advice.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
+#include "runtime/base/host_errno.h"
 #include "runtime/channels/channels.h"
 
 namespace tagsmith {
@@ -90,7 +90,9 @@ std::string missingRightAdvice(HostFileSystem& fs, const std::string& hostPath) 
 }
 
 void Channels::explainRefusal(ErrorContext& context) {
-  if (context.errnoValue != EACCES || context.hostPath.empty() || !context.advice.empty()) return;
+  if (!Errno(context.errnoValue).accessDenied() || context.hostPath.empty() ||
+      !context.advice.empty())
+    return;
   context.advice = missingRightAdvice(fs_, context.hostPath);
 }
 

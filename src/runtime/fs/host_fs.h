@@ -43,8 +43,10 @@ struct HostFailure {
 // What a host call gives: its value, or the errno it failed with.
 template <typename Value>
 struct [[nodiscard]] HostResult {
+  // Implicit, so that a host call returns its value or its failure as it is.
   HostResult(Value given) : value(std::move(given)) {}  // NOLINT(google-explicit-constructor)
-  HostResult(HostFailure failure) : errnoValue(failure.errnoValue) {}  // NOLINT
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  HostResult(HostFailure failure) : errnoValue(failure.errnoValue) {}
   bool ok() const { return errnoValue == 0; }
 
   Value value{};
@@ -55,7 +57,9 @@ struct [[nodiscard]] HostResult {
 template <>
 struct [[nodiscard]] HostResult<void> {
   HostResult() = default;
-  HostResult(HostFailure failure) : errnoValue(failure.errnoValue) {}  // NOLINT
+  // Implicit, as above.
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  HostResult(HostFailure failure) : errnoValue(failure.errnoValue) {}
   bool ok() const { return errnoValue == 0; }
 
   int errnoValue = 0;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "runtime/base/ascii.h"
 #include "runtime/base/run_error.h"
 
 namespace tagsmith {
@@ -10,10 +11,6 @@ namespace {
 constexpr std::size_t maxFullName = 128;
 constexpr int maxNamePart = 8;
 constexpr int maxExtension = 3;
-
-char upperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool isSeparator(char c) {
   return c == '\\' || c == '/';
@@ -43,15 +40,15 @@ bool appendShortened(std::string_view component, std::string& out) {
       dotSeen = true;
       out += '.';
     } else if (!dotSeen && namePart < maxNamePart) {
-      out += upperAscii(c);
+      out += asciiUpper(c);
       ++namePart;
     } else if (!dotSeen) {
       dotSeen = true;
       out += '.';
-      out += upperAscii(c);
+      out += asciiUpper(c);
       extension = 1;
     } else if (extension < maxExtension) {
-      out += upperAscii(c);
+      out += asciiUpper(c);
       ++extension;
     }
   }
@@ -71,7 +68,7 @@ ResolvedName resolveFileName(std::string_view name, const DriveTable& drives) {
   std::size_t at = 0;
   char drive = drives.currentDrive;
   if (name.size() >= 2 && name[1] == ':') {
-    drive = upperAscii(name[0]);
+    drive = asciiUpper(name[0]);
     at = 2;
   }
   // The name as given: it has no full name yet.
@@ -138,7 +135,7 @@ bool isDeviceName(std::string_view name) {
                                                  "LPT1", "LPT2", "LPT3", "PIPE"};
   if (name.size() < 5 || name[4] != ':') return false;
   std::string head;
-  for (const char c : name.substr(0, 4)) head += upperAscii(c);
+  for (const char c : name.substr(0, 4)) head += asciiUpper(c);
   for (const std::string_view device : devices) {
     if (head == device) return true;
   }
@@ -177,7 +174,7 @@ char dosInitial(std::string_view hostName) {
     if (c == ' ' || isRefused(c) || isSeparator(c) || isWildcard(c)) continue;
     if (c == '.' && i != lastDot) continue;
     // The extension's dot first means no name is left.
-    return c == '.' ? 0 : upperAscii(c);
+    return c == '.' ? 0 : asciiUpper(c);
   }
   return 0;
 }

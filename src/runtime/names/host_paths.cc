@@ -7,24 +7,12 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/base/ascii.h"
+#include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
 
 namespace tagsmith {
 namespace {
-
-std::string withCase(std::string_view text, char from, char to) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= from && c <= static_cast<char>(from + 25)) c = static_cast<char>(c - from + to);
-  }
-  return out;
-}
-std::string upperAscii(std::string_view text) {
-  return withCase(text, 'a', 'A');
-}
-std::string lowerAscii(std::string_view text) {
-  return withCase(text, 'A', 'a');
-}
 
 std::string joinHost(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -41,7 +29,7 @@ bool hasWildcard(std::string_view name) {
 // dots and the characters DOS refuses left out.
 std::string tailLetters(std::string_view text) {
   std::string out;
-  for (const char c : upperAscii(text)) {
+  for (const char c : asciiUpper(text)) {
     const bool refused = static_cast<unsigned char>(c) < 0x20 ||
                          std::string_view("\"+,:;<=>[]|*?\\/ .").find(c) != std::string_view::npos;
     if (!refused) out += c;
@@ -89,15 +77,6 @@ struct Found {
   std::vector<std::string> candidates;  // the host paths, when several answer
 };
 
-bool equalCaseBlind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 // What a listing keeps of a directory: only the entries that answer to
 // the component, however large the directory is.
 Found pickOne(std::vector<HostEntry>& answers, const std::string& directory) {
@@ -125,7 +104,7 @@ Found searchEntry(HostFileSystem& fs, const std::string& directory,
   std::vector<HostEntry> caseBlind;
   std::vector<HostEntry> shortForm;
   const HostResult<void> listed = fs.list(directory, [&](std::string_view name, HostKind kind) {
-    if (equalCaseBlind(name, component.spelling)) {
+    if (equalsIgnoringAsciiCase(name, component.spelling)) {
       caseBlind.push_back({std::string(name), kind});
     } else if (caseBlind.empty() &&
                ((dosInitial(name) == initial && dosComponent(name) == component.dos) ||
@@ -160,13 +139,13 @@ struct Look {
 // same, of no kind a lookup takes, as a listing tells it.
 Look lookAt(HostFileSystem& fs, const std::string& path) {
   const HostResult<HostStatus> entry = fs.linkStatus(path);
-  if (!entry.ok()) return {entry.errnoValue == ENOENT, false, HostKind::missing, 0, 0};
+  if (!entry.ok()) return {Errno(entry.errnoValue).missing(), false, HostKind::missing, 0, 0};
   if (entry.value.kind != HostKind::link) {
     return {true, true, entry.value.kind, entry.value.device, entry.value.inode};
   }
   const HostResult<HostStatus> target = fs.status(path);
   if (target.ok()) return {true, true, target.value.kind, target.value.device, target.value.inode};
-  if (target.errnoValue != ENOENT) return {false, false, HostKind::missing, 0, 0};
+  if (!Errno(target.errnoValue).missing()) return {false, false, HostKind::missing, 0, 0};
   return {true, true, HostKind::other, entry.value.device, entry.value.inode};
 }
 
@@ -187,9 +166,9 @@ Found findEntry(HostFileSystem& fs, const std::string& directory, const NameComp
     if (given.there) return {0, HostEntry{spelling, given.kind}, {}};
   }
   std::vector<std::string> others;
-  if (std::string upper = upperAscii(spelling); upper != spelling) others.push_back(upper);
-  if (std::string lower = lowerAscii(spelling);
-      lower != spelling && lower != upperAscii(spelling)) {
+  if (std::string upper = asciiUpper(spelling); upper != spelling) others.push_back(upper);
+  if (std::string lower = asciiLower(spelling);
+      lower != spelling && lower != asciiUpper(spelling)) {
     others.push_back(lower);
   }
   std::vector<std::pair<std::string, Look>> answers;
@@ -227,10 +206,11 @@ std::optional<std::string> spelledPath(const std::string& root,
 }
 
 // The errno of a directory that is there and cannot be read, which leaves
-// the answer open; 0 for one that is not there (ENOENT, ENOTDIR), which
-// means a path not found.
+// the answer open; 0 for one that is not there, which means a path not
+// found.
 int unreadableDirectory(int errnoValue) {
-  return errnoValue == ENOENT || errnoValue == ENOTDIR ? 0 : errnoValue;
+  const Errno error(errnoValue);
+  return error.missing() || error.notADirectory() ? 0 : errnoValue;
 }
 
 // DOS matches a wildcard name field by field, the name part padded to eight
@@ -364,7 +344,7 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
     location.exists = true;
     location.kind = found.entry->kind;
   } else {
-    location.path = joinHost(location.directory, lowerAscii(last.spelling));
+    location.path = joinHost(location.directory, asciiLower(last.spelling));
   }
   return location;
 }

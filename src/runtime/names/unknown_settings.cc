@@ -1,9 +1,10 @@
 #include "runtime/names/unknown_settings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <vector>
+
+#include "runtime/base/ascii.h"
 
 namespace tagsmith {
 namespace {
@@ -14,10 +15,6 @@ constexpr std::string_view drivePrefix = "TAGSMITH_DRIVE_";
 bool isDriveSetting(std::string_view name) {
   return name.size() == drivePrefix.size() + 1 && name.starts_with(drivePrefix) &&
          name.back() >= 'A' && name.back() <= 'Z';
-}
-
-char upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
 // Edits from one name to the other; a change of case alone counts as a
@@ -32,7 +29,7 @@ int distance(std::string_view from, std::string_view to) {
     for (std::size_t j = 1; j <= to.size(); ++j) {
       const char a = from[i - 1];
       const char b = to[j - 1];
-      const int change = a == b ? 0 : upper(a) == upper(b) ? 1 : 10;
+      const int change = a == b ? 0 : asciiUpper(a) == asciiUpper(b) ? 1 : 10;
       current[j] = std::min({previous[j] + 10, current[j - 1] + 10, previous[j - 1] + change});
     }
     std::swap(previous, current);

@@ -4,9 +4,7 @@
 // runs in a child, on a pseudo-terminal where it needs one.
 #include "runtime/terminal/end_signals.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 
 #include "runtime/terminal/terminal_display.h"
 #include "runtime/terminal/terminal_keyboard.h"
+#include "testing/pty.h"
 
 namespace tagsmith {
 namespace {
@@ -27,81 +26,47 @@ struct Ending {
   int endedBy;
 };
 
-std::string drain(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-  std::string all;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-    all.append(buffer, static_cast<std::size_t>(got));
-  return all;
-}
-
 TEST(EndSignalsTest, TheTerminalIsGivenBackBeforeTheSignalEndsTheProgram) {
   const std::vector<Ending> cases = {
       {0, SIGTERM, SIGTERM}, {0, SIGHUP, SIGHUP}, {0, SIGINT, SIGINT}, {SIGHUP, SIGHUP, SIGTERM}};
   for (const Ending& ending : cases) {
     SCOPED_TRACE(ending.sent);
-    int master = -1;
-    int slave = -1;
-    winsize size{25, 80, 0, 0};
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-    termios before{};
-    ::tcgetattr(slave, &before);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const Pty pty;
+    const termios before = pty.mode();
+    const ForkedChild child([&](const ForkedChild& self) {
       if (ending.ignoredAtStart != 0) ::signal(ending.ignoredAtStart, SIG_IGN);
       EndSignals signals;
-      TerminalDisplay display(slave, GlyphSet::utf8);
-      TerminalKeyboard keyboard(slave);
-      if (::write(ready[1], "r", 1) != 1) ::_exit(2);
+      TerminalDisplay display(pty.slave(), GlyphSet::utf8);
+      TerminalKeyboard keyboard(pty.slave());
+      self.ready();
       for (;;) ::pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::kill(child, ending.sent);
-    if (ending.ignoredAtStart != 0) ::kill(child, SIGTERM);
+    });
+    ASSERT_TRUE(child.waitReady());
+    ::kill(child.pid(), ending.sent);
+    if (ending.ignoredAtStart != 0) ::kill(child.pid(), SIGTERM);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::waitpid(child.pid(), &status, 0), child.pid());
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), ending.endedBy);
 
-    termios after{};
-    ::tcgetattr(slave, &after);
+    const termios after = pty.mode();
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
-    const std::string shown = drain(master);
-    EXPECT_EQ(shown, std::string("\x1b[?25l") + EndSignals::displayReset);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ::close(master);
-    ::close(slave);
+    EXPECT_EQ(pty.drain(), std::string("\x1b[?25l") + EndSignals::displayReset);
   }
 }
 
 TEST(EndSignalsTest, AStopGivesTheTerminalBackAndTheContinuedProgramTakesItAgainAndRedraws) {
-  int master = -1;
-  int slave = -1;
-  winsize size{25, 80, 0, 0};
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  termios before{};
-  ::tcgetattr(slave, &before);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const Pty pty;
+  const termios before = pty.mode();
+  const ForkedChild child([&](const ForkedChild& self) {
     // Linux discards a stop sent to an orphaned process group, and the test
     // runner may leave ours one (its parents all in another session); a
     // group of its own has the test's process as a parent in the session.
     if (::setpgid(0, 0) != 0) ::_exit(2);
     EndSignals signals;
-    TerminalDisplay display(slave, GlyphSet::utf8);
-    TerminalKeyboard keyboard(slave);
+    TerminalDisplay display(pty.slave(), GlyphSet::utf8);
+    TerminalKeyboard keyboard(pty.slave());
     ConsoleState state(ConsoleOutput::screen);
     state.print("Still here", true);
     display.show(state, ScreenChanges{});
@@ -114,45 +79,37 @@ TEST(EndSignalsTest, AStopGivesTheTerminalBackAndTheContinuedProgramTakesItAgain
     sigset_t during;
     ::sigprocmask(SIG_BLOCK, &continueSignal, &during);
     sigdelset(&during, SIGCONT);
-    if (::write(ready[1], "r", 1) != 1) ::_exit(2);
+    self.ready();
     for (;;) {
       ::sigsuspend(&during);
       display.show(state, ScreenChanges{});
       display.flush();
-      if (::write(ready[1], "s", 1) != 1) ::_exit(2);
+      self.ready();
     }
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  drain(master);
+  });
+  ASSERT_TRUE(child.waitReady());
+  (void)pty.drain();
 
-  ::kill(child, SIGTSTP);
+  ::kill(child.pid(), SIGTSTP);
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_EQ(::waitpid(child.pid(), &status, WUNTRACED), child.pid());
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
-  termios stopped{};
-  ::tcgetattr(slave, &stopped);
+  const termios stopped = pty.mode();
   EXPECT_EQ(stopped.c_lflag, before.c_lflag);
   EXPECT_EQ(stopped.c_iflag, before.c_iflag);
-  EXPECT_EQ(drain(master), EndSignals::displayReset);
+  EXPECT_EQ(pty.drain(), EndSignals::displayReset);
 
-  ::kill(child, SIGCONT);
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  termios again{};
-  ::tcgetattr(slave, &again);
-  EXPECT_EQ(again.c_lflag & (ICANON | ECHO), 0U);
+  ::kill(child.pid(), SIGCONT);
+  ASSERT_TRUE(child.waitReady());
+  EXPECT_EQ(pty.mode().c_lflag & (ICANON | ECHO), 0U);
   // Nothing changed in the model, yet all of it is drawn again.
-  const std::string redrawn = drain(master);
+  const std::string redrawn = pty.drain();
   EXPECT_EQ(redrawn.rfind(EndSignals::hideCursor, 0), 0U) << redrawn;
   EXPECT_NE(redrawn.find("Still here"), std::string::npos) << redrawn;
 
-  ::kill(child, SIGKILL);
-  ::waitpid(child, &status, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ::close(master);
-  ::close(slave);
+  ::kill(child.pid(), SIGKILL);
+  ::waitpid(child.pid(), &status, 0);
 }
 
 // The child reports through its exit status: 0 when both writes failed

@@ -2,14 +2,14 @@
 // /dev/null and a terminal (a pseudo-terminal made for the test).
 #include "runtime/terminal/terminal_keyboard.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+
+#include "testing/pty.h"
 
 namespace tagsmith {
 namespace {
@@ -87,21 +87,10 @@ TEST(TerminalKeyboardTest, AnInputThatCannotTellLetsTheWaitRunOut) {
 }
 
 struct PtyTest : ::testing::Test {
-  int master = -1;
-  int slave = -1;
-  void SetUp() override {
-    winsize size{25, 80, 0, 0};
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  }
-  void TearDown() override {
-    ::close(master);
-    ::close(slave);
-  }
-  termios mode() const {
-    termios now{};
-    ::tcgetattr(slave, &now);
-    return now;
-  }
+  const Pty pty;
+  const int master = pty.master();
+  const int slave = pty.slave();
+  termios mode() const { return pty.mode(); }
 };
 
 TEST_F(PtyTest, ATerminalIsRawForTheRunAndGivenBackWithItsTypeAhead) {

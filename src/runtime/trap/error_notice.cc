@@ -1,10 +1,9 @@
 #include "runtime/trap/error_notice.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "runtime/base/error_texts.h"
+#include "runtime/base/host_errno.h"
 
 namespace tagsmith {
 namespace {
@@ -13,8 +12,8 @@ namespace {
 // none.  A full disk reads the same whichever way it was found.
 std::string reasonOf(const RunError& error) {
   const int errnoValue = error.context.errnoValue;
-  if (errnoValue != 0) return std::strerror(errnoValue);
-  if (error.number == ErrorNumber::diskFull) return std::strerror(ENOSPC);
+  if (errnoValue != 0) return Errno(errnoValue).words();
+  if (error.number == ErrorNumber::diskFull) return Errno::noSpaceLeft().words();
   return std::string(errorText(error.number));
 }
 
@@ -35,7 +34,7 @@ std::string whatToDo(const RunError& error) {
              context.hostPath.substr(slash + 1);
     }
   }
-  if (context.errnoValue == EPERM) return " (immutable or append-only? lsattr tells)";
+  if (Errno(context.errnoValue).notPermitted()) return " (immutable or append-only? lsattr tells)";
   return "";
 }
 
