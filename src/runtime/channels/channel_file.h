@@ -97,8 +97,7 @@ struct Channels::TextFile {
   // uses it too, to cut at an end-of-file mark that has bytes behind it.
   bool cutPending;
   // Input: the digest of every byte read from the file's start, kept once
-  // the channel is watched (watchForChanges), until it reads from
-  // elsewhere.
+  // the channel is watched (watchForChanges).
   std::optional<ReadDigest> digest;
   // Input: other writers are held off the file (holdOffWriters), until
   // they are let in.

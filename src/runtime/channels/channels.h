@@ -111,9 +111,6 @@ class Channels {
   // Input: the offset in the file of the next byte a read takes.  52 for a
   // free channel, 54 for an output one.
   std::int64_t readOffset(int channel);
-  // Input: reads on from `offset` of the file, as though what lies before
-  // it had been read.  52 for a free channel, 54 for an output one.
-  void readFrom(int channel, std::int64_t offset);
   // Input: keeps other processes from writing the channel's file, so that
   // once it is deleted nothing can reach it unseen: waits while another
   // open of it may write, up to `patience`, then holds every new open for
@@ -201,19 +198,6 @@ class Channels {
   // every failure raises 75 instead (55 when the file is open).  A file
   // that is gone already is no failure.
   void dropFile(const Text& name);
-  // Writes a file's bytes again where they lie and syncs them.  After a
-  // failed sync the host counts the data as written though the disk may
-  // not hold it, and a later sync writes nothing; a run that takes over a
-  // file an interrupted run wrote cannot know, so it makes the bytes due
-  // again this way.  A power cut meanwhile leaves the same bytes or older
-  // ones.  53 for a missing file, 55 for one that is open, 70 or 75 when it
-  // cannot be read or written, 61 for a full disk, 57 for a failed sync.
-  void resyncFile(const Text& name);
-  // Cuts a file back to the end of its last complete line, so that lines
-  // appended next do not join a line a power cut left torn.  53 for a
-  // missing file, 55 for one that is open, 75 when it cannot be cut.
-  void dropPartialLastLine(const Text& name);
-
   bool isOpen(int channel) const;
 
   // What the entry under a name is, a symbolic link not followed; kind
@@ -231,7 +215,7 @@ class Channels {
   // or deletes is the one the channel read.
   void markBeingReplaced(int channel);
   // Input, just opened: from now on the channel keeps a digest of what it
-  // reads, until it is told to read from elsewhere (readFrom).
+  // reads.
   void watchForChanges(int channel);
   // Input, watched: how much the channel has read from the file's start,
   // and the digest of it; nothing for a channel not watched.

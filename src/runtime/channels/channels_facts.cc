@@ -13,6 +13,23 @@
 namespace tagsmith {
 namespace {
 
+// A file opened outside any channel, closed on every way out.
+class OpenedFile {
+ public:
+  OpenedFile(HostFileSystem& fs, HostHandle handle) : fs_(fs), handle_(handle) {}
+  ~OpenedFile() {
+    if (handle_.valid()) (void)fs_.close(handle_);
+  }
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+  HostHandle get() const { return handle_; }
+  [[nodiscard]] HostResult<void> close() { return fs_.close(std::exchange(handle_, HostHandle())); }
+
+ private:
+  HostFileSystem& fs_;
+  HostHandle handle_;
+};
+
 FileIdentity identityFrom(const HostStatus& status) {
   FileIdentity identity;
   identity.kind = status.kind;
@@ -114,20 +131,14 @@ std::int64_t Channels::carryBytes(int channel, std::int64_t from, const Text& ta
   if (!opened.ok()) {
     fail(openErrorNumber(opened.errnoValue, ChannelMode::append, false), opened.errnoValue);
   }
-  struct Closer {
-    HostFileSystem& fs;
-    HostHandle handle;
-    ~Closer() {
-      if (handle.valid()) (void)fs.close(handle);
-    }
-  } file{fs_, opened.value};
-  const HostResult<std::int64_t> size = fs_.size(file.handle);
+  OpenedFile file(fs_, opened.value);
+  const HostResult<std::int64_t> size = fs_.size(file.get());
   if (!size.ok()) fail(readErrorNumber(size.errnoValue), size.errnoValue);
   // Shorter than the length it was known to have: the file is not the one
   // the carrying was planned on.
   if (size.value < targetLength) fail(ErrorNumber::pathFileAccessError, 0);
   if (size.value > targetLength) {
-    const HostResult<void> cut = fs_.truncate(file.handle, targetLength);
+    const HostResult<void> cut = fs_.truncate(file.get(), targetLength);
     if (!cut.ok()) fail(writeErrorNumber(cut.errnoValue), cut.errnoValue);
   }
   const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize_);
@@ -137,15 +148,15 @@ std::int64_t Channels::carryBytes(int channel, std::int64_t from, const Text& ta
     const HostResult<std::size_t> read = fs_.readAt(source.handle, at, block.get(), blockSize_);
     if (!read.ok()) raiseError(readErrorNumber(read.errnoValue), source.context(read.errnoValue));
     if (read.value == 0) break;
-    const HostResult<std::size_t> written = fs_.writeAt(file.handle, to, block.get(), read.value);
+    const HostResult<std::size_t> written = fs_.writeAt(file.get(), to, block.get(), read.value);
     if (!written.ok()) fail(writeErrorNumber(written.errnoValue), written.errnoValue);
     if (written.value < read.value) fail(ErrorNumber::diskFull, 0);
     at += static_cast<std::int64_t>(read.value);
     to += static_cast<std::int64_t>(read.value);
   }
-  const HostResult<void> synced = fs_.sync(file.handle);
+  const HostResult<void> synced = fs_.sync(file.get());
   if (!synced.ok()) fail(ErrorNumber::deviceIoError, synced.errnoValue);
-  const HostResult<void> closed = fs_.close(std::exchange(file.handle, HostHandle()));
+  const HostResult<void> closed = file.close();
   if (!closed.ok()) fail(writeErrorNumber(closed.errnoValue), closed.errnoValue);
   return at;
 }

@@ -104,16 +104,6 @@ std::int64_t Channels::readOffset(int channel) {
   return file.position - static_cast<std::int64_t>(file.end - file.begin);
 }
 
-void Channels::readFrom(int channel, std::int64_t offset) {
-  TextFile& file = inputFile(channel);
-  file.position = offset;
-  file.digest.reset();
-  file.begin = 0;
-  file.end = 0;
-  file.exhausted = false;
-  file.dataBeyond = -1;
-}
-
 void Channels::readLine(int channel, Text& variable) {
   (void)collectLine(channel, variable, false);
 }

@@ -88,56 +88,5 @@ TEST_F(ChannelsTest, DropFileNeverReportsAFailureAsAMissingFile) {
   EXPECT_EQ(errorOf([&] { channels.dropFile("tgs.*"); }), ErrorNumber::badFileName);
 }
 
-// A run that met a failed sync left lines the host counts as written; the
-// next run's own sync would not save them, the rewrite does.
-TEST_F(ChannelsTest, ResyncFileSavesBytesWhoseSyncFailed) {
-  channels.openForOutput("tgs.log", 2);
-  const Text line = Text::fromBytes(std::string(700, 'x'));
-  channels.writeLine(2, line);
-  fs.failCall(FsOp::sync, 1, EIO);
-  ASSERT_EQ(errorOf([&] { channels.syncChannel(2); }), ErrorNumber::deviceIoError);
-  channels.closeChannel(2);
-  channels.syncDirectoryOf("tgs.log");
-  channels.openForAppend("tgs.log", 2);
-  channels.syncChannel(2);
-  channels.closeChannel(2);
-
-  channels.resyncFile("tgs.log");
-  fs.powerCut(CutPolicy{});
-  EXPECT_EQ(bytesOf("/c/bbs/tgs.log"), std::string(700, 'x') + "\r\n");
-}
-
-TEST_P(ChannelBlockTest, ResyncFileRaisesWhatTheDiskSays) {
-  const struct {
-    const char* what;
-    std::function<void()> arrange;
-    std::optional<ErrorNumber> number;
-  } cases[] = {
-      {"a read that fails", [&] { fs.failCall(FsOp::readAt, 2, EIO); },
-       ErrorNumber::pathFileAccessError},
-      {"a full disk", [&] { fs.failCall(FsOp::writeAt, 1, ENOSPC); }, ErrorNumber::diskFull},
-      {"a short write", [&] { fs.shortWrite(2, 10); }, ErrorNumber::diskFull},
-      {"a failed sync", [&] { fs.failCall(FsOp::sync, 1, EIO); }, ErrorNumber::deviceIoError},
-      {"an open that fails", [&] { fs.failCall(FsOp::open, 1, EIO); },
-       ErrorNumber::pathFileAccessError},
-      {"a file open on a channel", [&] { blocked.openForInput("tgs.log", 1); },
-       ErrorNumber::fileAlreadyOpen},
-      {"no file",
-       [&] {
-         fs.putFile("/c/bbs/tgs.log", "");
-         blocked.dropFile("tgs.log");
-       },
-       ErrorNumber::fileNotFound},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs.putFile("/c/bbs/tgs.log", std::string(3 * block, 'y'));
-    c.arrange();
-    EXPECT_EQ(errorOf([&] { blocked.resyncFile("tgs.log"); }), c.number);
-    blocked.closeAllChannels();
-    EXPECT_EQ(fs.openHandles(), 0);
-  }
-}
-
 }  // namespace
 }  // namespace tagsmith
