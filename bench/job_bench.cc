@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "job/file_list_line.h"
-#include "job/parse_upload_line.h"
+#include "job/list/file_list_line.h"
+#include "job/pass/parse_upload_line.h"
 #include "testing/direct_statements.h"
 
 namespace tagsmith {

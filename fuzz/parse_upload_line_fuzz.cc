@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "job/parse_upload_line.h"
+#include "job/pass/parse_upload_line.h"
 #include "runtime/base/run_error.h"
 #include "testing/direct_statements.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "job/command_line.h"
+#include "job/command/command_line.h"
 #include "job/program.h"
 #include "runtime/base/host_errno.h"
 #include "runtime/base/notices.h"

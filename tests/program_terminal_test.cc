@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "job/screen_texts.h"
+#include "job/screens/screen_texts.h"
 #include "program_runner.h"
 #include "tmux_session.h"
 

@@ -10,9 +10,9 @@
 
 #include <optional>
 
-#include "job/pending_rename.h"
+#include "job/pass/pending_rename.h"
+#include "job/pass/upload_record.h"
 #include "job/run_events.h"
-#include "job/upload_record.h"
 #include "runtime/base/notices.h"
 #include "runtime/base/statements.h"
 #include "runtime/base/text.h"

@@ -1,7 +1,7 @@
 #include "job/program.h"
 
 #include "job/job.h"
-#include "job/run_job.h"
+#include "job/pass/run_job.h"
 #include "runtime/channels/channels.h"
 #include "runtime/console/console.h"
 #include "runtime/console/unattended_keyboard.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "job/upload_record.h"
+#include "job/pass/upload_record.h"
 #include "runtime/channels/channels.h"
 #include "runtime/console/clock.h"
 

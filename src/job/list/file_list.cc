@@ -1,0 +1,248 @@
+#include "job/list/file_list.h"
+
+#include <cstdint>
+#include <string>
+
+#include "job/list/file_list_line.h"
+#include "job/list/file_list_recovery.h"
+#include "job/list/shared_names.h"
+#include "job/recovery/run_record.h"
+#include "job/screens/print_in_colour.h"
+#include "job/vocabulary.h"
+
+namespace tagsmith {
+
+namespace {
+
+Text oldListOf(const Job& job) {
+  return job.record.directory + fileName::fileList;
+}
+Text newListOf(const Job& job) {
+  return job.record.directory + fileName::newFileList;
+}
+Text recordOf(const Job& job) {
+  return job.record.directory + fileName::listRecord;
+}
+
+// A list copied this often while other processes changed it under the
+// copy is left as it is: the board appends an entry once per upload, so
+// only a process that keeps rewriting the list gets here.
+constexpr int mostCopies = 3;
+
+// A line longer than a text can hold is no entry of any upload: it goes to
+// the new list part by part, exactly as read.
+void copyOverlongLine(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  do {
+    run.statement([&] { channels.writeText(channel::newFileList, job.fileListLine); });
+    run.statement([&] {
+      job.fileListLineWhole = channels.readLinePart(channel::fileList, job.fileListLine);
+    });
+  } while (run.condition([&] { return !job.fileListLineWhole; }));
+  run.statement([&] { channels.writeLine(channel::newFileList, job.fileListLine); });
+}
+
+// A list without an entry of the upload stays exactly as it was: even a
+// copy with no line tagged would change its line ends.  The screen reads as
+// for any upload; the sysop is told once the screen is given back.
+void keepFileList(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  printInColour(job, colour::lightGreen, "    Writing a new files.bbs");
+  run.statement([&] { channels.closeChannel(channel::fileList); });
+  run.statement([&] { channels.dropFile(newListOf(job)); });
+  // A new list left beside the old one would outlast the run.
+  run.statement([&] { channels.syncDirectoryOf(newListOf(job)); });
+  run.statement([&] {
+    job.notices.add(channels.hostPathOf(oldListOf(job)),
+                    "no entry for " + std::string(job.record.fileName.bytes()));
+  });
+  run.statement([&] { job.events.listWithoutEntry(job.record); });
+}
+
+// Copies the rest of the old list into the new one,
+// tagging the upload's entries.
+void copyLines(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  const UploadRecord& record = job.record;
+  while (run.condition([&] { return !channels.atEndOfFile(channel::fileList); })) {
+    // Lines that cannot be the upload's entry go across as they lie in the
+    // block; the first one that may be, and the ones at a block's edge,
+    // are read and written one by one, so that every read and write of the
+    // disk still happens, and fails, where it did.
+    if (!run.condition([&] {
+          return channels.passLines(channel::fileList, channel::newFileList,
+                                    record.fileName.bytes());
+        })) {
+      continue;
+    }
+    run.statement([&] {
+      job.fileListLineWhole = channels.readLinePart(channel::fileList, job.fileListLine);
+      // The new list ends its lines as the old one does, so a list kept by
+      // the board's Linux build stays LF-only.
+      channels.setLineEnd(channel::newFileList, channels.lineEndOf(channel::fileList));
+    });
+    if (run.condition([&] { return !job.fileListLineWhole; })) {
+      copyOverlongLine(job);
+    } else if (run.condition([&] { return namesFile(job.fileListLine, record.fileName); })) {
+      run.statement([&] {
+        channels.writeLine(channel::newFileList, taggedLine(job.fileListLine, record));
+        job.replacement.entryFound = true;
+      });
+    } else {
+      run.statement([&] { channels.writeLine(channel::newFileList, job.fileListLine); });
+    }
+  }
+}
+
+// Opens the old list and makes the new one, the board's as the old one
+// is, before its first sync.  Other writers are held off the old list for
+// the whole copy: the board's entry waits the few milliseconds the copy
+// takes, and nothing else can write over the list while it is read.
+void beginCopy(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
+  if (run.condition([&] { return channels.isOpen(channel::fileList); })) {
+    run.statement([&] {
+      job.replacement.writersHeld = channels.holdOffWriters(channel::fileList, writers::patience);
+      job.replacement.oldList = channels.identityOfOpen(channel::fileList);
+      channels.watchForChanges(channel::fileList);
+      channels.markBeingReplaced(channel::fileList);
+    });
+  }
+}
+
+void makeNewList(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  run.statement([&] {
+    channels.openForOutput(newListOf(job), channel::newFileList);
+    job.replacement.newListMade = true;
+  });
+  run.statement([&] { channels.keepAttributesOf(channel::newFileList, oldListOf(job)); });
+  run.statement([&] { job.replacement.entryFound = false; });
+  copyLines(job);
+  run.statement([&] { channels.syncChannel(channel::newFileList); });
+}
+
+// Whether another process changed the list under the copy: put another
+// file under its name (an editor that saves by renaming), or wrote over
+// what the copy read.  Writers waiting for the copy to end are let in
+// first, and held off again once they are done.  An append that leaves
+// what was read as it was is no change: the replacement carries it.
+bool listChangedUnderCopy(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (run.condition([&] {
+        return job.replacement.writersHeld && channels.writerWaiting(channel::fileList);
+      })) {
+    run.statement([&] { channels.letWritersIn(channel::fileList); });
+    run.statement([&] {
+      job.replacement.writersHeld = channels.holdOffWriters(channel::fileList, writers::patience);
+    });
+  }
+  return run.condition([&] {
+    return !channels.identityOf(oldListOf(job)).isFile(job.replacement.oldList.inode) ||
+           (!channels.identityOfOpen(channel::fileList).unchangedSince(job.replacement.oldList) &&
+            !channels.stillBeginsAsRead(channel::fileList));
+  });
+}
+
+}  // namespace
+
+void copyFileList(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  // A list that is a link (boards share one list between areas that way)
+  // is replaced where it lies, so the areas keep sharing it; the new list
+  // and the record of its replacement lie there too.
+  run.statement([&] {
+    channels.replaceAtLinkEnd(oldListOf(job), {newListOf(job), recordOf(job)});
+  });
+  // Nodes with logs of their own share upload directories, and areas share
+  // lists through links: a list is copied and replaced by one run at a
+  // time, the others waiting.  The lock is on the directory the list is
+  // replaced in, where its link leads when it is one, and held for the
+  // line's span (ListLockScope).
+  run.statement([&] {
+    (void)channels.lockDirectoryOf(oldListOf(job), true);
+    job.replacement.locked = true;
+  });
+  recoverNewList(job);
+  beginCopy(job);
+  run.statement([&] { job.console.printLine("    looking..."); });
+  makeNewList(job);
+  while (run.condition([&] { return channels.isOpen(channel::fileList); })) {
+    if (!listChangedUnderCopy(job)) {
+      // What a writer appended meanwhile (the board logging an upload's
+      // entry) is copied, and tagged, like the rest of the list.
+      if (!run.condition([&] { return channels.hasGrown(channel::fileList); })) break;
+      copyLines(job);
+      run.statement([&] { channels.syncChannel(channel::newFileList); });
+      continue;
+    }
+    run.statement([&] {
+      if (++job.replacement.copies == mostCopies) {
+        job.notices.add(channels.hostPathOf(oldListOf(job)),
+                        "another process kept changing it while it was copied; left as it is");
+        raiseError(ErrorNumber::permissionDenied);
+      }
+    });
+    run.statement([&] { channels.closeChannel(channel::newFileList); });
+    run.statement([&] { channels.closeChannel(channel::fileList); });
+    beginCopy(job);
+    makeNewList(job);
+  }
+  // The old list stays open for the replacement: the file it deletes is
+  // the one the copy read, and what a writer appends to it until then is
+  // read on from where the copy stopped.
+  run.statement(
+      [&] { job.replacement.newList = channels.identityOfOpen(channel::newFileList).inode; });
+  run.statement([&] { channels.closeChannel(channel::newFileList); });
+}
+
+void replaceFileList(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  printInColour(job, colour::lightRed, "    Creating a new files.bbs...");
+  if (!job.replacement.entryFound) {
+    keepFileList(job);
+    return;
+  }
+  tellOtherNamesOfList(job);
+  // The next run must know the new list for finished work if this one is
+  // cut short once the old list may be gone: the record says which file
+  // the new list is and which the old one was.  One directory sync makes
+  // the new list's name and the record's durable before the deletion.
+  RunRecord entry(recordKind::list);
+  run.statement([&] {
+    entry.set("new", job.replacement.newList);
+    entry.set("old", job.replacement.oldList.inode);
+    entry.set("oldsize", job.replacement.oldList.size);
+    entry.set("oldchange", job.replacement.oldList.changeTime);
+    const ReadSummary read = channels.readSummary(channel::fileList).value_or(ReadSummary{});
+    entry.set("readlength", read.length);
+    entry.set("readdigest", read.digest);
+  });
+  run.statement([&] { job.replacement.recorded = true; });
+  writeRecord(job, recordOf(job), entry);
+  run.statement([&] { channels.syncDirectoryOf(newListOf(job)); });
+  {
+    const PendingRenameScope renaming(job.pendingRename, PendingRename::fileList);
+    run.statement([&] { channels.renameFile(newListOf(job), oldListOf(job)); });
+  }
+  // The record goes with the same directory sync as the rename: whichever
+  // of the two a power cut keeps, the next run finds a state it knows.
+  // The rename must be on disk before anything else changes in the
+  // directory: a later change that reached the disk while the rename did
+  // not (a new list for the next upload) could take the list's place.
+  run.statement([&] { channels.closeChannel(channel::fileList); });
+  run.statement([&] { channels.dropFile(recordOf(job)); });
+  run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
+  run.statement([&] { job.events.uploadTagged(job.record); });
+}
+
+}  // namespace tagsmith
