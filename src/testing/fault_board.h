@@ -86,10 +86,11 @@ class BoardHandle {
   bool opened() const { return handle_.valid(); }
   bool written() const { return written_; }
   // Appends `line` and closes, the first time it is asked once opened.
-  void appendOnce(const std::string& line) {
+  void appendOnce(const std::string& line) { writeOnce(line + "\r\n"); }
+  // The same with bytes as they are: the rest of a line half written.
+  void writeOnce(const std::string& bytes) {
     if (written_ || !handle_.valid()) return;
     written_ = true;
-    const std::string bytes = line + "\r\n";
     (void)fs_.writeAt(handle_, fs_.size(handle_).value, bytes.data(), bytes.size());
     (void)fs_.sync(handle_);
     (void)fs_.close(handle_);

@@ -71,11 +71,9 @@ TEST(ListWritersTest, ALastLineWithoutItsLineEndIsReadWhenWritersAreDone) {
     JobHarness harness;
     harness.fs.putFile("/board/ul.log", crlfLines({ann}));
     harness.fs.putFile(list, c.list);
-    const HostHandle board = harness.fs.openOrCreate(list, HostAccess::write).value;
-    harness.fs.onWaitForWriters([&] {
-      (void)harness.fs.writeAt(board, harness.fs.size(board).value, c.rest.data(), c.rest.size());
-      (void)harness.fs.close(board);
-    });
+    BoardHandle board(harness.fs);
+    board.open(list);
+    harness.fs.onWaitForWriters([&] { board.writeOnce(c.rest); });
 
     const std::string output = harness.run();
 
