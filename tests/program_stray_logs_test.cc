@@ -83,6 +83,33 @@ TEST(ProgramStrayLogs, ALastLineWithoutALineEndIsHandledOnceNoWriterHasTheLogOpe
   EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/files.bbs", "tgs.old", "ul.log"}));
 }
 
+// On a file system that keeps no leases nothing tells whether the board
+// is still writing a last line without its line end: the pass leaves it,
+// and the rotation carries it with a line end, so the board's next line,
+// appended to the new log, stays a line of its own.  The next run handles
+// both.
+TEST(ProgramStrayLogs, WithoutLeasesALastLineWithoutALineEndKeepsTheNextLineApart) {
+  const std::string cy = "Cy UL D:\\FILES\\C.ZIP (30b), Dec-21-26 12:00:00";
+  Board board;
+  board.write("ul.log", crlf({old, ann}) + ben);
+  board.write("d/FILES/files.bbs",
+              crlf({"A.ZIP        First", "B.ZIP        Second", "C.ZIP        Third"}));
+  const Environment noLeases{{"TAGSMITH_DRIVE_C", board.root().string()},
+                             {"TAGSMITH_DRIVE_D", board.path("d").string()},
+                             {"LD_PRELOAD", TAGSMITH_NO_LOCKS_SHIM}};
+
+  ASSERT_EQ(runProgram(board, noLeases).exitStatus, 0);
+  EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann, ben}));
+  board.write("ul.log", board.read("ul.log") + crlf({cy}));
+  ASSERT_EQ(runProgram(board, noLeases).exitStatus, 0);
+
+  EXPECT_EQ(board.read("ul.log"), crlf({old, "*" + ann, "*" + ben, "*" + cy}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"),
+            crlf({"A.ZIP        [   0] Uploader: Ann on Dec-21-26 First",
+                  "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second",
+                  "C.ZIP        [   0] Uploader: Cy on Dec-21-26 Third"}));
+}
+
 // A temporary log that is neither the marked beginning of the upload log
 // nor the finished copy of a backup is no log of this program's: it is kept
 // under a name of its own and named on standard error, and the run goes on.

@@ -69,6 +69,35 @@ void settle(Job& job) {
   });
 }
 
+// Where writers cannot be held off, a last line without its line end was
+// left by the pass, since nothing tells whether the board is still
+// writing it, and is carried as far as it was written.  It gets its line
+// end in the new log: the board's next line is appended to that log, and
+// would else be joined to it.  A board that had not finished the line
+// writes the rest into the old log, where it cannot be told from a line of
+// its own, and the next run handles the line as it was carried.
+void endCarriedLine(Job& job) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  const LogRotation& settled = job.settled;
+  if (!run.condition([&] {
+        if (settled.oldRead <= job.rotation.oldRead) return false;
+        const std::string last = channels.peekBytes(oldLogChannel, settled.oldRead - 1, 1);
+        return last != "\r" && last != "\n";
+      })) {
+    return;
+  }
+  run.statement([&] {
+    channels.openForAppend(temporaryLog, channel::rotatedLog, channels.lineEndOf(oldLogChannel));
+  });
+  run.statement([&] { channels.writeLine(channel::rotatedLog, ""); });
+  run.statement([&] { channels.syncChannel(channel::rotatedLog); });
+  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
+  run.statement([&] {
+    job.settled.temporaryLength = channels.identityOf(temporaryLog, Presence::mayBeAbsent).size;
+  });
+}
+
 // What the last carrying settled becomes the record's starting point:
 // needed before a file the carrying reads from is deleted.
 void advance(Job& job) {
@@ -355,6 +384,7 @@ void rotateLogs(Job& job) {
   // record starts from them; a run cut short before it leaves a temporary
   // log that is still the marked beginning of the upload log.
   settle(job);
+  if (!oldLogHeld) endCarriedLine(job);
   advance(job);
   run.statement([&] { channels.renameFile(uploadLog, logBackup); });
   run.statement([&] { channels.syncDirectoryOf(logBackup); });
