@@ -5,6 +5,7 @@
 
 #include "job/list/file_list_line.h"
 #include "job/list/file_list_recovery.h"
+#include "job/list/list_names.h"
 #include "job/list/shared_names.h"
 #include "job/recovery/run_record.h"
 #include "job/screens/print_in_colour.h"
@@ -13,16 +14,6 @@
 namespace tagsmith {
 
 namespace {
-
-Text oldListOf(const Job& job) {
-  return job.record.directory + fileName::fileList;
-}
-Text newListOf(const Job& job) {
-  return job.record.directory + fileName::newFileList;
-}
-Text recordOf(const Job& job) {
-  return job.record.directory + fileName::listRecord;
-}
 
 // A list copied this often while other processes changed it under the
 // copy is left as it is: the board appends an entry once per upload, so

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "job/list/list_names.h"
 #include "job/recovery/foreign_links.h"
 #include "job/recovery/kept_aside.h"
 #include "job/recovery/run_record.h"
@@ -10,16 +11,6 @@
 
 namespace tagsmith {
 namespace {
-
-Text oldListOf(const Job& job) {
-  return job.record.directory + fileName::fileList;
-}
-Text newListOf(const Job& job) {
-  return job.record.directory + fileName::newFileList;
-}
-Text recordOf(const Job& job) {
-  return job.record.directory + fileName::listRecord;
-}
 
 // The new list takes the old one's name, and the rename reaches the disk.
 void publishNewList(Job& job) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "job/list/list_names.h"
 #include "job/vocabulary.h"
 #include "runtime/base/error_texts.h"
 
@@ -33,17 +34,16 @@ void leaveLine(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   const ListReplacement& replacement = job.replacement;
-  const Text newList = job.record.directory + fileName::newFileList;
   run.statement([&] {
     channels.closeChannel(channel::fileList);
     channels.closeChannel(channel::newFileList);
     channels.closeChannel(channel::record);
   });
   if (run.condition([&] { return replacement.newListMade; })) {
-    run.statement([&] { channels.dropFile(newList); });
+    run.statement([&] { channels.dropFile(newListOf(job)); });
   }
   if (run.condition([&] { return replacement.recorded; })) {
-    run.statement([&] { channels.dropFile(job.record.directory + fileName::listRecord); });
+    run.statement([&] { channels.dropFile(recordOf(job)); });
   }
   run.statement([&] {
     const std::string reason(errorText(job.lineLeftFor));

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "job/job.h"
-#include "job/vocabulary.h"
+#include "job/list/list_names.h"
 
 namespace tagsmith {
 
@@ -22,7 +22,7 @@ class ListLockScope {
     // The name resolved when the lock was taken; letting go makes no host
     // call but a close, whose failure changes nothing.
     try {
-      job_.channels.unlockDirectoryOf(job_.record.directory + fileName::fileList);
+      job_.channels.unlockDirectoryOf(oldListOf(job_));
     } catch (...) {
     }
   }
