@@ -161,8 +161,8 @@ void recoverNewList(Job& job) {
       })) {
     return;
   }
-  dropForeignLink(job, newListOf(job));
-  dropForeignLink(job, recordOf(job));
+  removeForeignName(job, newListOf(job));
+  removeForeignName(job, recordOf(job));
   const std::optional<RunRecord> entry = readRecord(job, recordOf(job), recordKind::list);
   FileIdentity made;
   run.statement([&] { made = channels.identityOf(newListOf(job), Presence::mayBeAbsent); });

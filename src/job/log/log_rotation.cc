@@ -349,7 +349,7 @@ void recoverInterruptedRun(Job& job) {
   // The backup is what the upload log was, and that is never a link here:
   // a link under any of these names is none of this program's work.
   for (const Text& name : {temporaryLog, setAside, logBackup, logRecord}) {
-    dropForeignLink(job, name);
+    removeForeignName(job, name);
   }
   const std::optional<RunRecord> entry = readRecord(job, logRecord, recordKind::log);
   if (entry) run.statement([&] { job.rotation = rotationOf(*entry); });

@@ -8,7 +8,7 @@
 
 namespace tagsmith {
 
-void dropForeignLink(Job& job, const Text& name) {
+void removeForeignName(Job& job, const Text& name) {
   Statements& run = job.run;
   std::optional<Channels::DroppedName> dropped;
   run.statement([&] { dropped = job.channels.dropForeignName(name); });

@@ -399,7 +399,7 @@ class Channels {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
   };
-  struct HeldLock {
+  struct TakenLock {
     std::string directory;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -409,13 +409,13 @@ class Channels {
     std::vector<std::string> takenFor;
     // The same directory, by what the host tells of it, or by its path
     // where the host tells nothing.
-    bool holds(const LockPlace& place) const;
+    bool isOn(const LockPlace& place) const;
   };
   // The directory as the lock knows it: where the name stands (at its link
   // end when replaceAtLinkEnd set one).
   LockPlace lockPlaceOf(const Text& name);
   std::string realDirectory(const std::string& directory);
-  std::vector<HeldLock> locks_;
+  std::vector<TakenLock> locks_;
   std::vector<std::string> unguarded_;  // told already: no locks there
   std::vector<std::string> unheld_;     // told already: writers not held off there
   // Full name -> the host spelling of the file that bore it until the run

@@ -33,7 +33,7 @@ Channels::LockPlace Channels::lockPlaceOf(const Text& name) {
   return place;
 }
 
-bool Channels::HeldLock::holds(const LockPlace& place) const {
+bool Channels::TakenLock::isOn(const LockPlace& place) const {
   if (inode != 0 && place.inode != 0) return device == place.device && inode == place.inode;
   return directory == place.directory;
 }
@@ -51,7 +51,7 @@ bool Channels::lockDirectoryOf(const Text& name, bool wait) {
   // Two locks of one directory through two handles would stand in each
   // other's way: the board's own directory is often an upload directory.
   const auto held = std::find_if(locks_.begin(), locks_.end(),
-                                 [&](const HeldLock& lock) { return lock.holds(place); });
+                                 [&](const TakenLock& lock) { return lock.isOn(place); });
   if (held != locks_.end()) {
     held->takenFor.push_back(fullName);
     return true;
@@ -96,7 +96,7 @@ void Channels::unlockDirectoryOf(const Text& name) {
 }
 
 void Channels::releaseDirectoryLocks() {
-  for (const HeldLock& lock : locks_) (void)fs_.close(lock.handle);
+  for (const TakenLock& lock : locks_) (void)fs_.close(lock.handle);
   locks_.clear();
 }
 
