@@ -398,18 +398,16 @@ class Channels {
     std::string directory;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // The same directory, by what the host tells of it, or by its path
+    // where the host tells nothing.
+    bool isSameAs(const LockPlace& other) const;
   };
   struct TakenLock {
-    std::string directory;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    LockPlace place;
     HostHandle handle;
     // The full names it was taken for, once per taking: held while any
     // is left.
     std::vector<std::string> takenFor;
-    // The same directory, by what the host tells of it, or by its path
-    // where the host tells nothing.
-    bool isOn(const LockPlace& place) const;
   };
   // The directory as the lock knows it: where the name stands (at its link
   // end when replaceAtLinkEnd set one).

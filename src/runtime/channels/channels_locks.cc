@@ -33,9 +33,9 @@ Channels::LockPlace Channels::lockPlaceOf(const Text& name) {
   return place;
 }
 
-bool Channels::TakenLock::isOn(const LockPlace& place) const {
-  if (inode != 0 && place.inode != 0) return device == place.device && inode == place.inode;
-  return directory == place.directory;
+bool Channels::LockPlace::isSameAs(const LockPlace& other) const {
+  if (inode != 0 && other.inode != 0) return device == other.device && inode == other.inode;
+  return directory == other.directory;
 }
 
 // The directory as the sysop finds it named: by its real path.
@@ -51,14 +51,14 @@ bool Channels::lockDirectoryOf(const Text& name, bool wait) {
   // Two locks of one directory through two handles would stand in each
   // other's way: the board's own directory is often an upload directory.
   const auto held = std::find_if(locks_.begin(), locks_.end(),
-                                 [&](const TakenLock& lock) { return lock.isOn(place); });
+                                 [&](const TakenLock& lock) { return lock.place.isSameAs(place); });
   if (held != locks_.end()) {
     held->takenFor.push_back(fullName);
     return true;
   }
   const HostResult<HostHandle> locked = fs_.lockDirectory(place.directory, wait);
   if (locked.ok()) {
-    locks_.push_back({place.directory, place.device, place.inode, locked.value, {fullName}});
+    locks_.push_back({place, locked.value, {fullName}});
     return true;
   }
   const int errnoValue = locked.errnoValue;
