@@ -411,7 +411,8 @@ class Channels {
   };
   // The directory as the lock knows it: where the name stands (at its link
   // end when replaceAtLinkEnd set one).
-  LockPlace lockPlaceOf(const Text& name);
+  LockPlace lockPlaceOf(const ResolvedName& resolved);
+  std::string hostDirectoryOf(const ResolvedName& resolved);
   std::string realDirectory(const std::string& directory);
   std::vector<TakenLock> locks_;
   std::vector<std::string> unguarded_;  // told already: no locks there

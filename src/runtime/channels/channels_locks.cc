@@ -12,17 +12,19 @@
 namespace tagsmith {
 
 std::string Channels::hostDirectoryOf(const Text& name) {
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  return hostDirectoryOf(resolveFileName(name.bytes(), paths_.drives()));
+}
+
+std::string Channels::hostDirectoryOf(const ResolvedName& resolved) {
   const HostLocation where = paths_.directoryOf(resolved);
   refuseIfAmbiguous(resolved, where);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
   return where.directory;
 }
 
-Channels::LockPlace Channels::lockPlaceOf(const Text& name) {
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+Channels::LockPlace Channels::lockPlaceOf(const ResolvedName& resolved) {
   const std::optional<HostLocation> linkEnd = atLinkEnd(resolved);
-  LockPlace place{linkEnd ? linkEnd->directory : hostDirectoryOf(name), 0, 0};
+  LockPlace place{linkEnd ? linkEnd->directory : hostDirectoryOf(resolved), 0, 0};
   // Which directory it is, whatever path leads there: one status, where
   // the directory's real path would take a look at every component.
   const HostResult<HostStatus> status = fs_.status(place.directory);
@@ -46,8 +48,9 @@ std::string Channels::realDirectory(const std::string& directory) {
 
 bool Channels::lockDirectoryOf(const Text& name, bool wait) {
   aboutToWait();
-  const std::string fullName = resolveFileName(name.bytes(), paths_.drives()).fullName;
-  const LockPlace place = lockPlaceOf(name);
+  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const std::string& fullName = resolved.fullName;
+  const LockPlace place = lockPlaceOf(resolved);
   // Two locks of one directory through two handles would stand in each
   // other's way: the board's own directory is often an upload directory.
   const auto held = std::find_if(locks_.begin(), locks_.end(),
