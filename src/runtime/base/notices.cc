@@ -1,5 +1,7 @@
 #include "runtime/base/notices.h"
 
+#include <algorithm>
+
 namespace tagsmith {
 namespace {
 
@@ -64,6 +66,12 @@ std::string escapedForTerminal(std::string_view bytes) {
 
 void Notices::add(std::string_view subject, std::string_view what) {
   lines_.push_back("tagsmith: " + escapedForTerminal(subject) + ": " + escapedForTerminal(what));
+}
+
+void Notices::addOnce(std::string_view subject, std::string_view what) {
+  const std::string line =
+      "tagsmith: " + escapedForTerminal(subject) + ": " + escapedForTerminal(what);
+  if (std::find(lines_.begin(), lines_.end(), line) == lines_.end()) lines_.push_back(line);
 }
 
 std::string Notices::text() const {

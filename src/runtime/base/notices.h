@@ -25,6 +25,9 @@ class Notices {
   // SUBJECT is what the notice concerns, as the sysop finds it (a host
   // path, usually); WHAT says what happened.
   void add(std::string_view subject, std::string_view what);
+  // The same, unless that very notice was told already: for what holds of
+  // a whole directory or file and would else be told at every upload.
+  void addOnce(std::string_view subject, std::string_view what);
 
   const std::vector<std::string>& lines() const { return lines_; }
   // Every line with its line end, as standard error gets them.

@@ -39,5 +39,21 @@ TEST(NoticesTest, OnlyPrintableUtf8ReachesTheTerminalAsItIs) {
   for (const auto& c : cases) EXPECT_EQ(escapedForTerminal(c.bytes), c.shown) << c.bytes;
 }
 
+// What holds of a whole directory is told once however often it is met;
+// the same words of another place, and plain notices, each time.
+TEST(NoticesTest, AddOnceTellsEachNoticeOnce) {
+  Notices notices;
+  notices.addOnce("/srv/bbs", "no locks");
+  notices.add("/srv/bbs", "no entry");
+  notices.addOnce("/srv/bbs", "no locks");
+  notices.addOnce("/srv/bbs/up", "no locks");
+  notices.add("/srv/bbs", "no entry");
+  EXPECT_EQ(notices.text(),
+            "tagsmith: /srv/bbs: no locks\n"
+            "tagsmith: /srv/bbs: no entry\n"
+            "tagsmith: /srv/bbs/up: no locks\n"
+            "tagsmith: /srv/bbs: no entry\n");
+}
+
 }  // namespace
 }  // namespace tagsmith

@@ -415,8 +415,6 @@ class Channels {
   std::string hostDirectoryOf(const ResolvedName& resolved);
   std::string realDirectory(const std::string& directory);
   std::vector<TakenLock> locks_;
-  std::vector<std::string> unguarded_;  // told already: no locks there
-  std::vector<std::string> unheld_;     // told already: writers not held off there
   // Full name -> the host spelling of the file that bore it until the run
   // deleted or renamed it, until something takes its place.
   std::map<std::string, std::string> vacated_;

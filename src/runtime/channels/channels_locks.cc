@@ -68,10 +68,7 @@ bool Channels::lockDirectoryOf(const Text& name, bool wait) {
   const std::string directory = realDirectory(place.directory);
   const ErrorContext context{{}, directory, errnoValue};
   if (Errno(errnoValue).noLocks()) {
-    if (std::find(unguarded_.begin(), unguarded_.end(), directory) == unguarded_.end()) {
-      unguarded_.push_back(directory);
-      notices_.add(directory, "the file system keeps no locks; the run goes on unguarded");
-    }
+    notices_.addOnce(directory, "the file system keeps no locks; the run goes on unguarded");
     return true;
   }
   if (Errno(errnoValue).wouldBlock()) {

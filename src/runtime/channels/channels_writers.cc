@@ -18,14 +18,11 @@ bool Channels::tellUnheld(const TextFile& file, int errnoValue) {
     const bool owner = error.ownerOnly();
     const std::string told =
         owner ? file.hostPath : file.hostPath.substr(0, file.hostPath.rfind('/'));
-    if (std::find(unheld_.begin(), unheld_.end(), told) == unheld_.end()) {
-      unheld_.push_back(told);
-      notices_.add(told, owner ? "only its owner can hold other writers off before it is "
-                                 "deleted; what another process writes to it after may be lost"
-                               : "the file system keeps no leases; other writers cannot be held "
-                                 "off a file before it is deleted, and what they write to it "
-                                 "after may be lost");
-    }
+    notices_.addOnce(told, owner ? "only its owner can hold other writers off before it is "
+                                   "deleted; what another process writes to it after may be lost"
+                                 : "the file system keeps no leases; other writers cannot be held "
+                                   "off a file before it is deleted, and what they write to it "
+                                   "after may be lost");
     return true;
   }
   return false;
