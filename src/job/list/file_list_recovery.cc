@@ -27,7 +27,11 @@ void publishNewList(Job& job) {
 void carryRestOfList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  if (!run.condition([&] { return channels.stillBeginsAsRead(channel::fileList); })) {
+  // Only a list changed since the copy began is read again to tell.
+  if (!run.condition([&] {
+        return channels.identityOfOpen(channel::fileList).unchangedSince(job.replacement.oldList) ||
+               channels.stillBeginsAsRead(channel::fileList);
+      })) {
     run.statement([&] {
       if (!job.replacement.oldListDeleted) {
         channels.dropFile(recordOf(job));
