@@ -14,16 +14,4 @@ std::string asciiLower(std::string_view text) {
   return out;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && startsWithIgnoringAsciiCase(a, b);
-}
-
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (asciiUpper(text[i]) != asciiUpper(prefix[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace tagsmith

@@ -3,6 +3,7 @@
 // they were and so does this, whatever locale the program runs in.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,17 @@ constexpr char asciiLower(char c) {
 std::string asciiUpper(std::string_view text);
 std::string asciiLower(std::string_view text);
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
+// Inline: the file-list copy asks it of every line that may be the entry.
+constexpr bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (asciiUpper(text[i]) != asciiUpper(prefix[i])) return false;
+  }
+  return true;
+}
+
+constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && startsWithIgnoringAsciiCase(a, b);
+}
 
 }  // namespace tagsmith

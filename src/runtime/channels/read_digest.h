@@ -39,7 +39,11 @@ class ReadDigest {
   static constexpr std::uint64_t prime = 0x9E3779B97F4A7C15ULL;
   static constexpr std::int64_t wordSize = 8;
   void mix(std::uint64_t word) {
-    hash_ = ((hash_ ^ word) * prime) ^ (hash_ >> 29);
+    // One multiply a word: every list the run copies goes through here.
+    // Each step is a bijection of the running value, so a word changed
+    // anywhere changes every later value; the last mix spreads the high
+    // bits down.
+    hash_ = (hash_ ^ word) * prime;
     length_ += wordSize;
   }
   void takeByte(char c) {
