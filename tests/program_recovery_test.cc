@@ -3,6 +3,7 @@
 // earlier run says, never on what files look like.  Nothing a sysop
 // removed comes back, and nothing foreign gets into a list or a log.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +92,54 @@ TEST(ProgramRecovery, AHardLinkAtTheNewListIsNeitherWrittenThroughNorPublished) 
                             ": a file with 2 names where this program keeps its own file"),
             std::string::npos)
       << run.errors;
+}
+
+// A run is killed between deleting the old list and renaming the new one;
+// the sysop puts the list back from a backup (cp, or rsync, which renames
+// its copy into place) before the next run.  That file begins as the old
+// list did: it is no list the board started, so nothing of it is added to
+// the new list, which is kept aside, and the list is copied anew.
+TEST(ProgramRecovery, AListPutBackAfterAnInterruptedRunIsNotMergedIntoTheNewOne) {
+  const std::string backup = crlf({"A.ZIP        First", "B.ZIP        Second"});
+  for (const bool renamedIntoPlace : {false, true}) {
+    SCOPED_TRACE(renamedIntoPlace ? "rsync" : "cp");
+    Board board;
+    board.write("ul.log", crlf({annLine}));
+    board.write("d/FILES/files.bbs", backup);
+    const RunResult killed =
+        runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
+                                      {"TAGSMITH_DRIVE_D", board.path("d").string()},
+                                      {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
+                                      {"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}});
+    ASSERT_FALSE(board.exists("d/FILES/files.bbs")) << killed.output;
+    // Files made first take the inode number the deleted list freed, so
+    // the list put back is another file by its number too.
+    for (int spare = 0; spare < 8; ++spare) board.write("spare" + std::to_string(spare), "");
+    if (renamedIntoPlace) {
+      board.write("d/FILES/.files.bbs.tmp", backup);
+      std::filesystem::rename(board.path("d/FILES/.files.bbs.tmp"),
+                              board.path("d/FILES/files.bbs"));
+    } else {
+      board.write("d/FILES/files.bbs", backup);
+    }
+    for (int spare = 0; spare < 8; ++spare)
+      std::filesystem::remove(board.path("spare" + std::to_string(spare)));
+    const std::string record = board.read("d/FILES/filesa.rec");
+    struct stat putBack {};
+    ASSERT_EQ(::stat(board.path("d/FILES/files.bbs").c_str(), &putBack), 0);
+    ASSERT_EQ(record.find(" old=" + std::to_string(putBack.st_ino) + " "), std::string::npos)
+        << "the list put back got the old list's inode number";
+
+    const RunResult run = runProgram(board);
+
+    expectFinished(run);
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedA, "B.ZIP        Second"}));
+    EXPECT_EQ(board.read("d/FILES/filesa.001"), crlf({taggedA, "B.ZIP        Second"}));
+    EXPECT_NE(run.errors.find(board.path("d/FILES/filesa.001").string() +
+                              ": a new list whose old one was put back"),
+              std::string::npos)
+        << run.errors;
+  }
 }
 
 // The sysop saves the list in an editor while the run copies it: by

@@ -19,6 +19,10 @@ namespace {
 // copy is left as it is: the board appends an entry once per upload, so
 // only a process that keeps rewriting the list gets here.
 constexpr int mostCopies = 3;
+// How much of the old list's start the record keeps a digest of: a list
+// the board starts holds its new entries alone, and never begins with
+// that much of the old list.
+constexpr std::int64_t headLength = 4096;
 
 // A line longer than a text can hold is no entry of any upload: it goes to
 // the new list part by part, exactly as read.
@@ -217,6 +221,11 @@ void replaceFileList(Job& job) {
     const ReadSummary read = channels.readSummary(channel::fileList).value_or(ReadSummary{});
     entry.set("readlength", read.length);
     entry.set("readdigest", read.digest);
+    // The list's first bytes tell a copy of it (a backup put back by rsync
+    // or cp after a run was cut short) from a list the board started.
+    const ReadSummary head = channels.summaryOfStart(channel::fileList, headLength);
+    entry.set("headlength", head.length);
+    entry.set("headdigest", head.digest);
   });
   run.statement([&] { job.replacement.recorded = true; });
   writeRecord(job, recordOf(job), entry);

@@ -98,15 +98,21 @@ void recordAndTakeStartedList(Job& job, RunRecord entry) {
   takeStartedList(job, entry.length("newlength"));
 }
 
-// Whether the list still begins with what the interrupted copy read of it.
-bool oldListGrew(Job& job, const RunRecord& entry) {
+// Whether the list begins with the bytes the record holds the length and
+// digest of, under `length` and `digest`.
+bool listBeginsWith(Job& job, const RunRecord& entry, const char* length, const char* digest) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  const ReadSummary read{entry.length("readlength"), entry.number("readdigest")};
+  const ReadSummary start{entry.length(length), entry.number(digest)};
   run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
-  const bool grew = run.condition([&] { return channels.beginsWith(channel::fileList, read); });
+  const bool begins = run.condition(
+      [&] { return start.length > 0 && channels.beginsWith(channel::fileList, start); });
   run.statement([&] { channels.closeChannel(channel::fileList); });
-  return grew;
+  return begins;
+}
+
+void keepNewListAside(Job& job, const char* why) {
+  keepAside(job, newListOf(job), job.record.directory + "filesa", why);
 }
 
 // The record names the new list found here: the run that wrote it had
@@ -127,17 +133,26 @@ void finishRecordedReplacement(Job& job, const RunRecord& entry) {
     // The old list was never deleted: the copy is made again from it.
     run.statement([&] { channels.dropFile(newListOf(job)); });
   } else if (run.condition([&] { return old.isFile(recorded.inode); })) {
-    if (oldListGrew(job, entry)) {
+    if (listBeginsWith(job, entry, "readlength", "readdigest")) {
       // The board appended its entry since: the copy is made again.
       run.statement([&] { channels.dropFile(newListOf(job)); });
     } else {
       // The old list written over since, or a new file given its inode
       // number after the deletion: neither can be told from the other, so
       // the new list is kept aside and the copy made again from the list.
-      keepAside(job, newListOf(job), job.record.directory + "filesa",
-                "a new list whose old one changed after an interrupted run; kept under this "
-                "name and not merged");
+      keepNewListAside(job,
+                       "a new list whose old one changed after an interrupted run; kept under "
+                       "this name and not merged");
     }
+  } else if (run.condition([&] { return entry.number("started") != old.inode; }) &&
+             listBeginsWith(job, entry, "headlength", "headdigest")) {
+    // Another file under the list's name that begins as the old list did
+    // is that list put back (rsync, cp, a restore), no list the board
+    // started: nothing of it is added to the new list, which is kept
+    // aside, and the copy is made again from what is there.
+    keepNewListAside(job,
+                     "a new list whose old one was put back after an interrupted run; kept "
+                     "under this name and not merged");
   } else {
     recordAndTakeStartedList(job, entry);
     publishNewList(job);

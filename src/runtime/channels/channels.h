@@ -220,6 +220,10 @@ class Channels {
   // Input, watched: how much the channel has read from the file's start,
   // and the digest of it; nothing for a channel not watched.
   [[nodiscard]] std::optional<ReadSummary> readSummary(int channel);
+  // Input: the length and digest of the file's first `most` bytes (fewer
+  // in a shorter file), read past the channel's own reading.  70 or 75
+  // when the read fails.
+  [[nodiscard]] ReadSummary summaryOfStart(int channel, std::int64_t most);
   // Input: whether the file holds, from its start, the bytes `summary`
   // tells of.  70 or 75 when the read fails.
   [[nodiscard]] bool beginsWith(int channel, const ReadSummary& summary);

@@ -96,6 +96,13 @@ bool Channels::beginsWith(int channel, const ReadSummary& summary) {
   return again.value() == summary.digest;
 }
 
+ReadSummary Channels::summaryOfStart(int channel, std::int64_t most) {
+  const std::string start = peekBytes(channel, 0, static_cast<std::size_t>(most));
+  ReadDigest digest;
+  digest.add(start);
+  return ReadSummary{digest.length(), digest.value()};
+}
+
 bool Channels::stillBeginsAsRead(int channel) {
   const std::optional<ReadSummary> summary = readSummary(channel);
   return summary && beginsWith(channel, *summary);
