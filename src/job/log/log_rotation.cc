@@ -222,61 +222,46 @@ std::int64_t lateBytesFrom(Job& job) {
   return from + static_cast<std::int64_t>(after);
 }
 
-// Whether each line of `log` is the upload log's line at the same place,
-// marked or as it is (a blank line is carried unmarked): what a pass cut
-// short leaves.  Its last line may be torn.
-bool isMarkedBeginningOf(Job& job, const Text& log, const Text& of) {
+// Which of two logs compared line by line may end first.
+enum class Shorter { copy, original };
+
+// Whether each line of `copy` is `original`'s line at the same place,
+// marked or as it is (a blank line is carried unmarked), as far as the
+// log that may be the shorter goes.  A copy that may end first may end
+// in a torn line: what a power cut leaves of a pass.
+bool copiesLinesOf(Job& job, const Text& copy, const Text& original, Shorter shorter) {
   Statements& run = job.run;
   Channels& channels = job.channels;
+  const auto startsWith = [](const Text& whole, const Text& start) {
+    return leftPart(whole, textLength(start)) == start;
+  };
   Text ours;
   Text theirs;
-  bool beginning = false;
-  run.statement([&] { channels.openForInput(log, channel::rotatedLog); });
-  run.statement([&] { channels.openForInput(of, channel::otherLog); });
+  bool copies = false;
+  run.statement([&] { channels.openForInput(copy, channel::rotatedLog); });
+  run.statement([&] { channels.openForInput(original, channel::otherLog); });
   for (;;) {
-    if (run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); })) {
-      beginning = true;
+    const bool copyEnded = run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); });
+    const bool originalEnded =
+        run.condition([&] { return channels.atEndOfFile(channel::otherLog); });
+    if ((shorter == Shorter::copy && copyEnded) ||
+        (shorter == Shorter::original && originalEnded)) {
+      copies = true;
       break;
     }
+    if (copyEnded || originalEnded) break;
     run.statement([&] { channels.readLine(channel::rotatedLog, ours); });
-    if (run.condition([&] { return channels.atEndOfFile(channel::otherLog); })) break;
     run.statement([&] { channels.readLine(channel::otherLog, theirs); });
     if (run.condition([&] { return ours == markedLine(theirs) || ours == theirs; })) continue;
-    beginning = run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); }) &&
-                run.condition([&] {
-                  const auto startsWith = [](const Text& whole, const Text& start) {
-                    return leftPart(whole, textLength(start)) == start;
-                  };
-                  return startsWith(markedLine(theirs), ours) || startsWith(theirs, ours);
-                });
+    copies = shorter == Shorter::copy &&
+             run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); }) &&
+             run.condition(
+                 [&] { return startsWith(markedLine(theirs), ours) || startsWith(theirs, ours); });
     break;
   }
   run.statement([&] { channels.closeChannel(channel::otherLog); });
   run.statement([&] { channels.closeChannel(channel::rotatedLog); });
-  return beginning;
-}
-
-// Whether each of the backup's lines is the temporary log's line at the
-// same place, marked or as it is: the log a rotation cut short had made.
-bool beginsWithBackup(Job& job) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  Text ours;
-  Text theirs;
-  bool begins = true;
-  run.statement([&] { channels.openForInput(temporaryLog, channel::rotatedLog); });
-  run.statement([&] { channels.openForInput(logBackup, channel::otherLog); });
-  while (begins && run.condition([&] { return !channels.atEndOfFile(channel::otherLog); })) {
-    run.statement([&] { channels.readLine(channel::otherLog, theirs); });
-    begins = run.condition([&] { return !channels.atEndOfFile(channel::rotatedLog); });
-    if (begins) {
-      run.statement([&] { channels.readLine(channel::rotatedLog, ours); });
-      begins = run.condition([&] { return ours == theirs || ours == markedLine(theirs); });
-    }
-  }
-  run.statement([&] { channels.closeChannel(channel::otherLog); });
-  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
-  return begins;
+  return copies;
 }
 
 // The program's own names may be absent by design; the upload log and the
@@ -294,9 +279,10 @@ void recoverWithoutRecord(Job& job) {
   if (isThere(job, temporaryLog)) {
     if (run.condition(
             [&] { return channels.identityOf(temporaryLog, Presence::mayBeAbsent).size == 0; }) ||
-        (isThere(job, uploadLog) && isMarkedBeginningOf(job, temporaryLog, uploadLog))) {
+        (isThere(job, uploadLog) && copiesLinesOf(job, temporaryLog, uploadLog, Shorter::copy))) {
       run.statement([&] { channels.dropFile(temporaryLog); });
-    } else if (!isThere(job, uploadLog) && isThere(job, logBackup) && beginsWithBackup(job)) {
+    } else if (!isThere(job, uploadLog) && isThere(job, logBackup) &&
+               copiesLinesOf(job, temporaryLog, logBackup, Shorter::original)) {
       run.statement([&] { channels.renameFile(temporaryLog, uploadLog); });
       run.statement([&] { channels.syncDirectoryOf(uploadLog); });
     } else {
