@@ -18,12 +18,6 @@
 namespace tagsmith::testing {
 namespace {
 
-RunResult runWith(const Board& board, std::vector<std::string> args) {
-  RunOptions options;
-  options.args = std::move(args);
-  return runProgram(board, options);
-}
-
 using Snapshot = std::map<std::string, std::string>;
 
 Snapshot snapshot(const Board& board) {

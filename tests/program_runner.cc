@@ -186,6 +186,12 @@ RunResult runProgram(const Board& board, const Environment& env) {
   return runProgram(board, RunOptions{{}, env});
 }
 
+RunResult runWith(const Board& board, std::vector<std::string> args) {
+  RunOptions options;
+  options.args = std::move(args);
+  return runProgram(board, options);
+}
+
 RunResult runProgram(const Board& board, const RunOptions& options) {
   int errors[2];
   if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");

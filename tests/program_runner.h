@@ -87,6 +87,8 @@ RunResult runProgram(const Board& board);
 RunResult runProgram(const Board& board, const Environment& env);
 // The same with arguments and, when given, the drive variables.
 RunResult runProgram(const Board& board, const RunOptions& options);
+// The same with the board's drives and these arguments.
+RunResult runWith(const Board& board, std::vector<std::string> args);
 
 // Lines ended by CR LF, joined: the form every file the program writes has.
 std::string crlf(const std::vector<std::string>& lines);

@@ -14,12 +14,6 @@
 namespace tagsmith::testing {
 namespace {
 
-RunResult runWith(const Board& board, std::vector<std::string> args) {
-  RunOptions options;
-  options.args = std::move(args);
-  return runProgram(board, options);
-}
-
 std::string withRoot(std::string text, const Board& board) {
   for (std::size_t at; (at = text.find("ROOT")) != std::string::npos;) {
     text.replace(at, 4, board.root().string());
