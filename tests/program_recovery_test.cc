@@ -95,14 +95,29 @@ TEST(ProgramRecovery, AHardLinkAtTheNewListIsNeitherWrittenThroughNorPublished) 
 }
 
 // A run is killed between deleting the old list and renaming the new one;
-// the sysop puts the list back from a backup (cp, or rsync, which renames
-// its copy into place) before the next run.  That file begins as the old
-// list did: it is no list the board started, so nothing of it is added to
-// the new list, which is kept aside, and the list is copied anew.
-TEST(ProgramRecovery, AListPutBackAfterAnInterruptedRunIsNotMergedIntoTheNewOne) {
+// the sysop puts a list there before the next run: a backup put back (cp,
+// or rsync, which renames its copy into place), or the list sorted.  That
+// file is no list the board started, whether or not it begins as the old
+// list did: it stays the list, nothing of it is added to the new list,
+// which is kept aside, and the list is copied anew.
+TEST(ProgramRecovery, AListPutThereAfterAnInterruptedRunIsNotMergedIntoTheNewOne) {
   const std::string backup = crlf({"A.ZIP        First", "B.ZIP        Second"});
-  for (const bool renamedIntoPlace : {false, true}) {
-    SCOPED_TRACE(renamedIntoPlace ? "rsync" : "cp");
+  const struct {
+    const char* what;
+    bool renamedIntoPlace;
+    std::string putThere;
+    std::string left;
+    const char* why;
+  } cases[] = {
+      {"a backup put back by cp", false, backup, crlf({taggedA, "B.ZIP        Second"}),
+       ": a new list whose old one was put back"},
+      {"a backup put back by rsync", true, backup, crlf({taggedA, "B.ZIP        Second"}),
+       ": a new list whose old one was put back"},
+      {"the list sorted", true, crlf({"B.ZIP        Second", "A.ZIP        First"}),
+       crlf({"B.ZIP        Second", taggedA}), ": a new list whose old one was replaced"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     Board board;
     board.write("ul.log", crlf({annLine}));
     board.write("d/FILES/files.bbs", backup);
@@ -113,31 +128,29 @@ TEST(ProgramRecovery, AListPutBackAfterAnInterruptedRunIsNotMergedIntoTheNewOne)
                                       {"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}});
     ASSERT_FALSE(board.exists("d/FILES/files.bbs")) << killed.output;
     // Files made first take the inode number the deleted list freed, so
-    // the list put back is another file by its number too.
+    // the list put there is another file by its number too.
     for (int spare = 0; spare < 8; ++spare) board.write("spare" + std::to_string(spare), "");
-    if (renamedIntoPlace) {
-      board.write("d/FILES/.files.bbs.tmp", backup);
+    if (c.renamedIntoPlace) {
+      board.write("d/FILES/.files.bbs.tmp", c.putThere);
       std::filesystem::rename(board.path("d/FILES/.files.bbs.tmp"),
                               board.path("d/FILES/files.bbs"));
     } else {
-      board.write("d/FILES/files.bbs", backup);
+      board.write("d/FILES/files.bbs", c.putThere);
     }
     for (int spare = 0; spare < 8; ++spare)
       std::filesystem::remove(board.path("spare" + std::to_string(spare)));
     const std::string record = board.read("d/FILES/filesa.rec");
-    struct stat putBack {};
-    ASSERT_EQ(::stat(board.path("d/FILES/files.bbs").c_str(), &putBack), 0);
-    ASSERT_EQ(record.find(" old=" + std::to_string(putBack.st_ino) + " "), std::string::npos)
-        << "the list put back got the old list's inode number";
+    struct stat putThere {};
+    ASSERT_EQ(::stat(board.path("d/FILES/files.bbs").c_str(), &putThere), 0);
+    ASSERT_EQ(record.find(" old=" + std::to_string(putThere.st_ino) + " "), std::string::npos)
+        << "the list put there got the old list's inode number";
 
     const RunResult run = runProgram(board);
 
     expectFinished(run);
-    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedA, "B.ZIP        Second"}));
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), c.left);
     EXPECT_EQ(board.read("d/FILES/filesa.001"), crlf({taggedA, "B.ZIP        Second"}));
-    EXPECT_NE(run.errors.find(board.path("d/FILES/filesa.001").string() +
-                              ": a new list whose old one was put back"),
-              std::string::npos)
+    EXPECT_NE(run.errors.find(board.path("d/FILES/filesa.001").string() + c.why), std::string::npos)
         << run.errors;
   }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "testing/fault_board.h"
@@ -54,13 +55,22 @@ struct Variant {
   bool crashAgainDuringRecovery;
 };
 
+const std::string listPath = "/board/d/FILES/files.bbs";
+const std::string newListPath = "/board/d/FILES/filesa.bbs";
+
 // Stops a run after its k-th change; returns false when the run ended
-// before reaching it.
-bool crashAt(JobHarness& harness, std::int64_t k, Board board) {
+// before reaching it.  A crash that finds the old list deleted and the new
+// one not yet in its place gives `unpublished` what the new list holds.
+bool crashAt(JobHarness& harness, std::int64_t k, Board board,
+             std::optional<std::string>* unpublished = nullptr) {
   bool reached = false;
   const std::int64_t at = harness.fs.mutations() + k;
   harness.fs.afterMutation(at, [&] {
     reached = true;
+    const auto files = harness.fs.files();
+    if (unpublished != nullptr && !files.contains(listPath) && files.contains(newListPath)) {
+      *unpublished = files.at(newListPath);
+    }
     if (board == Board::appends) boardAppends(harness.fs);
     throw SimulatedCrash{};
   });
@@ -80,6 +90,9 @@ constexpr std::uint32_t seedsPerPoint = 8;
 class CrashSweep : public ::testing::TestWithParam<std::size_t> {
  protected:
   void sweep(const Variant& variant);
+  static void expectRecovered(const JobHarness& harness,
+                              std::map<std::string, std::string> expected,
+                              const std::optional<std::string>& unpublished, bool toldByLastRun);
 };
 
 void CrashSweep::sweep(const Variant& variant) {
@@ -92,7 +105,8 @@ void CrashSweep::sweep(const Variant& variant) {
       SCOPED_TRACE("crash after change " + std::to_string(k) + ", seed " + std::to_string(seed));
       JobHarness harness(GetParam());
       writeFaultBoard(harness.fs);
-      ASSERT_TRUE(crashAt(harness, k, variant.board));
+      std::optional<std::string> unpublished;
+      ASSERT_TRUE(crashAt(harness, k, variant.board, &unpublished));
       const auto cutPower = [&](std::uint32_t salt) {
         if (variant.cut == Cut::none) return;
         CutPolicy policy;
@@ -105,15 +119,44 @@ void CrashSweep::sweep(const Variant& variant) {
       };
       cutPower(0);
       // The recovery run is itself cut short, the power failing with it.
+      // What a run cut short tells is lost with it.
+      bool toldByLastRun = true;
       if (variant.crashAgainDuringRecovery && k % 3 == 0) {
-        crashAt(harness, 1 + (k * 7 + seed) % total, Board::quiet);
+        toldByLastRun = !crashAt(harness, 1 + (k * 7 + seed) % total, Board::quiet);
         cutPower(1);
       }
       const std::string output = harness.run();
       EXPECT_FALSE(hasFatalReport(output)) << output;
-      EXPECT_EQ(withoutBackup(harness.fs), expected);
+      expectRecovered(harness, expected, unpublished, toldByLastRun);
     }
   }
+}
+
+// The board starting a list while a crash left the old one deleted and
+// the new one unpublished is one thing a later run cannot tell from the
+// sysop putting a list there: that list stays, the new one is kept aside
+// whole, and every other file is as the run would have left it.
+void CrashSweep::expectRecovered(const JobHarness& harness,
+                                 std::map<std::string, std::string> expected,
+                                 const std::optional<std::string>& unpublished,
+                                 bool toldByLastRun) {
+  auto left = withoutBackup(harness.fs);
+  const std::string keptAside = "/board/d/files/filesa.001";
+  if (left.contains(keptAside)) {
+    ASSERT_TRUE(unpublished.has_value()) << "a list kept aside where no crash left one unpublished";
+    EXPECT_EQ(left[keptAside], *unpublished);
+    EXPECT_EQ(left["/board/d/files/files.bbs"], crlfLines({"E.ZIP        [   0] Uploader: Eve on "
+                                                           "Dec-22-26 Board's own"}));
+    if (toldByLastRun) {
+      EXPECT_NE(harness.errors.find("replaced by another file after an interrupted run"),
+                std::string::npos)
+          << harness.errors;
+    }
+    left.erase(keptAside);
+    left.erase("/board/d/files/files.bbs");
+    expected.erase("/board/d/files/files.bbs");
+  }
+  EXPECT_EQ(left, expected);
 }
 
 TEST_P(CrashSweep, EveryCrashPointRecovers) {

@@ -144,18 +144,29 @@ void finishRecordedReplacement(Job& job, const RunRecord& entry) {
                        "a new list whose old one changed after an interrupted run; kept under "
                        "this name and not merged");
     }
-  } else if (run.condition([&] { return entry.number("started") != old.inode; }) &&
-             listBeginsWith(job, entry, "headlength", "headdigest")) {
+  } else if (run.condition([&] { return entry.number("started") == old.inode; })) {
+    // The run had recorded the list the board started while the name was
+    // free and was taking it: the taking is done again, from the start.
+    recordAndTakeStartedList(job, entry);
+    publishNewList(job);
+  } else if (listBeginsWith(job, entry, "headlength", "headdigest")) {
     // Another file under the list's name that begins as the old list did
-    // is that list put back (rsync, cp, a restore), no list the board
-    // started: nothing of it is added to the new list, which is kept
-    // aside, and the copy is made again from what is there.
+    // is that list put back (rsync, cp, a restore): nothing of it is added
+    // to the new list, which is kept aside, and the copy is made again
+    // from what is there.
     keepNewListAside(job,
                      "a new list whose old one was put back after an interrupted run; kept "
                      "under this name and not merged");
   } else {
-    recordAndTakeStartedList(job, entry);
-    publishNewList(job);
+    // Any other file there came after the run was cut short: a list the
+    // board started, or one the sysop put there (a sorted or edited copy,
+    // an older backup).  Nothing tells them apart, and adding such a list
+    // to the new one would bring every line it shares with it twice: the
+    // file stays the list, the new one is kept aside, and the copy is made
+    // again from what is there.
+    keepNewListAside(job,
+                     "a new list whose old one was replaced by another file after an "
+                     "interrupted run; kept under this name and not merged");
   }
 }
 

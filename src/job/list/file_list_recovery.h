@@ -3,10 +3,11 @@
 //
 // The old list is deleted before the new one takes its name.  A run cut
 // short in between leaves the new list alone.  And the board, appending an
-// upload's entry while the old name is free, starts a list of its own under
-// it: in this run, where the rename then meets it, or before the next run.
-// These steps give the new list the old one's name with every line of both,
-// each once.
+// upload's entry while the old name is free, starts a list of its own
+// under it.  In this run, where the rename then meets it moments after the
+// deletion, its lines are added to the new list, each once.  A file found
+// there by a later run may as well be the sysop's (a sorted copy, a
+// backup): it stays the list, and the new one is kept aside, never merged.
 #pragma once
 
 #include "job/job.h"
