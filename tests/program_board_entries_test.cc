@@ -163,5 +163,58 @@ TEST(ProgramBoardEntries, ALineTheBoardLogsIntoTheBackupWhileTheNextRunStartsIsK
             crlf({taggedA, "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second"}));
 }
 
+// On a file system without leases nothing holds the board off the log: it
+// opened the log before a run rotated it, and logs its line once that run
+// has ended, into the backup.  The next run carries the line into the log,
+// and the run after that handles it.
+TEST(ProgramBoardEntries, ALineTheBoardLogsIntoTheBackupWithoutLeasesIsKept) {
+  const std::string benLine = "Ben UL D:\\FILES\\B.ZIP (10b), Dec-21-26 11:00:00";
+  Board board;
+  board.write("ul.log", crlf({annLine}));
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+  int opened[2];
+  int go[2];
+  ASSERT_EQ(::pipe(opened), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t writer = ::fork();
+  ASSERT_NE(writer, -1);
+  if (writer == 0) {
+    const int fd = ::open(board.path("ul.log").c_str(), O_WRONLY | O_APPEND);
+    (void)!::write(opened[1], "o", 1);
+    char now;
+    const std::string bytes = benLine + "\r\n";
+    ::_exit(fd >= 0 && ::read(go[0], &now, 1) == 1 && ::write(fd, bytes.data(), bytes.size()) > 0
+                ? 0
+                : 1);
+  }
+  ::close(opened[1]);
+  ::close(go[0]);
+  char byte;
+  ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+  ::close(opened[0]);
+  const Environment withoutLeases{{"TAGSMITH_DRIVE_C", board.root().string()},
+                                  {"TAGSMITH_DRIVE_D", board.path("d").string()},
+                                  {"LD_PRELOAD", TAGSMITH_NO_LOCKS_SHIM}};
+
+  ASSERT_EQ(runProgram(board, withoutLeases).exitStatus, 0);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  ::close(go[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_NE(board.read("tgs.old").find(benLine), std::string::npos);
+  const RunResult next = runProgram(board, withoutLeases);
+  ASSERT_EQ(next.exitStatus, 0) << next.output;
+  EXPECT_NE(next.errors.find(board.path("tgs.old").string() +
+                             ": written into after the last run made it the backup"),
+            std::string::npos)
+      << next.errors;
+  ASSERT_EQ(runProgram(board, withoutLeases).exitStatus, 0);
+
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + annLine, "*" + benLine}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"),
+            crlf({taggedA, "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second"}));
+}
+
 }  // namespace
 }  // namespace tagsmith::testing

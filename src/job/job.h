@@ -48,8 +48,11 @@ struct ListReplacement {
 
 // The facts of the logs' rotation, as its record holds them: the
 // temporary log holds, up to `temporaryLength`, the old log up to
-// `oldRead` and the log the board started up to `startedRead`; what lies
+// `oldRead` and the log set aside as tgs.new (one the board started, or
+// the last run's backup it wrote into) up to `startedRead`; what lies
 // beyond those offsets is carried after it.  Files are named by inode.
+// `carriedLineEnded`: the old log's last line carried had no line end, and
+// the temporary log got one after it.
 struct LogRotation {
   std::uint64_t temporaryLog = 0;
   std::int64_t temporaryLength = 0;
@@ -57,6 +60,15 @@ struct LogRotation {
   std::int64_t oldRead = 0;
   std::uint64_t startedLog = 0;
   std::int64_t startedRead = 0;
+  bool carriedLineEnded = false;
+};
+
+// The last run's backup, which the board wrote into through a handle
+// opened before that run rotated the logs, set aside as tgs.new: its
+// inode (0: none) and where the bytes no run has carried begin.
+struct LateBackup {
+  std::uint64_t inode = 0;
+  std::int64_t from = 0;
 };
 
 struct Job {
@@ -102,6 +114,7 @@ struct Job {
   LogRotation rotation;
   // What the last carrying of late lines reached from `rotation`.
   LogRotation settled;
+  LateBackup lateBackup;
   // Another run held the board: this one ended before it touched a file.
   bool boardBusy = false;
 };

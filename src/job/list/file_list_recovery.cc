@@ -193,10 +193,12 @@ void recoverNewList(Job& job) {
   }
   removeForeignName(job, newListOf(job));
   removeForeignName(job, recordOf(job));
-  const std::optional<RunRecord> entry = readRecord(job, recordOf(job), recordKind::list);
+  const std::optional<RunRecord> entry = readRecord(job, recordOf(job));
   FileIdentity made;
   run.statement([&] { made = channels.identityOf(newListOf(job), Presence::mayBeAbsent); });
-  if (run.condition([&] { return entry && made.isFile(entry->number("new")); })) {
+  if (run.condition([&] {
+        return entry && entry->kind() == recordKind::list && made.isFile(entry->number("new"));
+      })) {
     finishRecordedReplacement(job, *entry);
   } else if (run.condition([&] { return made.isPlainFile(); })) {
     if (run.condition(

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "job/log/log_lines.h"
+#include "job/log/late_backup.h"
+#include "job/log/stray_logs.h"
 #include "job/recovery/foreign_links.h"
-#include "job/recovery/kept_aside.h"
 #include "job/recovery/run_record.h"
 #include "job/vocabulary.h"
 
@@ -30,12 +30,14 @@ RunRecord entryOf(const LogRotation& rotation) {
   entry.set("oldread", rotation.oldRead);
   entry.set("started", rotation.startedLog);
   entry.set("startedread", rotation.startedRead);
+  entry.set("ended", std::uint64_t{rotation.carriedLineEnded});
   return entry;
 }
 
 LogRotation rotationOf(const RunRecord& entry) {
   return {entry.number("temporary"), entry.length("temporarylength"), entry.number("old"),
-          entry.length("oldread"),   entry.number("started"),         entry.length("startedread")};
+          entry.length("oldread"),   entry.number("started"),         entry.length("startedread"),
+          entry.number("ended") != 0};
 }
 
 void writeRotationRecord(Job& job) {
@@ -74,8 +76,9 @@ void settle(Job& job) {
 // writing it, and is carried as far as it was written.  It gets its line
 // end in the new log: the board's next line is appended to that log, and
 // would else be joined to it.  A board that had not finished the line
-// writes the rest into the old log, where it cannot be told from a line of
-// its own, and the next run handles the line as it was carried.
+// writes the rest into the old log, which the next run carries from after
+// that rest (see setAsideLateBackup), and handles the line as it was
+// carried.
 void endCarriedLine(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
@@ -95,6 +98,7 @@ void endCarriedLine(Job& job) {
   run.statement([&] { channels.closeChannel(channel::rotatedLog); });
   run.statement([&] {
     job.settled.temporaryLength = channels.identityOf(temporaryLog, Presence::mayBeAbsent).size;
+    job.settled.carriedLineEnded = true;
   });
 }
 
@@ -142,6 +146,24 @@ void takeStartedLog(Job& job) {
   });
 }
 
+// The rotation is done: the directory sync that makes the name `synced`
+// durable removes the record with it, or, for a backup to be watched,
+// comes before the record says so, so that the record never stops
+// speaking for a rotation that might not have reached the disk.
+void endRotation(Job& job, bool oldLogHeld, const Text& synced) {
+  Statements& run = job.run;
+  Channels& channels = job.channels;
+  if (run.condition([&] { return oldLogHeld || !channels.isOpen(oldLogChannel); })) {
+    run.statement([&] { channels.closeChannel(oldLogChannel); });
+    run.statement([&] { channels.dropFile(logRecord); });
+    run.statement([&] { channels.syncDirectoryOf(synced); });
+    return;
+  }
+  run.statement([&] { channels.syncDirectoryOf(synced); });
+  recordUnguardedBackup(job, oldLogChannel);
+  run.statement([&] { channels.closeChannel(oldLogChannel); });
+}
+
 // The old log has lost its name; writers that were waiting for it are
 // carried, and the temporary log takes the upload log's name.  A log the
 // board started meanwhile under that name is set aside and taken, until
@@ -156,10 +178,8 @@ void finishRotation(Job& job, bool oldLogHeld, bool endOfPass) {
   carryWaitingWriters(job, oldLogChannel, oldLogHeld);
   if (run.condition(
           [&] { return channels.identityOf(temporaryLog, Presence::mayBeAbsent).size == 0; })) {
-    run.statement([&] { channels.closeChannel(oldLogChannel); });
     run.statement([&] { channels.dropFile(temporaryLog); });
-    run.statement([&] { channels.dropFile(logRecord); });
-    run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
+    endRotation(job, oldLogHeld, temporaryLog);
     if (endOfPass) run.statement([&] { channels.renameFile(temporaryLog, uploadLog); });
     return;
   }
@@ -177,9 +197,7 @@ void finishRotation(Job& job, bool oldLogHeld, bool endOfPass) {
     run.statement([&] { channels.openForInput(setAside, startedLogChannel); });
     takeStartedLog(job);
   }
-  run.statement([&] { channels.closeChannel(oldLogChannel); });
-  run.statement([&] { channels.dropFile(logRecord); });
-  run.statement([&] { channels.syncDirectoryOf(uploadLog); });
+  endRotation(job, oldLogHeld, uploadLog);
 }
 
 // The temporary log's lines and its name both reach the disk before the
@@ -197,103 +215,17 @@ void syncTemporaryLog(Job& job) {
   run.statement([&] { channels.syncDirectoryOf(temporaryLog); });
 }
 
-// Where the late bytes begin.  A last line the pass handled without its
-// line end may have had it added since: that line end, and anything the
-// board wrote on that line, belong to the line handled.  End-of-file marks
-// that end the log are no lines.
+// Where the late bytes begin: past the rest of a last line the pass
+// handled without its line end.  End-of-file marks that end the log are no
+// lines.
 std::int64_t lateBytesFrom(Job& job) {
-  Channels& channels = job.channels;
-  std::int64_t from = job.logHandled;
-  constexpr std::size_t look = 4096;
-  const std::string ahead = channels.peekBytes(oldLogChannel, from, look);
-  if (ahead.size() < look && ahead.find_first_not_of('\x1A') == std::string::npos) {
+  const std::int64_t from = job.logHandled;
+  const std::string ahead = job.channels.peekBytes(oldLogChannel, from, restOfLineLook);
+  if (ahead.size() < restOfLineLook && ahead.find_first_not_of('\x1A') == std::string::npos) {
     return from + static_cast<std::int64_t>(ahead.size());
   }
-  if (!job.lastLineOpen || ahead.empty()) return from;
-  const std::size_t end = ahead.find_first_of("\r\n");
-  if (end == std::string::npos) return from;
-  std::size_t after = end + 1;
-  if (ahead[end] == '\r' && after < ahead.size() && ahead[after] == '\n') ++after;
-  if (end > 0) {
-    job.notices.add(channels.hostPathOf(uploadLog),
-                    "written onto its last line after that line was handled, and left out: " +
-                        ahead.substr(0, end));
-  }
-  return from + static_cast<std::int64_t>(after);
-}
-
-// Which of two logs compared line by line may end first.
-enum class Shorter { copy, original };
-
-// Whether each line of `copy` is `original`'s line at the same place,
-// marked or as it is (a blank line is carried unmarked), as far as the
-// log that may be the shorter goes.  A copy that may end first may end
-// in a torn line: what a power cut leaves of a pass.
-bool copiesLinesOf(Job& job, const Text& copy, const Text& original, Shorter shorter) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  const auto startsWith = [](const Text& whole, const Text& start) {
-    return leftPart(whole, textLength(start)) == start;
-  };
-  Text ours;
-  Text theirs;
-  bool copies = false;
-  run.statement([&] { channels.openForInput(copy, channel::rotatedLog); });
-  run.statement([&] { channels.openForInput(original, channel::otherLog); });
-  for (;;) {
-    const bool copyEnded = run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); });
-    const bool originalEnded =
-        run.condition([&] { return channels.atEndOfFile(channel::otherLog); });
-    if ((shorter == Shorter::copy && copyEnded) ||
-        (shorter == Shorter::original && originalEnded)) {
-      copies = true;
-      break;
-    }
-    if (copyEnded || originalEnded) break;
-    run.statement([&] { channels.readLine(channel::rotatedLog, ours); });
-    run.statement([&] { channels.readLine(channel::otherLog, theirs); });
-    if (run.condition([&] { return ours == markedLine(theirs) || ours == theirs; })) continue;
-    copies = shorter == Shorter::copy &&
-             run.condition([&] { return channels.atEndOfFile(channel::rotatedLog); }) &&
-             run.condition(
-                 [&] { return startsWith(markedLine(theirs), ours) || startsWith(theirs, ours); });
-    break;
-  }
-  run.statement([&] { channels.closeChannel(channel::otherLog); });
-  run.statement([&] { channels.closeChannel(channel::rotatedLog); });
-  return copies;
-}
-
-// The program's own names may be absent by design; the upload log and the
-// backup are looked for as the board's names are.
-bool isThere(Job& job, const Text& name) {
-  const Presence presence =
-      name == uploadLog || name == logBackup ? Presence::mustExist : Presence::mayBeAbsent;
-  return job.run.condition([&] { return job.channels.identityOf(name, presence).isPlainFile(); });
-}
-
-// No record speaks for the logs: only what loses nothing is done.
-void recoverWithoutRecord(Job& job) {
-  Statements& run = job.run;
-  Channels& channels = job.channels;
-  if (isThere(job, temporaryLog)) {
-    if (run.condition(
-            [&] { return channels.identityOf(temporaryLog, Presence::mayBeAbsent).size == 0; }) ||
-        (isThere(job, uploadLog) && copiesLinesOf(job, temporaryLog, uploadLog, Shorter::copy))) {
-      run.statement([&] { channels.dropFile(temporaryLog); });
-    } else if (!isThere(job, uploadLog) && isThere(job, logBackup) &&
-               copiesLinesOf(job, temporaryLog, logBackup, Shorter::original)) {
-      run.statement([&] { channels.renameFile(temporaryLog, uploadLog); });
-      run.statement([&] { channels.syncDirectoryOf(uploadLog); });
-    } else {
-      keepAside(job, temporaryLog, "tgs",
-                "a tgs.log this program did not leave, kept under this name and not merged");
-    }
-  }
-  if (isThere(job, setAside)) {
-    keepAside(job, setAside, "tgs",
-              "a tgs.new no record of this program names, kept under this name and not merged");
-  }
+  if (!job.lastLineOpen) return from;
+  return pastRestOfLine(job, ahead, from, uploadLog);
 }
 
 // The record names the temporary log found here: the rotation had begun.
@@ -302,9 +234,13 @@ void finishRecordedRotation(Job& job) {
   Channels& channels = job.channels;
   const LogRotation& rotation = job.rotation;
   if (run.condition([&] { return channels.identityOf(uploadLog).isFile(rotation.oldLog); })) {
-    // The old log never lost its name: the pass is done again.
+    // The old log never lost its name: the pass is done again, and so is
+    // the carrying of a late backup the rotation was to take.
     run.statement([&] { channels.dropFile(temporaryLog); });
-    run.statement([&] { channels.dropFile(logRecord); });
+    findLateBackup(job, rotation.startedLog, rotation.startedRead);
+    if (run.condition([&] { return job.lateBackup.inode == 0; })) {
+      run.statement([&] { channels.dropFile(logRecord); });
+    }
     return;
   }
   bool oldLogHeld = false;
@@ -337,19 +273,31 @@ void recoverInterruptedRun(Job& job) {
   for (const Text& name : {temporaryLog, setAside, logBackup, logRecord}) {
     removeForeignName(job, name);
   }
-  const std::optional<RunRecord> entry = readRecord(job, logRecord, recordKind::log);
-  if (entry) run.statement([&] { job.rotation = rotationOf(*entry); });
+  const std::optional<RunRecord> entry = readRecord(job, logRecord);
+  const bool ofRotation = entry && entry->kind() == recordKind::log;
+  if (ofRotation) run.statement([&] { job.rotation = rotationOf(*entry); });
   if (run.condition([&] {
-        return entry && channels.identityOf(temporaryLog, Presence::mayBeAbsent)
-                            .isFile(job.rotation.temporaryLog);
+        return ofRotation && channels.identityOf(temporaryLog, Presence::mayBeAbsent)
+                                 .isFile(job.rotation.temporaryLog);
       })) {
     finishRecordedRotation(job);
     return;
   }
   // A record whose temporary log is the upload log already was left by a
-  // run that had finished; any other names files that are gone.
+  // run that had finished; any other names files that are gone, but for a
+  // late backup it names.
+  if (entry && entry->kind() == recordKind::backup && entry->number("old") != 0) {
+    setAsideLateBackup(job, *entry);
+  } else if (entry) {
+    findLateBackup(job, entry->number("started"), entry->length("startedread"));
+  }
   recoverWithoutRecord(job);
-  if (isThere(job, logRecord)) run.statement([&] { channels.dropFile(logRecord); });
+  if (run.condition([&] {
+        return job.lateBackup.inode == 0 &&
+               channels.identityOf(logRecord, Presence::mayBeAbsent).isPlainFile();
+      })) {
+    run.statement([&] { channels.dropFile(logRecord); });
+  }
 }
 
 void rotateLogs(Job& job) {
@@ -364,6 +312,8 @@ void rotateLogs(Job& job) {
     rotation.temporaryLength = channels.identityOf(temporaryLog, Presence::mayBeAbsent).size;
     rotation.oldLog = channels.identityOfOpen(oldLogChannel).inode;
     rotation.oldRead = lateBytesFrom(job);
+    rotation.startedLog = job.lateBackup.inode;
+    rotation.startedRead = job.lateBackup.from;
     channels.markBeingReplaced(oldLogChannel);
   });
   // The late lines are carried before the record is written, so that the
@@ -374,6 +324,13 @@ void rotateLogs(Job& job) {
   advance(job);
   run.statement([&] { channels.renameFile(uploadLog, logBackup); });
   run.statement([&] { channels.syncDirectoryOf(logBackup); });
+  // A late backup is taken once the old log has lost its name: a run cut
+  // short before that does the pass again, and must find it still there.
+  if (run.condition([&] { return job.lateBackup.inode != 0; })) {
+    run.statement([&] { channels.openForInput(setAside, startedLogChannel); });
+    takeStartedLog(job);
+    run.statement([&] { job.lateBackup = {}; });
+  }
   finishRotation(job, oldLogHeld, true);
 }
 

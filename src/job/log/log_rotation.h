@@ -20,10 +20,9 @@
 // rotation from those facts: every carrying cuts the temporary log back to
 // the recorded length and carries from the recorded offsets, so doing it
 // again never carries a line twice.  Without a record the run only takes
-// the steps that lose nothing: a temporary log that is the marked
-// beginning of the upload log is dropped (the pass is done again), one
-// beside no upload log that begins with the backup's lines takes the
-// upload log's name, and any other is kept aside under a name of its own.
+// the steps that lose nothing (see stray_logs.h).  A rotation that could
+// not hold writers off the old log leaves its record behind instead,
+// naming the backup the board may still write into (see late_backup.h).
 #pragma once
 
 #include "job/job.h"

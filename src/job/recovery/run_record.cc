@@ -69,7 +69,7 @@ std::optional<RunRecord> RunRecord::decoded(std::string_view line) {
   return record;
 }
 
-std::optional<RunRecord> readRecord(Job& job, const Text& name, std::string_view kind) {
+std::optional<RunRecord> readRecord(Job& job, const Text& name) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   if (!run.condition(
@@ -83,7 +83,7 @@ std::optional<RunRecord> readRecord(Job& job, const Text& name, std::string_view
       channels.readLine(channel::record, line);
       if (!channels.lineEnded(channel::record)) return;
       std::optional<RunRecord> entry = RunRecord::decoded(line.bytes());
-      if (entry && entry->kind() == kind) last = std::move(entry);
+      if (entry) last = std::move(entry);
     });
   }
   run.statement([&] { channels.closeChannel(channel::record); });

@@ -3,7 +3,8 @@
 //
 // The record exists only across the step: it is written and made durable
 // before the step begins and removed once the step's effect is durable, so
-// a run that completes leaves none.  A run that finds one knows, from the
+// a run that completes leaves none, but for the one that names a backup
+// the board may still write into.  A run that finds one knows, from the
 // files it names (by inode, size and change time), how far the step got,
 // and never has to guess from what files look like.
 //
@@ -24,11 +25,13 @@
 
 namespace tagsmith {
 
-// The two kinds of record: of a list's replacement, in its directory, and
-// of the logs' rotation, beside the logs.
+// The kinds of entry: of a list's replacement, in its directory; of the
+// logs' rotation, beside the logs; and, beside them too, of a backup that
+// the board may still write into (see the rotation).
 namespace recordKind {
 inline constexpr std::string_view list = "list";
 inline constexpr std::string_view log = "log";
+inline constexpr std::string_view backup = "backup";
 }  // namespace recordKind
 
 class RunRecord {
@@ -57,10 +60,10 @@ class RunRecord {
   std::map<std::string, std::uint64_t> fields_;
 };
 
-// The last whole entry of the record `name` of the kind asked for;
-// nothing when there is no record or none of its entries is whole.
-[[nodiscard]] std::optional<RunRecord> readRecord(Job& job, const Text& name,
-                                                  std::string_view kind);
+// The last whole entry of the record `name`, of whatever kind: the one
+// that holds.  Nothing when there is no record or none of its entries is
+// whole.
+[[nodiscard]] std::optional<RunRecord> readRecord(Job& job, const Text& name);
 // Appends the entry and makes it durable; the record's name in its
 // directory is made durable by the directory sync that follows it.
 void writeRecord(Job& job, const Text& name, const RunRecord& entry);
