@@ -4,10 +4,12 @@
 // next run carries what the backup gained, and the one after handles it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 
 #include "testing/fault_board.h"
+#include "testing/sync_watch.h"
 
 namespace tagsmith {
 namespace {
@@ -90,6 +92,56 @@ TEST_P(UnguardedBackup, ALineInTheBackupSurvivesTheNextRunCutShortAnywhere) {
     const std::string output = harness.run();
     EXPECT_FALSE(hasFatalReport(output)) << output;
     EXPECT_EQ(withoutBackupOrRecord(harness.fs), expected);
+  }
+}
+
+// The run that finds the line in the backup meets a failing disk at any of
+// its host calls, and the power may fail after it: the runs after it on a
+// healthy disk still handle the line, and that run made nothing durable
+// that a failed sync was to make safe first.
+TEST_P(UnguardedBackup, ALineInTheBackupSurvivesAFailingDisk) {
+  const auto expected = finishedWithLateLine();
+  const auto lineInBackup = [&](JobHarness& harness, BoardHandle& board) {
+    writeUnguardedBoard(harness.fs);
+    board.open("/board/ul.log");
+    harness.run();
+    board.appendOnce(lateLine);
+  };
+  std::int64_t calls[fsOpCount];
+  {
+    JobHarness healthy(GetParam());
+    BoardHandle board(healthy.fs);
+    lineInBackup(healthy, board);
+    for (int op = 0; op < fsOpCount; ++op) calls[op] = healthy.fs.calls(static_cast<FsOp>(op));
+    healthy.run();
+    for (int op = 0; op < fsOpCount; ++op) {
+      calls[op] = healthy.fs.calls(static_cast<FsOp>(op)) - calls[op];
+    }
+  }
+  for (int op = 0; op < fsOpCount; ++op) {
+    for (std::int64_t nth = 1; nth <= calls[op]; ++nth) {
+      for (const int error : {EIO, ENOSPC}) {
+        for (const bool powerCut : {false, true}) {
+          SCOPED_TRACE(std::string(fsOpName(static_cast<FsOp>(op))) + " call " +
+                       std::to_string(nth) + " fails with errno " + std::to_string(error) +
+                       (powerCut ? ", then the power fails" : ""));
+          JobHarness harness(GetParam());
+          BoardHandle board(harness.fs);
+          lineInBackup(harness, board);
+          SyncWatch watch(harness.fs);
+          harness.programFs = &watch;
+          harness.fs.failCall(static_cast<FsOp>(op), static_cast<int>(nth), error);
+          EXPECT_NO_THROW(harness.run());
+          EXPECT_EQ(watch.changesAfterFailedSync(), 0);
+          harness.programFs = &harness.fs;
+          if (powerCut) harness.fs.powerCut(CutPolicy{});
+          harness.run();
+          const std::string output = harness.run();
+          EXPECT_FALSE(hasFatalReport(output)) << output;
+          EXPECT_EQ(withoutBackupOrRecord(harness.fs), expected);
+        }
+      }
+    }
   }
 }
 
