@@ -204,30 +204,40 @@ TEST(ProgramRecovery, LogMaintenanceBetweenRunsIsNeverUndone) {
        [](const Board& board) { board.write("ul.log", crlf({"*" + benLine})); },
        {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Board board;
-    board.write("ul.log", crlf({annLine, benLine}));
-    board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
-    expectFinished(runProgram(board));
-    board.write("tgs.old", crlf({annLine, benLine}));
-    c.maintain(board);
-    (void)runProgram(board);
-    // The board logs one more upload.
-    const std::string before = board.exists("ul.log") ? board.read("ul.log") : "";
-    board.write("ul.log", before + crlf({eveLine}));
+  // Where writers cannot be held off the log, each run leaves a record of
+  // the backup behind: the maintenance undoes nothing there either.
+  for (const bool leases : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (leases ? "" : ", no leases"));
+      Board board;
+      const Environment environment =
+          leases ? Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
+                               {"TAGSMITH_DRIVE_D", board.path("d").string()}}
+                 : Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
+                               {"TAGSMITH_DRIVE_D", board.path("d").string()},
+                               {"LD_PRELOAD", TAGSMITH_NO_LOCKS_SHIM}};
+      board.write("ul.log", crlf({annLine, benLine}));
+      board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+      expectFinished(runProgram(board, environment));
+      board.write("tgs.old", crlf({annLine, benLine}));
+      c.maintain(board);
+      (void)runProgram(board, environment);
+      // The board logs one more upload.
+      const std::string before = board.exists("ul.log") ? board.read("ul.log") : "";
+      board.write("ul.log", before + crlf({eveLine}));
 
-    expectFinished(runProgram(board));
+      expectFinished(runProgram(board, environment));
 
-    const std::string kept = board.exists("ul.log") ? board.read("ul.log") : "";
-    EXPECT_EQ(kept.find("Ann UL"), std::string::npos) << kept;
-    EXPECT_NE(kept.find("*" + eveLine + "\r\n"), std::string::npos) << kept;
-    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedA, taggedB}));
-    std::vector<std::string> files = {"d/FILES/files.bbs", "tgs.old", "ul.log"};
-    files.insert(files.end(), c.keptAside.begin(), c.keptAside.end());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(board.files(), files);
-  }
+      const std::string kept = board.exists("ul.log") ? board.read("ul.log") : "";
+      EXPECT_EQ(kept.find("Ann UL"), std::string::npos) << kept;
+      EXPECT_NE(kept.find("*" + eveLine + "\r\n"), std::string::npos) << kept;
+      EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedA, taggedB}));
+      std::vector<std::string> files = {"d/FILES/files.bbs", "tgs.old", "ul.log"};
+      files.insert(files.end(), c.keptAside.begin(), c.keptAside.end());
+      if (!leases) files.emplace_back("tgs.rec");
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(board.files(), files);
+    }
 }
 
 // A backup that is a second name of another file, or a set-aside log no
