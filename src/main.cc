@@ -38,10 +38,14 @@ extern char** environ;
 namespace {
 
 // A start-up failure before the console exists: its text alone, as the
-// report of any other start-up failure looks.
-void reportStartupFailure(std::string_view text) {
+// report of any other start-up failure looks.  A dry run's standard output
+// is its diff, which a failure must not pass for: there the text goes to
+// standard error, and the status says that no diff was made.
+int reportStartupFailure(const tagsmith::CommandLine& command, std::string_view text) {
   const std::string line = "\r\n" + std::string(text) + "\r\n";
-  [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, line.data(), line.size());
+  [[maybe_unused]] const auto written =
+      ::write(command.dryRun ? STDERR_FILENO : STDOUT_FILENO, line.data(), line.size());
+  return command.batch || command.dryRun ? tagsmith::stoppedStatus : 0;
 }
 
 // The diff is what a dry run is for: one that cannot be written whole, or
@@ -71,11 +75,9 @@ tagsmith::ScreenPlace screenPlace(const tagsmith::CommandLine& line) {
 }
 
 int run(const tagsmith::CommandLine& line) {
-  const int stopped = line.batch ? tagsmith::stoppedStatus : 0;
   char workingDirectory[PATH_MAX];
   if (getcwd(workingDirectory, sizeof workingDirectory) == nullptr) {
-    reportStartupFailure("Error during run-time initialization");
-    return stopped;
+    return reportStartupFailure(line, "Error during run-time initialization");
   }
   tagsmith::Notices notices;
   tagsmith::noteUnknownSettings(environ, notices);
@@ -131,9 +133,8 @@ int main(int argc, char** argv) {
   try {
     return run(line);
   } catch (const tagsmith::ConsoleSetupError&) {
-    reportStartupFailure("Error during run-time initialization");
+    return reportStartupFailure(line, "Error during run-time initialization");
   } catch (const std::bad_alloc&) {
-    reportStartupFailure("Out of memory");
+    return reportStartupFailure(line, "Out of memory");
   }
-  return line.batch ? tagsmith::stoppedStatus : 0;
 }

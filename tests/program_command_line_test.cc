@@ -143,6 +143,40 @@ TEST(ProgramCommandLine, UnderBatchTheExitStatusTellsTheOutcome) {
   }
 }
 
+// A run that cannot start (here: its working directory is gone) reports
+// so with the text alone.  A dry run's standard output is its diff: the
+// text goes to standard error there, and the status is not the 0 of an
+// empty diff.
+TEST(ProgramCommandLine, ADryRunThatCannotStartMakesNoDiffOfItsFailure) {
+  const std::string report = "\r\nError during run-time initialization\r\n";
+  const struct {
+    const char* args;
+    std::string output;
+    std::string errors;
+    int status;
+  } cases[] = {{"", report, "", 0},
+               {"--batch", report, "", 1},
+               {"--dry-run", "", report, 1},
+               {"--dry-run --batch", "", report, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    Board board;
+    writeBoard(board);
+    const std::filesystem::path gone = board.path("gone");
+    std::filesystem::create_directory(gone);
+    const std::string out = board.path("out").string();
+    const std::string err = board.path("err").string();
+    const std::string command = "cd '" + gone.string() + "' && rmdir '" + gone.string() +
+                                "' && exec '" + TAGSMITH_BINARY + "' " + c.args + " >'" + out +
+                                "' 2>'" + err + "' </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(board.read("out"), c.output);
+    EXPECT_EQ(board.read("err"), c.errors);
+  }
+}
+
 // The number of leading components of the board's root, for patch -p.
 std::string stripCount(const Board& board) {
   const std::string root = board.root().string();
