@@ -98,7 +98,7 @@ struct Rig {
     if (kind == Sink::Kind::terminal) {
       display = std::make_unique<TerminalDisplay>(sink.fd(), GlyphSet::utf8);
     } else {
-      display = std::make_unique<RedirectedDisplay>(sink.fd(), false);
+      display = std::make_unique<RedirectedDisplay>(sink.fd(), std::nullopt);
     }
     console = std::make_unique<Console>(*display, keyboard, clock);
     // The job's layout: a cleared screen, the window under the banner.

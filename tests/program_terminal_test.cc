@@ -354,11 +354,15 @@ TEST_F(ProgramTerminalTest, TheCommandLineAnswersBeforeTheTerminalIsTaken) {
 }
 
 // A terminal that cannot place its cursor gets the plain lines of a
-// redirected run, and still has its pauses ended by keys.
+// redirected run, and still has its pauses ended by keys.  An uploader
+// name that holds escape sequences is shown, not obeyed.
 TEST_F(ProgramTerminalTest, ADumbTerminalGetsPlainLinesAndNoEscapeSequence) {
-  board.write("ul.log", testing::crlf({"*Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00"}));
   for (const char* term : {"TERM=dumb", "-u TERM"}) {
     SCOPED_TRACE(term);
+    board.write("ul.log", testing::crlf({"*Ann UL D:\\FILES\\A.ZIP (1b), Dec-21-26 10:00:00",
+                                         "Eve\x1b]0;x\x07\x1b[2J UL D:\\FILES\\E.ZIP (1b), "
+                                         "Dec-22-26 09:00:00"}));
+    board.write("d/FILES/files.bbs", "E.ZIP        Eve's\r\n");
     Board watched;
     TmuxSession tmux(columns, rows, gatedScript(board, watched, term));
     tmux.copyOutputTo(watched.path("pane").string());
@@ -370,6 +374,7 @@ TEST_F(ProgramTerminalTest, ADumbTerminalGetsPlainLinesAndNoEscapeSequence) {
     EXPECT_EQ(pane.find('\x1b'), std::string::npos) << pane;
     EXPECT_NE(pane.find(processingRow.text), std::string::npos) << pane;
     EXPECT_NE(pane.find(promptRow.text), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Uploader: Eve"), std::string::npos) << pane;
   }
 }
 

@@ -36,7 +36,8 @@ std::unique_ptr<Display> makeDisplay(int fd) {
   if (terminal && terminalAddressesCursor(fd)) {
     return std::make_unique<TerminalDisplay>(fd, localeGlyphSet());
   }
-  return std::make_unique<RedirectedDisplay>(fd, terminal);
+  return std::make_unique<RedirectedDisplay>(
+      fd, terminal ? std::optional<GlyphSet>(localeGlyphSet()) : std::nullopt);
 }
 
 // A process with no controlling terminal (cron, a service) cannot open it.

@@ -5,7 +5,17 @@
 namespace tagsmith {
 
 void RedirectedDisplay::show(const ConsoleState&, const ScreenChanges& changes) {
-  kept_ += changes.stream;
+  if (!terminalGlyphs_) {
+    kept_ += changes.stream;
+    return;
+  }
+  for (const char c : changes.stream) {
+    if (c == '\a' || c == '\t' || c == '\n' || c == '\r') {
+      kept_ += c;
+    } else {
+      kept_ += cp437Glyph(static_cast<unsigned char>(c), *terminalGlyphs_);
+    }
+  }
 }
 
 void RedirectedDisplay::writeSystemText(std::string_view bytes) {
