@@ -97,14 +97,16 @@ TEST(ConsoleStateTest, BadArgumentsRaiseFiveAndChangeNothing) {
       {"setTextWindow(10, 9)", [](ConsoleState& s) { s.setTextWindow(10, 9); }},
       {"setTextWindow(0, 24)", [](ConsoleState& s) { s.setTextWindow(0, 24); }},
       {"setTextWindow(1, 26)", [](ConsoleState& s) { s.setTextWindow(1, 26); }},
-      {"setForeground(32)", [](ConsoleState& s) { s.setForeground(32); }},
-      {"setForeground(-1)", [](ConsoleState& s) { s.setForeground(-1); }},
+      {"setForeground(ColourNumber{32})",
+       [](ConsoleState& s) { s.setForeground(ColourNumber{32}); }},
+      {"setForeground(ColourNumber{-1})",
+       [](ConsoleState& s) { s.setForeground(ColourNumber{-1}); }},
   };
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
     ConsoleState state = patterned();
     window9to24(state);
-    state.setForeground(12);
+    state.setForeground(ColourNumber{12});
     state.moveCursor(15, 33);
     const Snapshot before = snapshot(state);
     try {
@@ -133,7 +135,7 @@ TEST(ConsoleStateTest, StartsWithWindowOneToTwentyFourInGreyAndTheBottomLineReac
 TEST(ConsoleStateTest, ClearScreenWithWindowNineToTwentyFourKeepsTheBanner) {
   ConsoleState state = patterned();
   window9to24(state);
-  state.setForeground(15);
+  state.setForeground(ColourNumber{15});
   state.clearScreen();
   for (int row = 1; row <= 8; ++row) EXPECT_EQ(rowOf(state, row), letters(row)) << row;
   for (int row = 9; row <= 25; ++row) {
@@ -174,11 +176,11 @@ TEST(ConsoleStateTest, SetTextWindowClearsNothingAndPutsTheCursorOnItsTop) {
 TEST(ConsoleStateTest, ColoursGoWithTheCellsWritten) {
   ConsoleState state = patterned();
   state.moveCursor(2, 1);
-  state.setForeground(9);
+  state.setForeground(ColourNumber{9});
   state.print("a", false);
-  state.setForeground(28);
+  state.setForeground(ColourNumber{28});
   state.print("b", false);
-  state.setForeground(15);
+  state.setForeground(ColourNumber{15});
   const Cell& a = state.cell(2, 1);
   const Cell& b = state.cell(2, 2);
   EXPECT_EQ(a.foreground, 9);

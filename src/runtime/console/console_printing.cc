@@ -57,9 +57,7 @@ void ConsoleState::printOnScreen(std::string_view bytes) {
 
 void ConsoleState::putPrintable(unsigned char byte) {
   if (column_ > screenColumns) lineEnd();
-  cells_[row_ - 1][column_ - 1] =
-      Cell{byte, static_cast<std::uint8_t>(foreground_ & 15),
-           static_cast<std::uint8_t>(background_), foreground_ > 15, false};
+  cells_[row_ - 1][column_ - 1] = inCurrentColours(byte);
   changes_.rows.set(static_cast<std::size_t>(row_ - 1));
   ++column_;
 }

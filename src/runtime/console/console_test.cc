@@ -35,7 +35,7 @@ struct ConsoleTest : ::testing::Test {
 
 TEST_F(ConsoleTest, EveryOperationIsOnTheDisplayWhenItReturns) {
   console.clearScreen();
-  console.setForeground(9);
+  console.setForeground(ColourNumber{9});
   console.printLine("banner");
   EXPECT_EQ(rowOf(display.screen(), 1).substr(0, 7), "banner ");
   EXPECT_EQ(display.screen().cell(1, 1).foreground, 9);
