@@ -6,10 +6,11 @@
 #include <string>
 
 #include "program_runner.h"
+#include "upload_lines.h"
 
 namespace tagsmith::testing::oneUpload {
 
-inline const std::string logLine = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
+inline const std::string logLine = uploadLine("Ann", "D:\\FILES\\A.ZIP");
 inline const std::string listLine = "A.ZIP        First";
 inline const std::string taggedLine = "A.ZIP        [   0] Uploader: Ann on Dec-21-26 First";
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "program_runner.h"
+#include "upload_lines.h"
 #include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
@@ -16,13 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string upload(const std::string& path) {
-  return "Eve UL " + path + " (10b), Dec-21-26 10:00:00";
-}
-
-std::string marked(const std::string& line) {
-  std::string out = "*";
-  out += line;
-  return out;
+  return uploadLine("Eve", path);
 }
 
 const std::string tagged = "X.ZIP        [   0] Uploader: Eve on Dec-21-26 Mine";
