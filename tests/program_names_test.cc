@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "program_runner.h"
-#include "upload_lines.h"
 #include "testing/fatal_report.h"
+#include "upload_lines.h"
 
 namespace tagsmith::testing {
 namespace {

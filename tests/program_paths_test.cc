@@ -8,8 +8,8 @@
 #include <string>
 
 #include "program_runner.h"
-#include "upload_lines.h"
 #include "testing/fatal_report.h"
+#include "upload_lines.h"
 
 namespace tagsmith::testing {
 namespace {

@@ -80,7 +80,26 @@ constexpr std::uint32_t seedsPerPoint = 8;
 class CrashSweep : public ::testing::TestWithParam<std::size_t> {
  protected:
   void sweep(const Variant& variant);
+
+  // A board for every k from 1 to `total`, on which `writeAndRun` has the
+  // board write after the run's k-th change.
+  template <typename WriteAndRun>
+  void afterEveryChange(std::int64_t total, WriteAndRun writeAndRun) {
+    for (std::int64_t k = 1; k <= total; ++k) {
+      SCOPED_TRACE("board writes after change " + std::to_string(k));
+      JobHarness harness(GetParam());
+      writeFaultBoard(harness.fs);
+      writeAndRun(harness, k);
+    }
+  }
 };
+
+// The last run ends well and leaves the board as `expected`.
+void expectRecovered(JobHarness& harness, const std::map<std::string, std::string>& expected) {
+  const std::string output = harness.run();
+  EXPECT_FALSE(hasFatalReport(output)) << output;
+  EXPECT_EQ(withoutBackup(harness.fs), expected);
+}
 
 void CrashSweep::sweep(const Variant& variant) {
   const auto expected = finished(variant.board == Board::appends);
@@ -109,9 +128,7 @@ void CrashSweep::sweep(const Variant& variant) {
         crashAt(harness, 1 + (k * 7 + seed) % total, Board::quiet);
         cutPower(1);
       }
-      const std::string output = harness.run();
-      EXPECT_FALSE(hasFatalReport(output)) << output;
-      EXPECT_EQ(withoutBackup(harness.fs), expected);
+      expectRecovered(harness, expected);
     }
   }
 }
@@ -145,17 +162,11 @@ TEST_P(CrashSweep, ASecondCrashDuringTheRecoveryRunAlsoRecovers) {
 // latest.
 TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
   const auto expected = finished(true);
-  const std::int64_t total = mutationsOfACleanRun(GetParam());
-  for (std::int64_t k = 1; k <= total; ++k) {
-    SCOPED_TRACE("board writes after change " + std::to_string(k));
-    JobHarness harness(GetParam());
-    writeFaultBoard(harness.fs);
+  afterEveryChange(mutationsOfACleanRun(GetParam()), [&](JobHarness& harness, std::int64_t k) {
     harness.fs.afterMutation(harness.fs.mutations() + k, [&] { boardAppends(harness.fs); });
     harness.run();
-    const std::string output = harness.run();
-    EXPECT_FALSE(hasFatalReport(output)) << output;
-    EXPECT_EQ(withoutBackup(harness.fs), expected);
-  }
+    expectRecovered(harness, expected);
+  });
 }
 
 // The board opened the log before the run and writes its line through
@@ -166,11 +177,7 @@ TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
 // second run after at the latest.
 TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
   const auto expected = finished(true);
-  const std::int64_t total = 2 * mutationsOfACleanRun(GetParam());
-  for (std::int64_t k = 1; k <= total; ++k) {
-    SCOPED_TRACE("board writes after change " + std::to_string(k));
-    JobHarness harness(GetParam());
-    writeFaultBoard(harness.fs);
+  afterEveryChange(2 * mutationsOfACleanRun(GetParam()), [&](JobHarness& harness, std::int64_t k) {
     // The upload's entry is in its list already; only its log line waits.
     boardAppendsTo(harness.fs, "/board/d/FILES/files.bbs", boardEntry);
     BoardHandle board(harness.fs);
@@ -181,10 +188,8 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
     harness.run();
     harness.run();
     EXPECT_TRUE(board.written());
-    const std::string output = harness.run();
-    EXPECT_FALSE(hasFatalReport(output)) << output;
-    EXPECT_EQ(withoutBackup(harness.fs), expected);
-  }
+    expectRecovered(harness, expected);
+  });
 }
 
 // The board opened a file list before the run, to append an upload's
@@ -194,11 +199,7 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
 // so the run can hold writers off it.
 TEST_P(CrashSweep, AnEntryWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
   const auto expected = finished(true);
-  const std::int64_t total = mutationsOfACleanRun(GetParam());
-  for (std::int64_t k = 1; k <= total; ++k) {
-    SCOPED_TRACE("board writes after change " + std::to_string(k));
-    JobHarness harness(GetParam());
-    writeFaultBoard(harness.fs);
+  afterEveryChange(mutationsOfACleanRun(GetParam()), [&](JobHarness& harness, std::int64_t k) {
     harness.fs.setAttributes("/board/d/FILES/files.bbs", 7, 70, 0640);
     BoardHandle board(harness.fs);
     board.open("/board/d/FILES/files.bbs");
@@ -210,11 +211,9 @@ TEST_P(CrashSweep, AnEntryWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
     harness.fs.onWaitForWriters(boardWrites);
     harness.fs.afterMutation(harness.fs.mutations() + k, boardWrites);
     harness.run();
-    const std::string output = harness.run();
+    expectRecovered(harness, expected);
     EXPECT_TRUE(board.written());
-    EXPECT_FALSE(hasFatalReport(output)) << output;
-    EXPECT_EQ(withoutBackup(harness.fs), expected);
-  }
+  });
 }
 
 // The board starts a new upload log while the rotation has left the name
@@ -252,9 +251,7 @@ TEST_P(CrashSweep, ALineWrittenToALogTheBoardStartedIsNeverLost) {
     changes = harness.fs.mutations() - start + 1;
     boardWrites();
     harness.run();
-    const std::string output = harness.run();
-    EXPECT_FALSE(hasFatalReport(output)) << output;
-    EXPECT_EQ(withoutBackup(harness.fs), expected);
+    expectRecovered(harness, expected);
   }
 }
 
