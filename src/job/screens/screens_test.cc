@@ -34,9 +34,9 @@ void expectRow(const ConsoleState& screen, int row, const std::string& text, int
   EXPECT_EQ(rowOf(screen, row), paddedRow(text)) << "row " << row;
   for (int column = 1; column <= static_cast<int>(text.size()); ++column) {
     const Cell& cell = screen.cell(row, column);
-    if (cell.byte != ' ' && cell.foreground != colour) {
+    if (cell.byte != ' ' && cell.foreground.number() != colour) {
       ADD_FAILURE() << "row " << row << " column " << column << " has colour "
-                    << int{cell.foreground} << ", not " << colour;
+                    << cell.foreground.number() << ", not " << colour;
       return;
     }
   }

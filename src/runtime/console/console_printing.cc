@@ -1,8 +1,6 @@
 // The printing rules of ConsoleState: the fit rule, byte-wise writing with
 // the past-the-end column, line ends that scroll only the text window, the
 // control bytes, and the byte stream written when output is redirected.
-#include <cstdint>
-
 #include "runtime/console/console_state.h"
 
 namespace tagsmith {

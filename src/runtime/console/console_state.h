@@ -10,7 +10,6 @@
 #pragma once
 
 #include <bitset>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +30,7 @@ class ColourNumber {
   [[nodiscard]] constexpr int number() const { return number_; }
   [[nodiscard]] constexpr bool onScreen() const { return number_ >= 0 && number_ <= 31; }
   // The colour without its blinking, 0 to 15, as a cell keeps it.
-  [[nodiscard]] constexpr std::uint8_t steady() const {
-    return static_cast<std::uint8_t>(number_ & 15);
-  }
+  [[nodiscard]] constexpr ColourNumber steady() const { return ColourNumber(number_ & 15); }
   [[nodiscard]] constexpr bool blinks() const { return number_ > 15; }
   friend constexpr bool operator==(ColourNumber, ColourNumber) = default;
 
@@ -43,8 +40,8 @@ class ColourNumber {
 
 struct Cell {
   unsigned char byte = ' ';
-  std::uint8_t foreground = 7;  // 0 to 15
-  std::uint8_t background = 0;
+  ColourNumber foreground{7};  // 0 to 15, the blinking apart
+  ColourNumber background{0};
   bool blink = false;
   // Still whatever the screen held when the program started.  A terminal
   // cannot be read back, so the model claims nothing about such a cell and
