@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tagsmith {
 namespace {
 
@@ -17,24 +20,25 @@ TEST(NumericTailTest, OnlyLettersATildeAndDigitsMakeATail) {
 TEST(NumericTailTest, ATailStandsForTheHostNamesItsLettersBeginAndWhoseExtensionItHas) {
   const struct {
     const char* tail;
-    const char* hostName;
-    bool standsFor;
+    std::vector<std::string> standsFor;
+    std::vector<std::string> other;
   } cases[] = {
-      {"UPLOAD~1", "Uploads Long Name", true},
-      {"NEWFIL~3", "New Files", true},
-      {"READ~2.TXT", "Read Me First.txt", true},
+      {"UPLOAD~1", {"Uploads Long Name", "Upload"}, {"upload.zip", "Uploa"}},
+      {"NEWFIL~3", {"New Files"}, {"News"}},
+      {"UPLO~1", {"Uploads"}, {"UP.LOAD"}},
+      {"GAMES~1", {"Games Area"}, {"Uploads"}},
+      {"READ~2.TXT", {"Read Me First.txt", "readme.TXT"}, {"Read Me First"}},
       // The extension is shortened to three, and the last dot begins it.
-      {"READ~1.HTM", "read.me.html", true},
-      {"UPLOAD~1", "upload.zip", false},
-      {"READ~2.TXT", "Read Me First", false},
-      {"UPLO~1", "UP.LOAD", false},
-      {"GAMES~1", "Uploads", false},
+      {"READ~1.HTM", {"read.me.html"}, {"read.htm.bak"}},
       // A hidden host file has no DOS name.
-      {"READ~1.TXT", ".readme.txt", false},
+      {"READ~1.TXT", {"readme.txt"}, {".readme.txt"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(NumericTail::of(c.tail)->standsFor(c.hostName), c.standsFor)
-        << c.tail << " for " << c.hostName;
+    const NumericTail tail = *NumericTail::of(c.tail);
+    for (const std::string& name : c.standsFor)
+      EXPECT_TRUE(tail.standsFor(name)) << c.tail << " " << name;
+    for (const std::string& name : c.other)
+      EXPECT_FALSE(tail.standsFor(name)) << c.tail << " " << name;
   }
 }
 
