@@ -104,7 +104,7 @@ struct Rig {
     // The job's layout: a cleared screen, the window under the banner.
     console->clearScreen();
     console->setTextWindow(9, 24);
-    console->setForeground(12);
+    console->setForeground(ColourNumber{12});
     sink.mark();
   }
   void report(benchmark::State& state) {
@@ -129,7 +129,7 @@ void dots(benchmark::State& state, Sink::Kind kind) {
 
 void progressLines(benchmark::State& state, Sink::Kind kind) {
   Rig rig(kind);
-  rig.console->setForeground(14);
+  rig.console->setForeground(ColourNumber{14});
   std::size_t line = 0;
   for (auto _ : state) {
     rig.console->printLine(Text::fromBytes("    Tagging NEWSDEMO.ZIP in D:\\BBS\\UPLOADS\\ line " +

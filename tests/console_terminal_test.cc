@@ -57,8 +57,9 @@ PaneCell expectedCell(const Cell& cell) {
   static constexpr int ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   PaneCell shown;
   shown.glyph = std::string(cp437Glyph(cell.byte, GlyphSet::utf8));
-  shown.foreground = ansiOrder[cell.foreground & 7] + (cell.foreground > 7 ? 8 : 0);
-  shown.background = ansiOrder[cell.background & 7];
+  const int foreground = cell.foreground.number();
+  shown.foreground = ansiOrder[foreground & 7] + (foreground > 7 ? 8 : 0);
+  shown.background = ansiOrder[cell.background.number() & 7];
   shown.blink = cell.blink;
   return shown;
 }

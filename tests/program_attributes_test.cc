@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "one_upload.h"
 #include "program_runner.h"
 
 namespace tagsmith::testing {
@@ -28,20 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Ids no account on the test machine is expected to have.
-constexpr unsigned boardUser = 61234;
-constexpr unsigned boardGroup = 61234;
-constexpr unsigned emulatorUser = 61236;
+// The DOS emulator's user, to whom the sysop gives the board's files.
+constexpr unsigned emulatorUser = otherUser;
 
-const std::string line = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
-const std::string list = "A.ZIP        First";
-const std::string tagged = "A.ZIP        [   0] Uploader: Ann on Dec-21-26 First";
+using oneUpload::listLine;
+using oneUpload::logLine;
+using oneUpload::taggedLine;
 const std::vector<std::string> replaced = {"ul.log", "d/FILES/files.bbs"};
-
-void writeBoard(const Board& board) {
-  board.write("ul.log", crlf({line}));
-  board.write("d/FILES/files.bbs", crlf({list}));
-}
 
 std::optional<std::string> attributeOf(const fs::path& path, const char* name) {
   std::string value(4096, '\0');
@@ -101,7 +95,7 @@ TEST(ProgramAttributes, AnAccessListAndAUserAttributeSurviveARunAsRootAndAsTheOw
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Board board;
-    writeBoard(board);
+    oneUpload::write(board);
     for (const fs::path& path : {board.root(), board.path("d"), board.path("d/FILES"),
                                  board.path("ul.log"), board.path("d/FILES/files.bbs")}) {
       ASSERT_EQ(::chown(path.c_str(), boardUser, boardGroup), 0) << path;
@@ -118,8 +112,8 @@ TEST(ProgramAttributes, AnAccessListAndAUserAttributeSurviveARunAsRootAndAsTheOw
 
     EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
-    EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedLine}));
+    EXPECT_EQ(board.read("ul.log"), crlf({"*" + logLine}));
     for (const std::string& name : replaced) {
       EXPECT_EQ(rightsOf(board.path(name)), before[name]) << name;
     }
@@ -130,7 +124,7 @@ TEST(ProgramAttributes, AnAccessListAndAUserAttributeSurviveARunAsRootAndAsTheOw
 // the user. attributes still.
 TEST(ProgramAttributes, WithoutAccessListsTheRunEndsAndNamesWhatEachFileLost) {
   Board board;
-  writeBoard(board);
+  oneUpload::write(board);
   fs::permissions(board.path("ul.log"), fs::perms(0644));
   fs::permissions(board.path("d/FILES/files.bbs"), fs::perms(0644));
   GIVE_ACCESS_LISTS_OR_SKIP(board);
@@ -141,8 +135,8 @@ TEST(ProgramAttributes, WithoutAccessListsTheRunEndsAndNamesWhatEachFileLost) {
                                     {"LD_PRELOAD", TAGSMITH_NO_ACCESS_LISTS_SHIM}});
 
   EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
-  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
-  EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedLine}));
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + logLine}));
   const std::string lost = ": the new file could not keep the access list user::rw-,user:" +
                            std::to_string(emulatorUser) +
                            ":rw-,group::r--,mask::rw-,other::r--: Operation not supported\n";
@@ -173,7 +167,7 @@ const std::string logAdvice =
 // A dry run tells first what the run then tells, and changes nothing.
 TEST(ProgramAttributes, AHardLinkedListAndLogAreReplacedUnderTheirOwnNameAndSaySo) {
   Board board;
-  writeBoard(board);
+  oneUpload::write(board);
   fs::create_directories(board.path("d/MORE"));
   fs::create_directories(board.path("node2"));
   fs::create_hard_link(board.path("d/FILES/files.bbs"), board.path("d/MORE/files.bbs"));
@@ -185,21 +179,21 @@ TEST(ProgramAttributes, AHardLinkedListAndLogAreReplacedUnderTheirOwnNameAndSayS
   dryRun.args = {"--dry-run"};
   const RunResult predicted = runProgram(board, dryRun);
   EXPECT_EQ(predicted.errors, told);
-  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({listLine}));
 
   const RunResult run = runProgram(board);
 
   EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
   EXPECT_EQ(run.errors, told);
-  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
-  EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
-  EXPECT_EQ(board.read("d/MORE/files.bbs"), crlf({list}));
-  EXPECT_EQ(board.read("node2/ul.log"), crlf({line}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedLine}));
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + logLine}));
+  EXPECT_EQ(board.read("d/MORE/files.bbs"), crlf({listLine}));
+  EXPECT_EQ(board.read("node2/ul.log"), crlf({logLine}));
 }
 
 TEST(ProgramAttributes, ACpAlSnapshotOfTheBoardStaysAsItWas) {
   Board board;
-  writeBoard(board);
+  oneUpload::write(board);
   const fs::path snapshot = board.root().string() + ".snapshot";
   ASSERT_EQ(
       std::system(("cp -al '" + board.root().string() + "' '" + snapshot.string() + "'").c_str()),
@@ -212,7 +206,7 @@ TEST(ProgramAttributes, ACpAlSnapshotOfTheBoardStaysAsItWas) {
   EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
   EXPECT_EQ(run.errors, namesNotice(board, "ul.log", 2, logAdvice) +
                             namesNotice(board, "d/FILES/files.bbs", 2, listAdvice));
-  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedLine}));
   std::map<std::string, std::string> inSnapshot;
   for (const auto& entry : fs::recursive_directory_iterator(snapshot)) {
     if (!entry.is_regular_file()) continue;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "one_upload.h"
 #include "program_runner.h"
 #include "testing/fatal_report.h"
 
@@ -24,15 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Ids no account on the test machine is expected to have.
-constexpr unsigned boardUser = 61234;
-constexpr unsigned boardGroup = 61234;
-constexpr unsigned otherUser = 61236;
-constexpr unsigned otherGroup = 61235;
-
-const std::string line = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
-const std::string list = "A.ZIP        First";
-const std::string tagged = "A.ZIP        [   0] Uploader: Ann on Dec-21-26 First";
+using oneUpload::listLine;
+using oneUpload::logLine;
+using oneUpload::taggedLine;
 
 using Owner = std::pair<unsigned, unsigned>;
 
@@ -54,11 +49,6 @@ void giveBoard(const Board& board, Owner owner, fs::perms directories, fs::perms
   for (const auto& entry : fs::recursive_directory_iterator(board.root())) {
     give(entry.path(), owner, entry.is_directory() ? directories : files);
   }
-}
-
-void writeBoard(const Board& board) {
-  board.write("ul.log", crlf({line}));
-  board.write("d/FILES/files.bbs", crlf({list}));
 }
 
 const fs::perms ownersDirectory = fs::perms::owner_all | fs::perms::group_read |
@@ -101,7 +91,7 @@ TEST_F(ProgramBoardUser, WhatTheRunCreatesBelongsToTheBoard) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Board board;
-    writeBoard(board);
+    oneUpload::write(board);
     const bool openToAll = c.as && c.as->user != c.board.first;
     giveBoard(board, c.board, openToAll ? fs::perms::all : ownersDirectory,
               openToAll ? fs::perms(0666) : ownersFile);
@@ -113,8 +103,8 @@ TEST_F(ProgramBoardUser, WhatTheRunCreatesBelongsToTheBoard) {
     if (c.creates == c.board) {
       EXPECT_EQ(run.errors, "");
     }
-    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged}));
-    EXPECT_EQ(board.read("ul.log"), crlf({"*" + line}));
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedLine}));
+    EXPECT_EQ(board.read("ul.log"), crlf({"*" + logLine}));
     EXPECT_EQ(ownerOf(board.path("ul.log")), c.creates);
     EXPECT_EQ(ownerOf(board.path("d/FILES/files.bbs")), c.creates);
   }
@@ -141,7 +131,7 @@ TEST_F(ProgramBoardUser, ALogLineCannotSteerTheRunWhereTheBoardsUserCannotWrite)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Board board;
-    writeBoard(board);
+    oneUpload::write(board);
     giveBoard(board, {boardUser, boardGroup}, ownersDirectory, ownersFile);
     give(board.path("d/FILES"), c.area, c.directory);
     give(board.path("d/FILES/files.bbs"), c.area, c.file);
@@ -149,15 +139,15 @@ TEST_F(ProgramBoardUser, ALogLineCannotSteerTheRunWhereTheBoardsUserCannotWrite)
     const RunResult run = runProgram(board, RunOptions{{}, {}, {}, RunAs{0, 0, c.callersGroups}});
 
     EXPECT_TRUE(hasFatalReport(run.output)) << run.output;
-    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
-    EXPECT_EQ(board.read("ul.log"), crlf({line}));
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({listLine}));
+    EXPECT_EQ(board.read("ul.log"), crlf({logLine}));
     EXPECT_FALSE(board.exists("d/FILES/filesa.bbs"));
   }
 }
 
 TEST_F(ProgramBoardUser, ARunThatCannotBecomeTheBoardsUserTouchesNothing) {
   Board board;
-  writeBoard(board);
+  oneUpload::write(board);
   giveBoard(board, {boardUser, boardGroup}, ownersDirectory, ownersFile);
   const std::vector<std::string> before = board.files();
 
@@ -172,8 +162,8 @@ TEST_F(ProgramBoardUser, ARunThatCannotBecomeTheBoardsUserTouchesNothing) {
                             std::to_string(boardUser) + ", group " + std::to_string(boardGroup) +
                             "): Operation not permitted; this run touched no file\n");
   EXPECT_EQ(board.files(), before);
-  EXPECT_EQ(board.read("ul.log"), crlf({line}));
-  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({list}));
+  EXPECT_EQ(board.read("ul.log"), crlf({logLine}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({listLine}));
 }
 
 }  // namespace

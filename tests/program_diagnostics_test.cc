@@ -74,7 +74,6 @@ TEST(ProgramDiagnostics, EachProblemIsNamedOnStandardErrorByItsFile) {
 // the directory that is missing.  Run as root, the run acts as the
 // board's owner, here a user of no rights beyond the board.
 TEST(ProgramDiagnostics, EachReportSaysWhatToDo) {
-  constexpr unsigned boardUser = 61234;
   const std::string user = std::to_string(boardUser);
   const struct {
     const char* what;

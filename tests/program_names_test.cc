@@ -13,25 +13,15 @@
 
 #include "program_runner.h"
 #include "testing/fatal_report.h"
+#include "upload_lines.h"
 
 namespace tagsmith::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string upload(const std::string& who, const std::string& path) {
-  return who + " UL " + path + " (10b), Dec-21-26 10:00:00";
-}
-
 std::string tagged(const std::string& who) {
   return "X.ZIP        [   0] Uploader: " + who + " on Dec-21-26 Mine";
-}
-
-// Built step by step: g++ 12 warns wrongly about "*" + a string.
-std::string marked(const std::string& line) {
-  std::string out = "*";
-  out += line;
-  return out;
 }
 
 const std::string untagged = "X.ZIP        Mine";
@@ -40,8 +30,8 @@ const std::string untagged = "X.ZIP        Mine";
 // one short form; the run must take the one it was started in.
 TEST(ProgramNames, TheWorkingDirectoryIsTheBoardEvenWhenASiblingSharesItsShortForm) {
   Board board;
-  const std::string mainLog = crlf({upload("Ann", "D:\\FILES\\X.ZIP")});
-  const std::string testLog = crlf({upload("Tom", "D:\\FILES\\X.ZIP")});
+  const std::string mainLog = crlf({uploadLine("Ann", "D:\\FILES\\X.ZIP")});
+  const std::string testLog = crlf({uploadLine("Tom", "D:\\FILES\\X.ZIP")});
   board.write("node1board-main/ul.log", mainLog);
   board.write("node1board-test/ul.log", testLog);
   board.write("d/FILES/files.bbs", crlf({untagged}));
@@ -51,7 +41,7 @@ TEST(ProgramNames, TheWorkingDirectoryIsTheBoardEvenWhenASiblingSharesItsShortFo
   EXPECT_NE(run.output.find("    All done...."), std::string::npos) << run.output;
   EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({tagged("Tom")}));
   EXPECT_EQ(board.read("node1board-test/ul.log"),
-            crlf({marked(upload("Tom", "D:\\FILES\\X.ZIP"))}));
+            crlf({marked(uploadLine("Tom", "D:\\FILES\\X.ZIP"))}));
   EXPECT_EQ(board.read("node1board-test/tgs.old"), testLog);
   EXPECT_EQ(board.read("node1board-main/ul.log"), mainLog);
   EXPECT_FALSE(board.exists("node1board-main/tgs.old"));
@@ -88,7 +78,7 @@ TEST(ProgramNames, ALogLineReachesTheOneDirectoryItsNameStandsFor) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Board board;
-    board.write("ul.log", crlf({upload("Ann", c.path)}));
+    board.write("ul.log", crlf({uploadLine("Ann", c.path)}));
     for (const std::string& directory : c.directories) {
       board.write(directory + "/files.bbs", crlf({untagged}));
     }
@@ -101,7 +91,7 @@ TEST(ProgramNames, ALogLineReachesTheOneDirectoryItsNameStandsFor) {
                 crlf({directory == c.list ? tagged("Ann") : untagged}))
           << directory;
     }
-    EXPECT_EQ(board.read("ul.log"), crlf({marked(upload("Ann", c.path))}));
+    EXPECT_EQ(board.read("ul.log"), crlf({marked(uploadLine("Ann", c.path))}));
   }
 }
 
@@ -122,7 +112,7 @@ TEST(ProgramNames, AnAmbiguousNameIsRefusedAndItsCandidatesNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Board board;
-    const std::string log = crlf({upload("Ann", c.path)});
+    const std::string log = crlf({uploadLine("Ann", c.path)});
     board.write("ul.log", log);
     for (const std::string& directory : c.directories) {
       board.write(directory + "/files.bbs", crlf({untagged}));
@@ -145,7 +135,7 @@ TEST(ProgramNames, AnAmbiguousNameIsRefusedAndItsCandidatesNamed) {
 // and replaced, and a "FILES.BBS" beside it is left as it is.
 TEST(ProgramNames, AListBesideANamesakeInOtherCaseIsTheOneReplaced) {
   Board board;
-  board.write("ul.log", crlf({upload("Ann", "D:\\FILES\\X.ZIP")}));
+  board.write("ul.log", crlf({uploadLine("Ann", "D:\\FILES\\X.ZIP")}));
   board.write("d/FILES/files.bbs", crlf({untagged}));
   board.write("d/FILES/FILES.BBS", crlf({"Y.ZIP        Other list"}));
 
@@ -171,7 +161,7 @@ TEST(ProgramNames, ANameTheRunMakesLeavesAMixedCaseNamesakeAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Board board;
-    const std::string line = upload("Ann", "D:\\FILES\\X.ZIP");
+    const std::string line = uploadLine("Ann", "D:\\FILES\\X.ZIP");
     board.write("ul.log", crlf({line}));
     board.write("d/FILES/" + c.list, crlf({untagged}));
     board.write("d/FILES/FilesA.Bbs", crlf({"kept by the sysop"}));
@@ -195,7 +185,7 @@ TEST(ProgramNames, ANameTheRunMakesLeavesAMixedCaseNamesakeAlone) {
 // and two namesakes in mixed case are as ambiguous as ever.
 TEST(ProgramNames, AListFoundOnlyByReadingItsDirectoryIsStillRefusedWhenAmbiguous) {
   Board board;
-  const std::string log = crlf({upload("Ann", "D:\\FILES\\X.ZIP")});
+  const std::string log = crlf({uploadLine("Ann", "D:\\FILES\\X.ZIP")});
   board.write("ul.log", log);
   board.write("d/FILES/Files.Bbs", crlf({untagged}));
   board.write("d/FILES/FiLeS.bBs", crlf({untagged}));
@@ -216,7 +206,7 @@ TEST(ProgramNames, AListFoundOnlyByReadingItsDirectoryIsStillRefusedWhenAmbiguou
 // with no namesake before it gets the lower-case name.
 TEST(ProgramNames, ReplacedFilesKeepTheirHostSpelling) {
   Board board;
-  const std::string line = upload("Ann", "D:\\FILES\\X.ZIP");
+  const std::string line = uploadLine("Ann", "D:\\FILES\\X.ZIP");
   board.write("UL.LOG", crlf({line}));
   board.write("d/FILES/FILES.BBS", crlf({untagged}));
 

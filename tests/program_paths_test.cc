@@ -9,6 +9,7 @@
 
 #include "program_runner.h"
 #include "testing/fatal_report.h"
+#include "upload_lines.h"
 
 namespace tagsmith::testing {
 namespace {
@@ -16,13 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string upload(const std::string& path) {
-  return "Eve UL " + path + " (10b), Dec-21-26 10:00:00";
-}
-
-std::string marked(const std::string& line) {
-  std::string out = "*";
-  out += line;
-  return out;
+  return uploadLine("Eve", path);
 }
 
 const std::string tagged = "X.ZIP        [   0] Uploader: Eve on Dec-21-26 Mine";

@@ -7,19 +7,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "one_upload.h"
 #include "program_runner.h"
 #include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
 
-const std::string line = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
+using oneUpload::logLine;
+using oneUpload::taggedLine;
 
 // An immutable file refuses to be renamed even to root (EPERM).
 TEST(ProgramRefusals, AnImmutableUploadLogIsAnAccessErrorNotAnExistingFile) {
   Board board;
-  board.write("ul.log", crlf({line}));
-  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First"}));
+  oneUpload::write(board);
   const std::string log = board.path("ul.log").string();
   if (std::system(("chattr +i '" + log + "' 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "this file system keeps no immutable flag";
@@ -31,22 +32,21 @@ TEST(ProgramRefusals, AnImmutableUploadLogIsAnAccessErrorNotAnExistingFile) {
   EXPECT_EQ(cleared, 0);
   EXPECT_TRUE(hasFatalReport(run.output, "Path/File access error")) << run.output;
   EXPECT_FALSE(hasFatalReport(run.output, "File already exists")) << run.output;
-  EXPECT_EQ(board.read("ul.log"), crlf({line}));
-  EXPECT_EQ(board.read("d/FILES/files.bbs"),
-            crlf({"A.ZIP        [   0] Uploader: Ann on Dec-21-26 First"}));
+  EXPECT_EQ(board.read("ul.log"), crlf({logLine}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedLine}));
 }
 
 TEST(ProgramRefusals, ADriveWhoseDirectoryIsNotThereIsAPathNotFound) {
   for (const bool plainFile : {false, true}) {
     SCOPED_TRACE(plainFile ? "a plain file" : "a missing directory");
     Board board;
-    board.write("ul.log", crlf({line}));
+    board.write("ul.log", crlf({logLine}));
     if (plainFile) board.write("d", "not a directory");
 
     const RunResult run = runProgram(board);
 
     EXPECT_TRUE(hasFatalReport(run.output, "Path not found")) << run.output;
-    EXPECT_EQ(board.read("ul.log"), crlf({line}));
+    EXPECT_EQ(board.read("ul.log"), crlf({logLine}));
   }
 }
 

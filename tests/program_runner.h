@@ -51,6 +51,13 @@ struct RunAs {
   bool mayChangeIds = true;  // false: not even root may become another user
 };
 
+// Ids no account on the test machine is expected to have: a board given
+// to one of them, and a user who is not the board's.
+inline constexpr unsigned boardUser = 61234;
+inline constexpr unsigned boardGroup = 61234;
+inline constexpr unsigned otherUser = 61236;
+inline constexpr unsigned otherGroup = 61235;
+
 struct RunOptions {
   std::vector<std::string> args;      // after the program's name
   std::optional<Environment> drives;  // the board's C: and D: when not given

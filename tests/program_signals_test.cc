@@ -10,18 +10,20 @@
 #include <string>
 #include <thread>
 
+#include "one_upload.h"
 #include "program_runner.h"
 #include "testing/fatal_report.h"
 
 namespace tagsmith::testing {
 namespace {
 
-const std::string ann = "Ann UL D:\\FILES\\A.ZIP (10b), Dec-21-26 10:00:00";
+using oneUpload::listLine;
+using oneUpload::logLine;
+using oneUpload::taggedLine;
 
 TEST(ProgramSignals, AClosedStandardOutputDropsTheScreenAndTheJobFinishes) {
   Board board;
-  board.write("ul.log", crlf({ann}));
-  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First"}));
+  oneUpload::write(board);
 
   const StartedProgram program = startProgram(board);
   ::close(program.output);
@@ -36,9 +38,8 @@ TEST(ProgramSignals, AClosedStandardOutputDropsTheScreenAndTheJobFinishes) {
 
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(board.read("d/FILES/files.bbs"),
-            crlf({"A.ZIP        [   0] Uploader: Ann on Dec-21-26 First"}));
-  EXPECT_EQ(board.read("ul.log"), crlf({"*" + ann}));
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedLine}));
+  EXPECT_EQ(board.read("ul.log"), crlf({"*" + logLine}));
 }
 
 // The limit holds for the program started while it is set; this process
@@ -46,8 +47,8 @@ TEST(ProgramSignals, AClosedStandardOutputDropsTheScreenAndTheJobFinishes) {
 // another user than root starts is made before.
 TEST(ProgramSignals, AWritePastTheFileSizeLimitIsDiskFull) {
   Board board;
-  const std::string list = crlf({"A.ZIP        First", std::string(300000, 'd')});
-  board.write("ul.log", crlf({ann}));
+  const std::string list = crlf({listLine, std::string(300000, 'd')});
+  board.write("ul.log", crlf({logLine}));
   board.write("d/FILES/files.bbs", list);
 
   (void)programForAnyUser();
@@ -62,7 +63,7 @@ TEST(ProgramSignals, AWritePastTheFileSizeLimitIsDiskFull) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_TRUE(endsWithFatalReport(run.output, "Disk full")) << run.output;
   EXPECT_EQ(board.read("d/FILES/files.bbs"), list);
-  EXPECT_EQ(board.read("ul.log"), crlf({ann}));
+  EXPECT_EQ(board.read("ul.log"), crlf({logLine}));
 }
 
 }  // namespace

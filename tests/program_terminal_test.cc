@@ -120,9 +120,9 @@ TEST_F(ProgramTerminalTest, KeysEndThePausesTheLastScreenStandsAndTheShellGetsTh
   ASSERT_TRUE(waitFor([&] { return shows(tmux, shuttingDownRow.text); })) << tmux.text();
   // The run printed too little to scroll the message away.
   const PaneGrid during = tmux.capture(columns, rows);
-  expectRow(during, 12, std::string(23, ' ') + processingRow.text, processingRow.colour);
+  expectRow(during, 12, std::string(23, ' ') + processingRow.text, processingRow.colour.number());
   for (int row = 1; row <= 8; ++row) {
-    expectRow(during, row, bannerRows[row - 1].text, bannerRows[row - 1].colour);
+    expectRow(during, row, bannerRows[row - 1].text, bannerRows[row - 1].colour.number());
   }
 
   // Control-C is an ordinary key for the run: it ends the pause, ends
@@ -141,7 +141,8 @@ TEST_F(ProgramTerminalTest, KeysEndThePausesTheLastScreenStandsAndTheShellGetsTh
   EXPECT_EQ(scratch.read("status"), "0\n");
   const PaneGrid last = tmux.capture(columns, rows);
   for (int row = 1; row <= 9; ++row) {
-    expectRow(last, row, closingNoticeRows[row - 1].text, closingNoticeRows[row - 1].colour);
+    expectRow(last, row, closingNoticeRows[row - 1].text,
+              closingNoticeRows[row - 1].colour.number());
   }
   expectRow(last, 10, "", 9);
   expectRow(last, 11, promptRow.text, 9);
@@ -265,7 +266,7 @@ TEST_F(ProgramTerminalTest, AStopFromOutsideGivesTheTerminalBackAndAContinuedRun
       << tmux.text();
   const PaneGrid redrawn = tmux.capture(columns, rows);
   for (int row = 1; row <= 8; ++row) {
-    expectRow(redrawn, row, bannerRows[row - 1].text, bannerRows[row - 1].colour);
+    expectRow(redrawn, row, bannerRows[row - 1].text, bannerRows[row - 1].colour.number());
   }
   endThePauses(tmux, scratch);
   EXPECT_EQ(scratch.read("status"), "0\n");
@@ -315,7 +316,7 @@ TEST_F(ProgramTerminalTest, ADryRunDrawsItsScreenOnTheTerminalAndItsDiffAlone) {
       gatedScript(board, scratch, "", "", "--dry-run >" + scratch.path("changes.diff").string()));
   scratch.write("go", "");
   ASSERT_TRUE(waitFor([&] { return shows(tmux, firingUpRow.text); })) << tmux.text();
-  expectRow(tmux.capture(columns, rows), 2, bannerRows[1].text, bannerRows[1].colour);
+  expectRow(tmux.capture(columns, rows), 2, bannerRows[1].text, bannerRows[1].colour.number());
   endThePauses(tmux, scratch);
   EXPECT_EQ(scratch.read("status"), "0\n");
   const std::string diff = scratch.read("changes.diff");

@@ -90,10 +90,30 @@ constexpr std::uint32_t seedsPerPoint = 8;
 class CrashSweep : public ::testing::TestWithParam<std::size_t> {
  protected:
   void sweep(const Variant& variant);
-  static void expectRecovered(const JobHarness& harness,
-                              std::map<std::string, std::string> expected,
-                              const std::optional<std::string>& unpublished, bool toldByLastRun);
+  static void expectRecoveredOrKeptAside(const JobHarness& harness,
+                                         std::map<std::string, std::string> expected,
+                                         const std::optional<std::string>& unpublished,
+                                         bool toldByLastRun);
+
+  // A board for every k from 1 to `total`, on which `writeAndRun` has the
+  // board write after the run's k-th change.
+  template <typename WriteAndRun>
+  void afterEveryChange(std::int64_t total, WriteAndRun writeAndRun) {
+    for (std::int64_t k = 1; k <= total; ++k) {
+      SCOPED_TRACE("board writes after change " + std::to_string(k));
+      JobHarness harness(GetParam());
+      writeFaultBoard(harness.fs);
+      writeAndRun(harness, k);
+    }
+  }
 };
+
+// The last run ends well and leaves the board as `expected`.
+void expectRecovered(JobHarness& harness, const std::map<std::string, std::string>& expected) {
+  const std::string output = harness.run();
+  EXPECT_FALSE(hasFatalReport(output)) << output;
+  EXPECT_EQ(withoutBackup(harness.fs), expected);
+}
 
 void CrashSweep::sweep(const Variant& variant) {
   const auto expected = finished(variant.board == Board::appends);
@@ -127,7 +147,7 @@ void CrashSweep::sweep(const Variant& variant) {
       }
       const std::string output = harness.run();
       EXPECT_FALSE(hasFatalReport(output)) << output;
-      expectRecovered(harness, expected, unpublished, toldByLastRun);
+      expectRecoveredOrKeptAside(harness, expected, unpublished, toldByLastRun);
     }
   }
 }
@@ -136,10 +156,10 @@ void CrashSweep::sweep(const Variant& variant) {
 // the new one unpublished is one thing a later run cannot tell from the
 // sysop putting a list there: that list stays, the new one is kept aside
 // whole, and every other file is as the run would have left it.
-void CrashSweep::expectRecovered(const JobHarness& harness,
-                                 std::map<std::string, std::string> expected,
-                                 const std::optional<std::string>& unpublished,
-                                 bool toldByLastRun) {
+void CrashSweep::expectRecoveredOrKeptAside(const JobHarness& harness,
+                                            std::map<std::string, std::string> expected,
+                                            const std::optional<std::string>& unpublished,
+                                            bool toldByLastRun) {
   auto left = withoutBackup(harness.fs);
   const std::string keptAside = "/board/d/files/filesa.001";
   if (left.contains(keptAside)) {
@@ -188,17 +208,11 @@ TEST_P(CrashSweep, ASecondCrashDuringTheRecoveryRunAlsoRecovers) {
 // latest.
 TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
   const auto expected = finished(true);
-  const std::int64_t total = mutationsOfACleanRun(GetParam());
-  for (std::int64_t k = 1; k <= total; ++k) {
-    SCOPED_TRACE("board writes after change " + std::to_string(k));
-    JobHarness harness(GetParam());
-    writeFaultBoard(harness.fs);
+  afterEveryChange(mutationsOfACleanRun(GetParam()), [&](JobHarness& harness, std::int64_t k) {
     harness.fs.afterMutation(harness.fs.mutations() + k, [&] { boardAppends(harness.fs); });
     harness.run();
-    const std::string output = harness.run();
-    EXPECT_FALSE(hasFatalReport(output)) << output;
-    EXPECT_EQ(withoutBackup(harness.fs), expected);
-  }
+    expectRecovered(harness, expected);
+  });
 }
 
 // The board opened the log before the run and writes its line through
@@ -209,11 +223,7 @@ TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
 // second run after at the latest.
 TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
   const auto expected = finished(true);
-  const std::int64_t total = 2 * mutationsOfACleanRun(GetParam());
-  for (std::int64_t k = 1; k <= total; ++k) {
-    SCOPED_TRACE("board writes after change " + std::to_string(k));
-    JobHarness harness(GetParam());
-    writeFaultBoard(harness.fs);
+  afterEveryChange(2 * mutationsOfACleanRun(GetParam()), [&](JobHarness& harness, std::int64_t k) {
     // The upload's entry is in its list already; only its log line waits.
     boardAppendsTo(harness.fs, "/board/d/FILES/files.bbs", boardEntry);
     BoardHandle board(harness.fs);
@@ -224,10 +234,8 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
     harness.run();
     harness.run();
     EXPECT_TRUE(board.written());
-    const std::string output = harness.run();
-    EXPECT_FALSE(hasFatalReport(output)) << output;
-    EXPECT_EQ(withoutBackup(harness.fs), expected);
-  }
+    expectRecovered(harness, expected);
+  });
 }
 
 // The board opened a file list before the run, to append an upload's
@@ -237,11 +245,7 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
 // so the run can hold writers off it.
 TEST_P(CrashSweep, AnEntryWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
   const auto expected = finished(true);
-  const std::int64_t total = mutationsOfACleanRun(GetParam());
-  for (std::int64_t k = 1; k <= total; ++k) {
-    SCOPED_TRACE("board writes after change " + std::to_string(k));
-    JobHarness harness(GetParam());
-    writeFaultBoard(harness.fs);
+  afterEveryChange(mutationsOfACleanRun(GetParam()), [&](JobHarness& harness, std::int64_t k) {
     harness.fs.setAttributes("/board/d/FILES/files.bbs", 7, 70, 0640);
     BoardHandle board(harness.fs);
     board.open("/board/d/FILES/files.bbs");
@@ -253,11 +257,9 @@ TEST_P(CrashSweep, AnEntryWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
     harness.fs.onWaitForWriters(boardWrites);
     harness.fs.afterMutation(harness.fs.mutations() + k, boardWrites);
     harness.run();
-    const std::string output = harness.run();
+    expectRecovered(harness, expected);
     EXPECT_TRUE(board.written());
-    EXPECT_FALSE(hasFatalReport(output)) << output;
-    EXPECT_EQ(withoutBackup(harness.fs), expected);
-  }
+  });
 }
 
 // The board starts a new upload log while the rotation has left the name
@@ -295,9 +297,7 @@ TEST_P(CrashSweep, ALineWrittenToALogTheBoardStartedIsNeverLost) {
     changes = harness.fs.mutations() - start + 1;
     boardWrites();
     harness.run();
-    const std::string output = harness.run();
-    EXPECT_FALSE(hasFatalReport(output)) << output;
-    EXPECT_EQ(withoutBackup(harness.fs), expected);
+    expectRecovered(harness, expected);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "runtime/base/text.h"
+#include "runtime/console/console_state.h"
 
 namespace tagsmith {
 
@@ -61,12 +62,12 @@ inline constexpr std::chrono::milliseconds noPatience{0};
 
 // The screen's colours.
 namespace colour {
-inline constexpr int white = 7;
-inline constexpr int lightBlue = 9;
-inline constexpr int lightGreen = 10;
-inline constexpr int lightRed = 12;
-inline constexpr int yellow = 14;
-inline constexpr int brightWhite = 15;
+inline constexpr ColourNumber white{7};
+inline constexpr ColourNumber lightBlue{9};
+inline constexpr ColourNumber lightGreen{10};
+inline constexpr ColourNumber lightRed{12};
+inline constexpr ColourNumber yellow{14};
+inline constexpr ColourNumber brightWhite{15};
 }  // namespace colour
 
 }  // namespace tagsmith

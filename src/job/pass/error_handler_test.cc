@@ -43,7 +43,8 @@ struct HandlerTest : ::testing::Test {
 
 void expectColour(const ConsoleState& screen, int row, std::size_t length, int colour) {
   for (int column = 1; column <= static_cast<int>(length); ++column) {
-    ASSERT_EQ(screen.cell(row, column).foreground, colour) << "row " << row << " column " << column;
+    ASSERT_EQ(screen.cell(row, column).foreground.number(), colour)
+        << "row " << row << " column " << column;
   }
 }
 

@@ -2,7 +2,7 @@
 
 namespace tagsmith {
 
-void printInColour(Job& job, int colour, const Text& line, SourcePlace where) {
+void printInColour(Job& job, ColourNumber colour, const Text& line, SourcePlace where) {
   job.run.statement([&] { job.console.setForeground(colour); }, where);
   job.run.statement([&] { job.console.printLine(line); }, where);
 }

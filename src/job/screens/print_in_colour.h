@@ -7,6 +7,7 @@
 
 namespace tagsmith {
 
-void printInColour(Job& job, int colour, const Text& line, SourcePlace where = SourcePlace::here());
+void printInColour(Job& job, ColourNumber colour, const Text& line,
+                   SourcePlace where = SourcePlace::here());
 
 }  // namespace tagsmith

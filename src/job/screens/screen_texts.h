@@ -16,7 +16,7 @@ namespace tagsmith {
 
 struct ScreenRow {
   const char* text;
-  int colour;
+  ColourNumber colour;
 };
 
 // Rows 1 to 8 of the screen for the whole run.

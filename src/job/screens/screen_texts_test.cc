@@ -32,7 +32,7 @@ int trailingBlanks(const std::string& s) {
 
 void expectLayout(const ScreenRow& row, const Layout& layout) {
   const std::string text = row.text;
-  EXPECT_EQ(row.colour, layout.colour);
+  EXPECT_EQ(row.colour.number(), layout.colour);
   EXPECT_EQ(static_cast<int>(text.size()), layout.length);
   const int indent = leadingBlanks(text);
   const int trailing = trailingBlanks(text);
@@ -116,7 +116,7 @@ TEST(ScreenTextsTest, ProgressTexts) {
   EXPECT_EQ(std::string(processingRow.text), "Processing Ul.log for new files");
   EXPECT_EQ(std::string(shuttingDownRow.text), "    Shutting down TAGSMITH... please wait...");
   for (const ScreenRow& row : {firingUpRow, processingRow, shuttingDownRow}) {
-    EXPECT_EQ(row.colour, 15) << row.text;
+    EXPECT_EQ(row.colour.number(), 15) << row.text;
   }
 }
 

@@ -34,9 +34,9 @@ void expectRow(const ConsoleState& screen, int row, const std::string& text, int
   EXPECT_EQ(rowOf(screen, row), paddedRow(text)) << "row " << row;
   for (int column = 1; column <= static_cast<int>(text.size()); ++column) {
     const Cell& cell = screen.cell(row, column);
-    if (cell.byte != ' ' && cell.foreground != colour) {
+    if (cell.byte != ' ' && cell.foreground.number() != colour) {
       ADD_FAILURE() << "row " << row << " column " << column << " has colour "
-                    << int{cell.foreground} << ", not " << colour;
+                    << cell.foreground.number() << ", not " << colour;
       return;
     }
   }
@@ -48,7 +48,7 @@ void expectBlankRows(const ConsoleState& screen, int first, int last) {
 
 void expectBanner(const ConsoleState& screen) {
   for (int row = 1; row <= 8; ++row) {
-    expectRow(screen, row, bannerRows[row - 1].text, bannerRows[row - 1].colour);
+    expectRow(screen, row, bannerRows[row - 1].text, bannerRows[row - 1].colour.number());
   }
 }
 
@@ -118,7 +118,8 @@ TEST(ScreensTest, TheLastScreenIsTheClosingNoticeWithThePromptInLightBlue) {
     ASSERT_EQ(run.atPauses.size(), 3u);
     for (const ConsoleState* screen : {&run.atPauses[2], &run.atEnd}) {
       for (int row = 1; row <= 9; ++row) {
-        expectRow(*screen, row, closingNoticeRows[row - 1].text, closingNoticeRows[row - 1].colour);
+        expectRow(*screen, row, closingNoticeRows[row - 1].text,
+                  closingNoticeRows[row - 1].colour.number());
       }
       expectBlankRows(*screen, 10, 10);
       expectRow(*screen, 11, promptRow.text, 9);

@@ -19,7 +19,7 @@ Console::Console(Display& display, Keyboard& keyboard, Clock& clock)
       keyWaitPossible_(display.isTerminal() && keyboard.isTerminal()),
       lastFlush_(clock.now()) {}
 
-void Console::setForeground(int colour) {
+void Console::setForeground(ColourNumber colour) {
   state_.setForeground(colour);
   show();
 }

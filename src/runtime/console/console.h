@@ -27,7 +27,7 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  void setForeground(int colour);
+  void setForeground(ColourNumber colour);
   void printText(const Text& text);
   void printLine(const Text& text);
   void moveCursor(int row, int column);

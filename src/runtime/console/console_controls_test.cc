@@ -81,7 +81,7 @@ Snapshot snapshot(const ConsoleState& s) {
                 s.cursorColumn(),
                 s.windowTop(),
                 s.windowBottom(),
-                printed.foreground,
+                printed.foreground.number(),
                 printed.blink};
   for (int row = 1; row <= screenRows; ++row) shot.rows.push_back(rowOf(s, row));
   return shot;
@@ -97,14 +97,16 @@ TEST(ConsoleStateTest, BadArgumentsRaiseFiveAndChangeNothing) {
       {"setTextWindow(10, 9)", [](ConsoleState& s) { s.setTextWindow(10, 9); }},
       {"setTextWindow(0, 24)", [](ConsoleState& s) { s.setTextWindow(0, 24); }},
       {"setTextWindow(1, 26)", [](ConsoleState& s) { s.setTextWindow(1, 26); }},
-      {"setForeground(32)", [](ConsoleState& s) { s.setForeground(32); }},
-      {"setForeground(-1)", [](ConsoleState& s) { s.setForeground(-1); }},
+      {"setForeground(ColourNumber{32})",
+       [](ConsoleState& s) { s.setForeground(ColourNumber{32}); }},
+      {"setForeground(ColourNumber{-1})",
+       [](ConsoleState& s) { s.setForeground(ColourNumber{-1}); }},
   };
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
     ConsoleState state = patterned();
     window9to24(state);
-    state.setForeground(12);
+    state.setForeground(ColourNumber{12});
     state.moveCursor(15, 33);
     const Snapshot before = snapshot(state);
     try {
@@ -123,8 +125,8 @@ TEST(ConsoleStateTest, StartsWithWindowOneToTwentyFourInGreyAndTheBottomLineReac
   EXPECT_EQ(state.windowBottom(), 24);
   EXPECT_TRUE(state.cell(1, 1).asFound);
   const Cell printed = printedCell(state);
-  EXPECT_EQ(printed.foreground, 7);
-  EXPECT_EQ(printed.background, 0);
+  EXPECT_EQ(printed.foreground.number(), 7);
+  EXPECT_EQ(printed.background.number(), 0);
   EXPECT_FALSE(printed.blink);
   state.moveCursor(25, 1);
   EXPECT_EQ(state.cursorRow(), 25);
@@ -133,12 +135,12 @@ TEST(ConsoleStateTest, StartsWithWindowOneToTwentyFourInGreyAndTheBottomLineReac
 TEST(ConsoleStateTest, ClearScreenWithWindowNineToTwentyFourKeepsTheBanner) {
   ConsoleState state = patterned();
   window9to24(state);
-  state.setForeground(15);
+  state.setForeground(ColourNumber{15});
   state.clearScreen();
   for (int row = 1; row <= 8; ++row) EXPECT_EQ(rowOf(state, row), letters(row)) << row;
   for (int row = 9; row <= 25; ++row) {
     EXPECT_EQ(rowOf(state, row), blanks) << row;
-    EXPECT_EQ(state.cell(row, 80).foreground, 15);
+    EXPECT_EQ(state.cell(row, 80).foreground.number(), 15);
   }
   EXPECT_EQ(state.cursorRow(), 9);
   EXPECT_EQ(state.cursorColumn(), 1);
@@ -174,20 +176,20 @@ TEST(ConsoleStateTest, SetTextWindowClearsNothingAndPutsTheCursorOnItsTop) {
 TEST(ConsoleStateTest, ColoursGoWithTheCellsWritten) {
   ConsoleState state = patterned();
   state.moveCursor(2, 1);
-  state.setForeground(9);
+  state.setForeground(ColourNumber{9});
   state.print("a", false);
-  state.setForeground(28);
+  state.setForeground(ColourNumber{28});
   state.print("b", false);
-  state.setForeground(15);
+  state.setForeground(ColourNumber{15});
   const Cell& a = state.cell(2, 1);
   const Cell& b = state.cell(2, 2);
-  EXPECT_EQ(a.foreground, 9);
+  EXPECT_EQ(a.foreground.number(), 9);
   EXPECT_FALSE(a.blink);
-  EXPECT_EQ(b.foreground, 12);
+  EXPECT_EQ(b.foreground.number(), 12);
   EXPECT_TRUE(b.blink);
-  EXPECT_EQ(b.background, 0);
+  EXPECT_EQ(b.background.number(), 0);
   EXPECT_FALSE(b.asFound);
-  EXPECT_EQ(state.cell(2, 3).foreground, 7);
+  EXPECT_EQ(state.cell(2, 3).foreground.number(), 7);
 }
 
 TEST(ConsoleStateTest, ChangesNameTheRowsTouchedAndTheBells) {

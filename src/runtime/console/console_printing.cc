@@ -1,8 +1,6 @@
 // The printing rules of ConsoleState: the fit rule, byte-wise writing with
 // the past-the-end column, line ends that scroll only the text window, the
 // control bytes, and the byte stream written when output is redirected.
-#include <cstdint>
-
 #include "runtime/console/console_state.h"
 
 namespace tagsmith {
@@ -57,9 +55,7 @@ void ConsoleState::printOnScreen(std::string_view bytes) {
 
 void ConsoleState::putPrintable(unsigned char byte) {
   if (column_ > screenColumns) lineEnd();
-  cells_[row_ - 1][column_ - 1] =
-      Cell{byte, static_cast<std::uint8_t>(foreground_ & 15),
-           static_cast<std::uint8_t>(background_), foreground_ > 15, false};
+  cells_[row_ - 1][column_ - 1] = inCurrentColours(byte);
   changes_.rows.set(static_cast<std::size_t>(row_ - 1));
   ++column_;
 }

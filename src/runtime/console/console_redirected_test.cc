@@ -100,7 +100,7 @@ TEST(ConsoleRedirectedTest, WritesTheStreamByteForByte) {
        "\a\a"},
       {"colour, cursor, clear and window write nothing",
        [](Console& c) {
-         c.setForeground(12);
+         c.setForeground(ColourNumber{12});
          c.moveCursor(25, 10);
          c.clearScreen();
          c.setTextWindow(9, 24);
@@ -129,7 +129,7 @@ TEST(ConsoleRedirectedTest, WindowOperationsDoNothingButStillCheckTheirArguments
   console.resetTextWindow();
   EXPECT_EQ(console.state().windowBottom(), 24);
   EXPECT_THROW(console.setTextWindow(0, 24), RunError);
-  EXPECT_THROW(console.setForeground(32), RunError);
+  EXPECT_THROW(console.setForeground(ColourNumber{32}), RunError);
   console.printText(Text::fromBytes("1234567\t"));
   console.printLine("text");
   EXPECT_TRUE(console.state().cell(1, 1).asFound) << "printing must not reach the screen";

@@ -12,7 +12,7 @@ namespace tagsmith {
 ConsoleState::ConsoleState(ConsoleOutput output) : output_(output) {}
 
 void ConsoleState::setForeground(ColourNumber colour) {
-  if (colour < 0 || colour > 31) raiseError(ErrorNumber::illegalFunctionCall);
+  if (!colour.onScreen()) raiseError(ErrorNumber::illegalFunctionCall);
   foreground_ = colour;
 }
 
@@ -81,9 +81,12 @@ void ConsoleState::scrollWindow() {
   }
 }
 
+Cell ConsoleState::inCurrentColours(unsigned char byte) const {
+  return Cell{byte, foreground_.steady(), background_.steady(), foreground_.blinks(), false};
+}
+
 void ConsoleState::blankRow(int row) {
-  const Cell blank{' ', static_cast<std::uint8_t>(foreground_ & 15),
-                   static_cast<std::uint8_t>(background_), foreground_ > 15, false};
+  const Cell blank = inCurrentColours(' ');
   for (Cell& cell : cells_[row - 1]) cell = blank;
   changes_.rows.set(static_cast<std::size_t>(row - 1));
 }

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <bitset>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,14 +19,29 @@ namespace tagsmith {
 inline constexpr int screenRows = 25;
 inline constexpr int screenColumns = 80;
 
-// 0 to 15 are the sixteen text colours in the old PC order (1 blue, 4 red,
-// 7 light grey, 15 bright white); 16 to 31 are the same, blinking.
-using ColourNumber = int;
+// A text colour as the job names it: 0 to 15 are the sixteen text colours
+// in the old PC order (1 blue, 4 red, 7 light grey, 15 bright white); 16 to
+// 31 are the same, blinking.  Any number can be named, and setForeground
+// refuses one the screen does not show.  Made only on purpose, so that a
+// count, a row or a channel number never passes for a colour.
+class ColourNumber {
+ public:
+  constexpr explicit ColourNumber(int number) : number_(number) {}
+  [[nodiscard]] constexpr int number() const { return number_; }
+  [[nodiscard]] constexpr bool onScreen() const { return number_ >= 0 && number_ <= 31; }
+  // The colour without its blinking, 0 to 15, as a cell keeps it.
+  [[nodiscard]] constexpr ColourNumber steady() const { return ColourNumber(number_ & 15); }
+  [[nodiscard]] constexpr bool blinks() const { return number_ > 15; }
+  friend constexpr bool operator==(ColourNumber, ColourNumber) = default;
+
+ private:
+  int number_;
+};
 
 struct Cell {
   unsigned char byte = ' ';
-  std::uint8_t foreground = 7;  // 0 to 15
-  std::uint8_t background = 0;
+  ColourNumber foreground{7};  // 0 to 15, the blinking apart
+  ColourNumber background{0};
   bool blink = false;
   // Still whatever the screen held when the program started.  A terminal
   // cannot be read back, so the model claims nothing about such a cell and
@@ -87,6 +101,8 @@ class ConsoleState {
   void actOnControl(unsigned char byte);
   void putPrintable(unsigned char byte);
   void lineEnd();
+  // A cell that shows `byte` in the current colours.
+  Cell inCurrentColours(unsigned char byte) const;
 
   void scrollWindow();
   void blankRow(int row);
@@ -98,8 +114,8 @@ class ConsoleState {
   int column_ = 1;
   int top_ = 1;
   int bottom_ = screenRows - 1;
-  ColourNumber foreground_ = 7;
-  int background_ = 0;
+  ColourNumber foreground_{7};
+  ColourNumber background_{0};
   int outputColumn_ = 1;
   ScreenChanges changes_;
 };

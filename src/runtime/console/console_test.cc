@@ -35,10 +35,10 @@ struct ConsoleTest : ::testing::Test {
 
 TEST_F(ConsoleTest, EveryOperationIsOnTheDisplayWhenItReturns) {
   console.clearScreen();
-  console.setForeground(9);
+  console.setForeground(ColourNumber{9});
   console.printLine("banner");
   EXPECT_EQ(rowOf(display.screen(), 1).substr(0, 7), "banner ");
-  EXPECT_EQ(display.screen().cell(1, 1).foreground, 9);
+  EXPECT_EQ(display.screen().cell(1, 1).foreground.number(), 9);
   console.setTextWindow(9, 24);
   EXPECT_EQ(display.screen().cursorRow(), 9);
   console.moveCursor(12, 24);

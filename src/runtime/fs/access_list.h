@@ -9,6 +9,8 @@
 // named users have.
 #pragma once
 
+#include <linux/posix_acl.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,13 +23,14 @@ inline constexpr std::string_view accessListAttribute = "system.posix_acl_access
 
 class AccessList {
  public:
+  // The kernel's tags, as the attribute holds them.
   enum class Tag : std::uint16_t {
-    owner = 0x01,
-    user = 0x02,
-    group = 0x04,
-    namedGroup = 0x08,
-    mask = 0x10,
-    other = 0x20
+    owner = ACL_USER_OBJ,
+    user = ACL_USER,
+    group = ACL_GROUP_OBJ,
+    namedGroup = ACL_GROUP,
+    mask = ACL_MASK,
+    other = ACL_OTHER
   };
   struct Entry {
     Tag tag;

@@ -2,24 +2,15 @@
 //
 // A DOS name stands for the host spellings that DOS tools, DOS emulators
 // and this program make of it: as it is written, in upper case and in lower
-// case.  Each component is looked at under those, without reading its
-// directory: the spelling as written wins, and a name whose components are
-// all there as written costs one look in all; else the one file that the
-// upper- and lower-case spellings reach (one file, however many of them
-// lead to it, as on a file system that folds case) is taken, and two
-// different files make the name ambiguous.  Only when none of the three is
-// there and the name must exist (a directory on the way, a file to read,
-// rename or delete) is the directory read, once, streamed: a unique entry
-// whose name equals the spelling without regard to case is taken, else a
-// unique entry whose DOS form (dosComponent) is the component's, or that a
-// numeric-tail name ("UPLOAD~1") can stand for.  Where several answer at
-// the first of these that any answers, the name is ambiguous and nothing is
-// guessed.  A name that may well be absent (a file about to be made, a name
-// the run vacated) is absent when none of the three is there: a namesake in
-// mixed case, which only a person makes, is not looked for, and the next
-// lookup that must find the name reads the directory and refuses the
-// ambiguity.  A file the program creates gets the lower-case spelling of
-// its name.
+// case.  The name is walked from the drive's root, each component taken as
+// findEntry finds it in the directory the walk has reached, so a name whose
+// components are all there as written costs one look in all, and a
+// directory is read only where a name that must exist is under none of its
+// three spellings.  A name that may well be absent (a file about to be
+// made, a name the run vacated) is absent when none of the three is there,
+// and the next lookup that must find the name reads the directory and
+// refuses the ambiguity.  A file the program creates gets the lower-case
+// spelling of its name.
 //
 // Nothing is remembered between calls, so files that other processes create
 // or remove meanwhile are always seen.  Not even a listing kept while the
@@ -38,6 +29,7 @@
 #include "runtime/base/run_error.h"
 #include "runtime/fs/host_fs.h"
 #include "runtime/names/dos_names.h"
+#include "runtime/names/host_spellings.h"
 
 namespace tagsmith {
 
@@ -64,10 +56,6 @@ struct MatchedFiles {
   std::vector<std::string> paths;
   std::optional<ErrorNumber> failure;  // as in HostLocation
 };
-
-// Whether a lookup that finds none of a name's three spellings reads the
-// directory to find the name in other case or by its short form.
-enum class Presence { mustExist, mayBeAbsent };
 
 class HostPaths {
  public:

@@ -35,10 +35,13 @@ std::string writtenFor(std::optional<GlyphSet> terminalGlyphs, const std::string
 }
 
 TEST(RedirectedDisplayTest, AFileGetsTheBytesATerminalTheGlyphs) {
-  const std::string name = "Uploader: Ann\x1b]0;x\x07\x1b[2J\x9b" "1m\tOK";
+  const std::string name =
+      "Uploader: Ann\x1b]0;x\x07\x1b[2J\x9b"
+      "1m\tOK";
   EXPECT_EQ(writtenFor(std::nullopt, name), name + "\r\n\a");
   EXPECT_EQ(writtenFor(GlyphSet::utf8, name),
-            "Uploader: Ann\u2190]0;x\a\u2190[2J\u00a2" "1m\tOK\r\n\a");
+            "Uploader: Ann\u2190]0;x\a\u2190[2J\u00a2"
+            "1m\tOK\r\n\a");
   const std::string plain = writtenFor(GlyphSet::ascii, name);
   EXPECT_EQ(plain.find('\x1b'), std::string::npos) << plain;
   EXPECT_EQ(plain.find('\x9b'), std::string::npos) << plain;

@@ -130,10 +130,11 @@ void ScreenPainter::moveTo(int row, int column, std::string& out) {
 void ScreenPainter::usePen(const Pen& pen, std::string& out) {
   if (pen_ == pen) return;
   out += pen.blink ? "\x1b[0;5;" : "\x1b[0;";
-  const int colour = ansiOrder[static_cast<std::size_t>(pen.foreground & 7)];
-  out += std::to_string(pen.foreground > 7 ? 90 + colour : 30 + colour);
+  const int foreground = pen.foreground.number();
+  const int colour = ansiOrder[static_cast<std::size_t>(foreground & 7)];
+  out += std::to_string(foreground > 7 ? 90 + colour : 30 + colour);
   out += ';';
-  out += std::to_string(40 + ansiOrder[static_cast<std::size_t>(pen.background & 7)]);
+  out += std::to_string(40 + ansiOrder[static_cast<std::size_t>(pen.background.number() & 7)]);
   out += 'm';
   pen_ = pen;
 }

@@ -38,8 +38,8 @@ class ScreenPainter {
     bool known = false;
   };
   struct Pen {
-    int foreground = 0;
-    int background = 0;
+    ColourNumber foreground{0};
+    ColourNumber background{0};
     bool blink = false;
     bool operator==(const Pen&) const = default;
   };

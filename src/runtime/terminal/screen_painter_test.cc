@@ -52,7 +52,7 @@ TEST_F(PainterTest, ADotCostsOneByte) {
   EXPECT_EQ(paint(), ".");
   print(".");
   EXPECT_EQ(paint(), ".");
-  state.setForeground(12);
+  state.setForeground(ColourNumber{12});
   print(".");
   EXPECT_EQ(paint(), "\x1b[0;91;40m.");
 }
@@ -93,7 +93,7 @@ TEST_F(PainterTest, ColoursAreSgrForegroundsOnBlack) {
       {8, "0;90;40"},  {9, "0;94;40"},    {10, "0;92;40"},   {12, "0;91;40"},  {14, "0;93;40"},
       {15, "0;97;40"}, {16, "0;5;30;40"}, {28, "0;5;91;40"}, {31, "0;5;97;40"}};
   for (const auto& [colour, sgr] : cases) {
-    state.setForeground(colour);
+    state.setForeground(ColourNumber{colour});
     print("#");
     EXPECT_EQ(paint(), "\x1b[" + sgr + "m#") << colour;
   }

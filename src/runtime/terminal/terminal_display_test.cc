@@ -81,7 +81,7 @@ TEST_F(TerminalDisplayTest, NothingChangedWritesNothing) {
   state.clearScreen();
   display.show(state, state.takeChanges());
   written();
-  state.setForeground(14);
+  state.setForeground(ColourNumber{14});
   display.show(state, state.takeChanges());
   display.show(state, ScreenChanges{});
   EXPECT_EQ(written(), "");
