@@ -163,8 +163,8 @@ void copyFileList(Job& job) {
   // replaced in, where its link leads when it is one, and held for the
   // line's span (ListLockScope).
   run.statement([&] {
-    (void)channels.lockDirectoryOf(oldListOf(job), true);
-    job.replacement.locked = true;
+    // Waits while another run holds it: for no longer than one line's span.
+    job.replacement.lock.emplace(job.locks, oldListOf(job), channels.linkEnds());
   });
   recoverNewList(job);
   beginCopy(job);

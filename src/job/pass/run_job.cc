@@ -13,9 +13,9 @@ namespace {
 // holds for the whole run and goes with the process, however it ends.
 bool takeTheBoard(Job& job) {
   job.run.statement([&] {
-    job.boardBusy = !job.channels.lockDirectoryOf(fileName::uploadLog, false);
+    job.boardBusy = !job.locks.lockDirectoryOf(fileName::uploadLog, false);
     if (job.boardBusy) {
-      job.notices.add(job.channels.hostDirectoryOf(fileName::uploadLog),
+      job.notices.add(job.locks.hostDirectoryOf(fileName::uploadLog),
                       "the board is busy with another run; this run touched no file");
     }
   });

@@ -10,9 +10,7 @@ Channels::Channels(HostFileSystem& fs, const DriveTable& drives, Notices& notice
                    std::size_t blockSize)
     : fs_(fs), paths_(fs, drives), notices_(notices), blockSize_(blockSize) {}
 
-Channels::~Channels() {
-  releaseDirectoryLocks();
-}
+Channels::~Channels() = default;
 
 bool Channels::isOpen(int channel) const {
   return channel >= 1 && channel <= count && table_[static_cast<std::size_t>(channel)];
@@ -26,15 +24,10 @@ void Channels::refuseIfOpen(const std::string& fullName, bool replacing) const {
   }
 }
 
-void Channels::raiseLocateFailure(const std::string& fullName, const HostLocation& where) {
-  raiseError(*where.failure,
-             {fullName, where.path.empty() ? where.directory : where.path, where.errnoValue});
-}
-
 HostLocation Channels::locate(const ResolvedName& name, Presence presence) {
   if (std::optional<HostLocation> there = atLinkEnd(name)) return *there;
   HostLocation where = paths_.locate(name, presence);
-  refuseIfAmbiguous(name, where);
+  refuseIfAmbiguous(notices_, name, where);
   return where;
 }
 
@@ -50,23 +43,12 @@ HostLocation Channels::locateTarget(const ResolvedName& name, Presence presence)
   if (!ownSpelling && !where.failure && !where.exists) {
     where = paths_.locateAs(name, spelling->second);
   }
-  refuseIfAmbiguous(name, where);
+  refuseIfAmbiguous(notices_, name, where);
   return where;
 }
 
 void Channels::vacated(const std::string& fullName, const std::string& hostPath) {
   vacated_[fullName] = hostPath.substr(hostPath.rfind('/') + 1);
-}
-
-void Channels::refuseIfAmbiguous(const ResolvedName& name, const HostLocation& where) {
-  if (where.candidates.empty()) return;
-  std::string what = "ambiguous name, refused: it can mean ";
-  for (std::size_t i = 0; i < where.candidates.size(); ++i) {
-    if (i > 0) what += " or ";
-    what += where.candidates[i];
-  }
-  notices_.add(where.path, what);
-  raiseLocateFailure(name.fullName, where);
 }
 
 void Channels::failWrite(int channel, const PendingFailure& failure) {
@@ -107,7 +89,7 @@ void Channels::syncDirectoryOf(const Text& name) {
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   const std::optional<HostLocation> there = atLinkEnd(resolved);
   const HostLocation where = there ? *there : paths_.directoryOf(resolved);
-  refuseIfAmbiguous(resolved, where);
+  refuseIfAmbiguous(notices_, resolved, where);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
   const HostResult<void> synced = fs_.syncDirectory(where.directory);
   if (!synced.ok()) {

@@ -25,6 +25,8 @@
 #include "runtime/base/notices.h"
 #include "runtime/base/run_error.h"
 #include "runtime/base/text.h"
+#include "runtime/channels/link_ends.h"
+#include "runtime/channels/name_lookup.h"
 #include "runtime/fs/host_fs.h"
 #include "runtime/names/dos_names.h"
 #include "runtime/names/host_paths.h"
@@ -270,6 +272,9 @@ class Channels {
   // a link at `name`, no name stands elsewhere.  75 when the link cannot be
   // followed.
   void replaceAtLinkEnd(const Text& name, std::initializer_list<Text> beside);
+  // Where the names the last replaceAtLinkEnd set stand, for the lock of
+  // the directory a list is replaced in.
+  [[nodiscard]] const LinkEnds& linkEnds() const { return linkEnds_; }
   // Gives the file open on an output or append channel the group, the
   // permission bits, the access list and the user. and security. extended
   // attributes of the file `model`, and its owner where the host allows
@@ -295,26 +300,11 @@ class Channels {
   // which may keep the run waiting; the program sends its screen output
   // out there.  Reading and writing lines never runs it.
   void setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
-  // Takes an exclusive lock on the host directory where `name` stands (for
-  // a name replaceAtLinkEnd set, the one its link leads to), kept
-  // until unlockDirectoryOf or until the table goes; one held already is
-  // held once more.  Without `wait`, false when another run holds it; with
-  // `wait`, one that cannot be had is 70.  On a file system that keeps no
-  // locks the answer is true, and the notices say once per directory that
-  // the run goes on unguarded.  Any other failure is 75.
-  [[nodiscard]] bool lockDirectoryOf(const Text& name, bool wait);
-  // Lets go of one taking of the lock `name` took, with no host call but
-  // the close of the last; nothing when it took none.
-  void unlockDirectoryOf(const Text& name);
-  // Lets go of every directory lock, once the run will write no more.
-  void releaseDirectoryLocks();
   // Run as root, becomes for good the user and group that own the host
   // directory holding `name`, unless root owns it too; run as anyone else,
   // does nothing.  When that user cannot be become, the notices say so and
   // it is 70.
   void becomeOwnerOfDirectoryOf(const Text& name);
-  // The host path of the directory that holds `name`.
-  [[nodiscard]] std::string hostDirectoryOf(const Text& name);
 
   // Where the file of that name lies on the host, to name it to the sysop;
   // its DOS full name when it cannot be located.  64 or 68 for a name that
@@ -350,9 +340,6 @@ class Channels {
   // 55 when a channel holds the file of that full name; with `replacing`,
   // one held by markBeingReplaced is no refusal.
   void refuseIfOpen(const std::string& fullName, bool replacing = false) const;
-  // Raises the failure `where` holds, naming the file it concerns.
-  [[noreturn]] static void raiseLocateFailure(const std::string& fullName,
-                                              const HostLocation& where);
   // The lookup, with an ambiguous name refused (75) and its candidates told.
   HostLocation locate(const ResolvedName& name, Presence presence);
   // The entry under a name, links not followed, and where the lookup
@@ -364,8 +351,9 @@ class Channels {
   };
   Entry entryOf(const ResolvedName& resolved, Presence presence);
   // Where a name that replaceAtLinkEnd set stands; nothing for any other.
-  std::optional<HostLocation> atLinkEnd(const ResolvedName& name);
-  void refuseIfAmbiguous(const ResolvedName& name, const HostLocation& where);
+  std::optional<HostLocation> atLinkEnd(const ResolvedName& name) {
+    return linkEnds_.find(fs_, name);
+  }
   // Where a file is to be created or renamed to.  A name the run vacated
   // gets back the host spelling it had, so a replacement keeps the name of
   // what it replaces; where that spelling was the name's own, namesakes in
@@ -397,33 +385,11 @@ class Channels {
   HostPaths paths_;
   Notices& notices_;
   const std::size_t blockSize_;
-  // The directory a lock is for, and which one it is.
-  struct LockPlace {
-    std::string directory;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    // The same directory, by what the host tells of it, or by its path
-    // where the host tells nothing.
-    bool isSameAs(const LockPlace& other) const;
-  };
-  struct TakenLock {
-    LockPlace place;
-    HostHandle handle;
-    // The full names it was taken for, once per taking: held while any
-    // is left.
-    std::vector<std::string> takenFor;
-  };
-  // The directory as the lock knows it: where the name stands (at its link
-  // end when replaceAtLinkEnd set one).
-  LockPlace lockPlaceOf(const ResolvedName& resolved);
-  std::string hostDirectoryOf(const ResolvedName& resolved);
-  std::string realDirectory(const std::string& directory);
-  std::vector<TakenLock> locks_;
   // Full name -> the host spelling of the file that bore it until the run
   // deleted or renamed it, until something takes its place.
   std::map<std::string, std::string> vacated_;
-  // Full name -> the host path it stands for (replaceAtLinkEnd).
-  std::map<std::string, std::string> linkEnds_;
+  // Where the names replaceAtLinkEnd set stand.
+  LinkEnds linkEnds_;
   std::function<void()> beforeWaiting_;
   // No "{}" initializer: with one, every includer would need TextFile's
   // definition to destroy the elements.  unique_ptr starts empty anyway.

@@ -26,37 +26,6 @@ constexpr int mostLinks = 40;
 
 }  // namespace
 
-std::optional<HostLocation> Channels::atLinkEnd(const ResolvedName& name) {
-  const auto it = linkEnds_.find(name.fullName);
-  if (it == linkEnds_.end()) return std::nullopt;
-  HostLocation where;
-  where.path = it->second;
-  where.directory = directoryPart(it->second);
-  const HostResult<HostStatus> status = fs_.status(where.path);
-  if (status.ok()) {
-    where.exists = true;
-    where.kind = status.value.kind;
-    return where;
-  }
-  if (Errno(status.errnoValue).missing()) return where;
-  // As any lookup does when a look at the name fails: the directory's
-  // listing answers.
-  const std::string entryName = where.path.substr(where.path.rfind('/') + 1);
-  const HostResult<void> listed =
-      fs_.list(where.directory, [&](std::string_view listedName, HostKind kind) {
-        if (listedName != entryName) return;
-        where.exists = true;
-        where.kind = kind;
-      });
-  if (!listed.ok()) {
-    where.failure = ErrorNumber::pathNotFound;
-    where.errnoValue = listed.errnoValue;
-    where.exists = false;
-    where.kind = HostKind::missing;
-  }
-  return where;
-}
-
 Channels::Entry Channels::entryOf(const ResolvedName& resolved, Presence presence) {
   HostLocation where = locate(resolved, presence);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
@@ -102,7 +71,7 @@ std::optional<Channels::DroppedName> Channels::dropForeignName(const Text& name)
 // before its new list took the place) still names the place: the new list
 // waits beside it.
 void Channels::replaceAtLinkEnd(const Text& name, std::initializer_list<Text> beside) {
-  linkEnds_.clear();
+  linkEnds_ = LinkEnds{};
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
   Entry link = entryOf(resolved, Presence::mustExist);
@@ -125,10 +94,10 @@ void Channels::replaceAtLinkEnd(const Text& name, std::initializer_list<Text> be
   const std::string directory = place.ok() ? place.value : directoryPart(end);
   for (const Text& besideName : beside) {
     const ResolvedName besideResolved = resolveFileName(besideName.bytes(), paths_.drives());
-    linkEnds_[besideResolved.fullName] =
-        directory + "/" + asciiLower(besideResolved.components.back().spelling);
+    linkEnds_.add(besideResolved.fullName,
+                  directory + "/" + asciiLower(besideResolved.components.back().spelling));
   }
-  linkEnds_[resolved.fullName] = directory + end.substr(end.rfind('/'));
+  linkEnds_.add(resolved.fullName, directory + end.substr(end.rfind('/')));
 }
 
 Channels::FileNames Channels::namesOf(const Text& name) {

@@ -9,7 +9,8 @@ namespace tagsmith {
 
 void Channels::becomeOwnerOfDirectoryOf(const Text& name) {
   if (fs_.effectiveUser() != 0) return;
-  const std::string directory = hostDirectoryOf(name);
+  const std::string directory =
+      hostDirectoryOf(paths_, notices_, resolveFileName(name.bytes(), paths_.drives()));
   const HostResult<HostStatus> status = fs_.status(directory);
   if (!status.ok()) {
     raiseError(ErrorNumber::pathFileAccessError, {{}, directory, status.errnoValue});

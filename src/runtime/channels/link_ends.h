@@ -1,0 +1,34 @@
+// LinkEnds: names that stand for files where a symbolic link leads.
+//
+// A file list shared between areas through a link is replaced where the
+// link leads, so the areas keep sharing it: the list's name, and the names
+// of the files its replacement makes beside it, then stand for paths in
+// the directory at the link's end instead of their own.  Only the names
+// put here are moved; every other name stands for itself.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "runtime/fs/host_fs.h"
+#include "runtime/names/dos_names.h"
+#include "runtime/names/host_paths.h"
+
+namespace tagsmith {
+
+class LinkEnds {
+ public:
+  // From now on the file of full name `fullName` lies at `hostPath`.
+  void add(const std::string& fullName, std::string hostPath);
+  // Where a name put here stands, and what is there now, as a lookup
+  // would find it; nothing for any other name.
+  [[nodiscard]] std::optional<HostLocation> find(HostFileSystem& fs,
+                                                 const ResolvedName& name) const;
+
+ private:
+  // Full name -> the host path it stands for.
+  std::map<std::string, std::string> ends_;
+};
+
+}  // namespace tagsmith
