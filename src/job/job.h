@@ -16,6 +16,7 @@
 #include "runtime/base/notices.h"
 #include "runtime/base/statements.h"
 #include "runtime/base/text.h"
+#include "runtime/channels/board_user.h"
 #include "runtime/channels/channels.h"
 #include "runtime/channels/directory_locks.h"
 #include "runtime/console/console.h"
@@ -64,10 +65,11 @@ struct LogRotation {
 
 struct Job {
   Job(Statements& statements, Channels& channelTable, DirectoryLocks& directoryLocks,
-      Console& screen, Notices& notes, RunEvents& told)
+      BoardUser& owner, Console& screen, Notices& notes, RunEvents& told)
       : run(statements),
         channels(channelTable),
         locks(directoryLocks),
+        boardUser(owner),
         console(screen),
         notices(notes),
         events(told) {}
@@ -75,6 +77,7 @@ struct Job {
   Statements& run;
   Channels& channels;
   DirectoryLocks& locks;
+  BoardUser& boardUser;
   Console& console;
   // Told to the sysop on standard error once the screen is given back.
   Notices& notices;

@@ -29,7 +29,7 @@ void runJob(Job& job, ErrorTrap& trap) {
   // Run as root, the whole run is the board's own user's: a log line can
   // then never steer it to a file that user could not write, and every
   // file it creates belongs to the board.
-  job.run.statement([&] { job.channels.becomeOwnerOfDirectoryOf(fileName::uploadLog); });
+  job.run.statement([&] { job.boardUser.becomeOwnerOfDirectoryOf(fileName::uploadLog); });
   if (!takeTheBoard(job)) trap.endRun();
   showOpeningScreen(job);
   runUploadPass(job);

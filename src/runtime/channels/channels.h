@@ -300,11 +300,6 @@ class Channels {
   // which may keep the run waiting; the program sends its screen output
   // out there.  Reading and writing lines never runs it.
   void setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
-  // Run as root, becomes for good the user and group that own the host
-  // directory holding `name`, unless root owns it too; run as anyone else,
-  // does nothing.  When that user cannot be become, the notices say so and
-  // it is 70.
-  void becomeOwnerOfDirectoryOf(const Text& name);
 
   // Where the file of that name lies on the host, to name it to the sysop;
   // its DOS full name when it cannot be located.  64 or 68 for a name that
