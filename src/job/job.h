@@ -41,6 +41,8 @@ struct ListReplacement {
   bool oldListDeleted = false;
   // The new list as the record names it.
   std::uint64_t newList = 0;
+  // Where the list's names stand when the list is a link: at its end.
+  LinkEnds linkEnds;
   // The lock of the directory the list is replaced in, let go when the
   // line is done (ListLockScope).
   std::optional<DirectoryLock> lock;

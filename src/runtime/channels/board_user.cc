@@ -8,6 +8,9 @@
 
 namespace tagsmith {
 
+BoardUser::BoardUser(HostFileSystem& fs, const DriveTable& drives, Notices& notices)
+    : fs_(fs), paths_(fs, drives), notices_(notices) {}
+
 void BoardUser::becomeOwnerOfDirectoryOf(const Text& name) {
   if (fs_.effectiveUser() != 0) return;
   const std::string directory =

@@ -16,8 +16,7 @@ namespace tagsmith {
 
 class BoardUser {
  public:
-  BoardUser(HostFileSystem& fs, const DriveTable& drives, Notices& notices)
-      : fs_(fs), paths_(fs, drives), notices_(notices) {}
+  BoardUser(HostFileSystem& fs, const DriveTable& drives, Notices& notices);
 
   // Run as root, becomes for good the user and group that own the host
   // directory holding `name`, unless root owns it too; run as anyone else,

@@ -18,9 +18,7 @@ using BoardUserDropTest = ChannelsTest;
 TEST_F(BoardUserDropTest, TheRunBecomesTheBoardsOwnerOnlyWhenStartedAsRoot) {
   const struct {
     const char* what;
-    HostId startsAs;
-    HostId boardOwner;
-    HostId runsAs;
+    HostId startsAs, boardOwner, runsAs;
   } cases[] = {
       {"root on another user's board", 0, 1000, 1000},
       {"root on root's board", 0, 0, 0},
@@ -51,7 +49,10 @@ TEST_F(BoardUserDropTest, ABoardUserThatCannotBeBecomeOrLookedAtEndsTheRunAsRoot
     std::optional<ErrorNumber> raised;
     std::vector<std::string> told;
   } cases[] = {
-      {"the user cannot be become", FsOp::becomeUser, 1, ErrorNumber::permissionDenied,
+      {"the user cannot be become",
+       FsOp::becomeUser,
+       1,
+       ErrorNumber::permissionDenied,
        {"tagsmith: /c/bbs: cannot become its owner (user 1000, group 100): Operation not "
         "permitted; this run touched no file"}},
       // The lookup's own look at the directory comes first.

@@ -24,22 +24,23 @@ void Channels::refuseIfOpen(const std::string& fullName, bool replacing) const {
   }
 }
 
-HostLocation Channels::locate(const ResolvedName& name, Presence presence) {
-  if (std::optional<HostLocation> there = atLinkEnd(name)) return *there;
+HostLocation Channels::locate(const ResolvedName& name, const LinkEnds& ends, Presence presence) {
+  if (std::optional<HostLocation> there = ends.find(fs_, name)) return *there;
   HostLocation where = paths_.locate(name, presence);
   refuseIfAmbiguous(notices_, name, where);
   return where;
 }
 
-HostLocation Channels::locateTarget(const ResolvedName& name, Presence presence) {
-  if (std::optional<HostLocation> there = atLinkEnd(name)) return *there;
+HostLocation Channels::locateTarget(const ResolvedName& name, const LinkEnds& ends,
+                                    Presence presence) {
+  if (std::optional<HostLocation> there = ends.find(fs_, name)) return *there;
   const auto spelling = vacated_.find(name.fullName);
-  if (spelling == vacated_.end()) return locate(name, presence);
+  if (spelling == vacated_.end()) return locate(name, ends, presence);
   // Under the name's own spelling one look answers; under another, the
   // name may have come back in any spelling meanwhile.
   const bool ownSpelling = spelling->second == name.components.back().spelling;
-  HostLocation where =
-      ownSpelling ? paths_.locateAs(name, spelling->second) : locate(name, Presence::mayBeAbsent);
+  HostLocation where = ownSpelling ? paths_.locateAs(name, spelling->second)
+                                   : locate(name, ends, Presence::mayBeAbsent);
   if (!ownSpelling && !where.failure && !where.exists) {
     where = paths_.locateAs(name, spelling->second);
   }
@@ -84,10 +85,10 @@ void Channels::syncChannel(int channel) {
   if (!synced.ok()) raiseError(ErrorNumber::deviceIoError, file.context(synced.errnoValue));
 }
 
-void Channels::syncDirectoryOf(const Text& name) {
+void Channels::syncDirectoryOf(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const std::optional<HostLocation> there = atLinkEnd(resolved);
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const std::optional<HostLocation> there = name.ends.find(fs_, resolved);
   const HostLocation where = there ? *there : paths_.directoryOf(resolved);
   refuseIfAmbiguous(notices_, resolved, where);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);

@@ -40,12 +40,12 @@ std::string DirectoryLocks::realDirectory(const std::string& directory) {
   return real.ok() ? real.value : directory;
 }
 
-bool DirectoryLocks::lockDirectoryOf(const Text& name, bool wait, const LinkEnds& ends) {
+bool DirectoryLocks::lockDirectoryOf(const PlacedName& name, bool wait) {
   if (beforeWaiting_) beforeWaiting_();
-  return lock(resolveFileName(name.bytes(), paths_.drives()), wait, ends);
+  return lock(resolveFileName(name.text.bytes(), paths_.drives()), name.ends, wait);
 }
 
-bool DirectoryLocks::lock(const ResolvedName& resolved, bool wait, const LinkEnds& ends) {
+bool DirectoryLocks::lock(const ResolvedName& resolved, const LinkEnds& ends, bool wait) {
   const std::string& fullName = resolved.fullName;
   const LockPlace place = lockPlaceOf(resolved, ends);
   const auto held = std::find_if(locks_.begin(), locks_.end(),
@@ -98,11 +98,10 @@ void DirectoryLocks::releaseAll() {
   locks_.clear();
 }
 
-DirectoryLock::DirectoryLock(DirectoryLocks& locks, const Text& name, const LinkEnds& ends)
-    : locks_(&locks) {
+DirectoryLock::DirectoryLock(DirectoryLocks& locks, const PlacedName& name) : locks_(&locks) {
   if (locks.beforeWaiting_) locks.beforeWaiting_();
-  ResolvedName resolved = resolveFileName(name.bytes(), locks.paths_.drives());
-  (void)locks.lock(resolved, true, ends);
+  ResolvedName resolved = resolveFileName(name.text.bytes(), locks.paths_.drives());
+  (void)locks.lock(resolved, name.ends, true);
   fullName_ = std::move(resolved.fullName);
 }
 

@@ -36,13 +36,13 @@ class DirectoryLocks {
   void setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
 
   // Takes the lock of the host directory where `name` stands (for a name
-  // of `ends`, the one its link leads to); one held already is held once
-  // more.  Without `wait`, false when another run holds it; with `wait`,
+  // its link ends moved, the one its link leads to); one held already is
+  // held once more.  Without `wait`, false when another run holds it; with `wait`,
   // one that cannot be had is 70.  On a file system that keeps no locks
   // the answer is true, and the notices say once per directory that the
   // run goes on unguarded.  Any other failure is 75, as is a name that
   // cannot be located.
-  [[nodiscard]] bool lockDirectoryOf(const Text& name, bool wait, const LinkEnds& ends = {});
+  [[nodiscard]] bool lockDirectoryOf(const PlacedName& name, bool wait);
   // Lets go of one taking of the lock `name` took, with no host call but
   // the close of the last; nothing when it took none.
   void unlockDirectoryOf(const Text& name);
@@ -69,7 +69,7 @@ class DirectoryLocks {
     // is left.
     std::vector<std::string> takenFor;
   };
-  bool lock(const ResolvedName& resolved, bool wait, const LinkEnds& ends);
+  bool lock(const ResolvedName& resolved, const LinkEnds& ends, bool wait);
   LockPlace lockPlaceOf(const ResolvedName& resolved, const LinkEnds& ends);
   // The directory as the sysop finds it named: by its real path.
   std::string realDirectory(const std::string& directory);
@@ -89,7 +89,7 @@ class DirectoryLocks {
 class DirectoryLock {
  public:
   // Takes the lock as DirectoryLocks::lockDirectoryOf does with `wait`.
-  DirectoryLock(DirectoryLocks& locks, const Text& name, const LinkEnds& ends);
+  DirectoryLock(DirectoryLocks& locks, const PlacedName& name);
   ~DirectoryLock();
   DirectoryLock(DirectoryLock&& other) noexcept;
   DirectoryLock& operator=(DirectoryLock&& other) noexcept;

@@ -25,7 +25,7 @@ TEST_F(DirectoryLocksTest, ADirectoryIsLockedOnceAndHeldWhileAnyTakingIsLeft) {
   ends.add("C:\\SHARED\\FILES.BBS", "/c/bbs/games.bbs");
   ASSERT_TRUE(locks.lockDirectoryOf("ul.log", false));
   ASSERT_TRUE(locks.lockDirectoryOf("C:\\BBS\\files.bbs", true));
-  ASSERT_TRUE(locks.lockDirectoryOf("C:\\SHARED\\files.bbs", true, ends));
+  ASSERT_TRUE(locks.lockDirectoryOf({"C:\\SHARED\\files.bbs", ends}, true));
   ASSERT_TRUE(locks.lockDirectoryOf("ul.log", false));
   EXPECT_EQ(fs.calls(FsOp::lockDirectory), 1);
   EXPECT_EQ(fs.openHandles(), 1);
@@ -47,7 +47,7 @@ TEST_F(DirectoryLocksTest, ANameAtALinkEndLocksTheDirectoryTheLinkLeadsTo) {
   LinkEnds ends;
   ends.add("C:\\BBS\\FILES.BBS", "/c/shared/games.bbs");
   fs.setLockedByOther("/c/shared", true);
-  EXPECT_FALSE(locks.lockDirectoryOf("files.bbs", false, ends));
+  EXPECT_FALSE(locks.lockDirectoryOf({"files.bbs", ends}, false));
   EXPECT_TRUE(locks.lockDirectoryOf("files.bbs", false));
   EXPECT_EQ(fs.openHandles(), 1);
 }
@@ -103,7 +103,7 @@ TEST_F(DirectoryLocksTest, AScopeLetsGoOfItsTakingAlone) {
   {
     std::optional<DirectoryLock> moved;
     {
-      DirectoryLock lock(locks, "files.bbs", {});
+      DirectoryLock lock(locks, "files.bbs");
       moved.emplace(std::move(lock));
     }
     EXPECT_EQ(fs.openHandles(), 1);
@@ -115,10 +115,10 @@ TEST_F(DirectoryLocksTest, AScopeLetsGoOfItsTakingAlone) {
   // One that could not be had holds nothing; one that outlives the
   // release of every lock lets go of nothing.
   fs.setLockedByOther("/c/shared", true);
-  EXPECT_EQ(errorOf([&] { DirectoryLock refused(locks, "C:\\SHARED\\files.bbs", {}); }),
+  EXPECT_EQ(errorOf([&] { DirectoryLock refused(locks, "C:\\SHARED\\files.bbs"); }),
             ErrorNumber::permissionDenied);
   {
-    DirectoryLock lock(locks, "files.bbs", {});
+    DirectoryLock lock(locks, "files.bbs");
     locks.releaseAll();
     EXPECT_EQ(fs.openHandles(), 0);
     ASSERT_TRUE(locks.lockDirectoryOf("ul.log", false));

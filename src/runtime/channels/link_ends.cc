@@ -7,6 +7,11 @@
 
 namespace tagsmith {
 
+const LinkEnds& LinkEnds::none() {
+  static const LinkEnds nothingMoved;
+  return nothingMoved;
+}
+
 void LinkEnds::add(const std::string& fullName, std::string hostPath) {
   ends_[fullName] = std::move(hostPath);
 }

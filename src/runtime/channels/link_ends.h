@@ -10,7 +10,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "runtime/base/text.h"
 #include "runtime/fs/host_fs.h"
 #include "runtime/names/dos_names.h"
 #include "runtime/names/host_paths.h"
@@ -19,6 +21,9 @@ namespace tagsmith {
 
 class LinkEnds {
  public:
+  // No name moved: what a plain name is looked up through.
+  [[nodiscard]] static const LinkEnds& none();
+
   // From now on the file of full name `fullName` lies at `hostPath`.
   void add(const std::string& fullName, std::string hostPath);
   // Where a name put here stands, and what is there now, as a lookup
@@ -29,6 +34,23 @@ class LinkEnds {
  private:
   // Full name -> the host path it stands for.
   std::map<std::string, std::string> ends_;
+};
+
+// A DOS name as the services take it, with the link ends it is looked up
+// through: a list's names carry the ones its replacement found, so that
+// where a name stands is said by the caller at every call, and any other
+// name stands for itself.
+struct PlacedName {
+  // A plain name, given wherever a name is asked for, stands for itself:
+  // only a list's names are ever moved, and only where the job says so.
+  // NOLINTBEGIN(google-explicit-constructor)
+  PlacedName(const char* name) : text(name) {}
+  PlacedName(const Text& name) : text(name) {}
+  // NOLINTEND(google-explicit-constructor)
+  PlacedName(Text name, const LinkEnds& linkEnds) : text(std::move(name)), ends(linkEnds) {}
+
+  Text text;
+  const LinkEnds& ends = LinkEnds::none();
 };
 
 }  // namespace tagsmith
