@@ -364,9 +364,6 @@ class Channels {
   // when `dropping`, what dropFile raises, to which a file gone already is
   // no failure.
   void removeHostFile(const std::string& fullName, const std::string& hostPath, bool dropping);
-  // Where the host cannot hold writers off the file (no leases, another
-  // user's file): tells the sysop, once per directory or file, and true.
-  bool tellUnheld(const TextFile& file, int errnoValue);
   // A failed block write: a full disk closes and frees the channel.
   [[noreturn]] void failWrite(int channel, const PendingFailure& failure);
 
