@@ -73,13 +73,6 @@ bool DirectoryLocks::lock(const ResolvedName& resolved, const LinkEnds& ends, bo
   raiseError(ErrorNumber::pathFileAccessError, context);
 }
 
-// The lock belongs to the name that took it, so it is let go without
-// looking the directory up again: a walk and a resolution of its links
-// per upload saved.
-void DirectoryLocks::unlockDirectoryOf(const Text& name) {
-  unlock(resolveFileName(name.bytes(), paths_.drives()).fullName);
-}
-
 void DirectoryLocks::unlock(const std::string& fullName) {
   for (auto held = locks_.begin(); held != locks_.end(); ++held) {
     std::vector<std::string>& takenFor = held->takenFor;

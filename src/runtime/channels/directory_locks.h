@@ -43,9 +43,6 @@ class DirectoryLocks {
   // run goes on unguarded.  Any other failure is 75, as is a name that
   // cannot be located.
   [[nodiscard]] bool lockDirectoryOf(const PlacedName& name, bool wait);
-  // Lets go of one taking of the lock `name` took, with no host call but
-  // the close of the last; nothing when it took none.
-  void unlockDirectoryOf(const Text& name);
   // Lets go of every lock, once the run will write no more.
   void releaseAll();
   // The host path of the directory that holds `name`, to name it to the
@@ -73,6 +70,8 @@ class DirectoryLocks {
   LockPlace lockPlaceOf(const ResolvedName& resolved, const LinkEnds& ends);
   // The directory as the sysop finds it named: by its real path.
   std::string realDirectory(const std::string& directory);
+  // Lets go of one taking of the lock for the name of that full name, with
+  // no host call but the close of the last; nothing when it took none.
   void unlock(const std::string& fullName);
 
   friend class DirectoryLock;
@@ -85,7 +84,8 @@ class DirectoryLocks {
 };
 
 // One taking of a directory lock, let go when it goes: however the span
-// it guards ends, the lock is let go with no lookup of the name again.
+// it guards ends, the lock is let go without looking the name up again,
+// a walk and a resolution of its links per upload saved.
 class DirectoryLock {
  public:
   // Takes the lock as DirectoryLocks::lockDirectoryOf does with `wait`.

@@ -23,21 +23,25 @@ class DirectoryLocksTest : public ChannelsTest {
 TEST_F(DirectoryLocksTest, ADirectoryIsLockedOnceAndHeldWhileAnyTakingIsLeft) {
   LinkEnds ends;
   ends.add("C:\\SHARED\\FILES.BBS", "/c/bbs/games.bbs");
-  ASSERT_TRUE(locks.lockDirectoryOf("ul.log", false));
-  ASSERT_TRUE(locks.lockDirectoryOf("C:\\BBS\\files.bbs", true));
-  ASSERT_TRUE(locks.lockDirectoryOf({"C:\\SHARED\\files.bbs", ends}, true));
-  ASSERT_TRUE(locks.lockDirectoryOf("ul.log", false));
-  EXPECT_EQ(fs.calls(FsOp::lockDirectory), 1);
-  EXPECT_EQ(fs.openHandles(), 1);
-
-  locks.unlockDirectoryOf("never.txt");
-  locks.unlockDirectoryOf("files.bbs");
-  locks.unlockDirectoryOf("C:\\SHARED\\FILES.BBS");
-  locks.unlockDirectoryOf("ul.log");
-  EXPECT_EQ(fs.openHandles(), 1);
-  locks.unlockDirectoryOf("ul.log");
+  {
+    std::optional<DirectoryLock> last;
+    {
+      const DirectoryLock list(locks, "C:\\BBS\\files.bbs");
+      const DirectoryLock again(locks, "files.bbs");
+      const DirectoryLock linked(locks, {"C:\\SHARED\\files.bbs", ends});
+      last.emplace(locks, "files.bbs");
+      EXPECT_EQ(fs.calls(FsOp::lockDirectory), 1);
+      EXPECT_EQ(fs.openHandles(), 1);
+    }
+    EXPECT_EQ(fs.openHandles(), 1);
+  }
   EXPECT_EQ(fs.openHandles(), 0);
-  locks.unlockDirectoryOf("ul.log");
+
+  // The board's lock is held for the run, until every lock is let go.
+  ASSERT_TRUE(locks.lockDirectoryOf("ul.log", false));
+  { const DirectoryLock list(locks, "files.bbs"); }
+  EXPECT_EQ(fs.openHandles(), 1);
+  locks.releaseAll();
   EXPECT_EQ(fs.openHandles(), 0);
 }
 
@@ -99,7 +103,6 @@ TEST_F(DirectoryLocksTest, AFileSystemWithoutLocksIsToldOncePerDirectory) {
 }
 
 TEST_F(DirectoryLocksTest, AScopeLetsGoOfItsTakingAlone) {
-  ASSERT_TRUE(locks.lockDirectoryOf("ul.log", false));
   {
     std::optional<DirectoryLock> moved;
     {
@@ -107,7 +110,10 @@ TEST_F(DirectoryLocksTest, AScopeLetsGoOfItsTakingAlone) {
       moved.emplace(std::move(lock));
     }
     EXPECT_EQ(fs.openHandles(), 1);
-    locks.unlockDirectoryOf("ul.log");
+    DirectoryLock other(locks, "other.bbs");
+    other = std::move(*moved);
+    EXPECT_EQ(fs.openHandles(), 1);
+    moved.reset();
     EXPECT_EQ(fs.openHandles(), 1);
   }
   EXPECT_EQ(fs.openHandles(), 0);
