@@ -36,12 +36,12 @@ class DirectoryLocks {
   void setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
 
   // Takes the lock of the host directory where `name` stands (for a name
-  // its link ends moved, the one its link leads to); one held already is
-  // held once more.  Without `wait`, false when another run holds it; with `wait`,
-  // one that cannot be had is 70.  On a file system that keeps no locks
-  // the answer is true, and the notices say once per directory that the
-  // run goes on unguarded.  Any other failure is 75, as is a name that
-  // cannot be located.
+  // its link ends moved, the one its link leads to), held for the run;
+  // one held already is held once more.  Without `wait`, false when
+  // another run holds it; with `wait`, one that cannot be had is 70.  On
+  // a file system that keeps no locks the answer is true, and the notices
+  // say once per directory that the run goes on unguarded.  Any other
+  // failure is 75; a name that cannot be located raises as its lookup.
   [[nodiscard]] bool lockDirectoryOf(const PlacedName& name, bool wait);
   // Lets go of every lock, once the run will write no more.
   void releaseAll();

@@ -24,7 +24,7 @@ class LinkEnds {
   // No name moved: what a plain name is looked up through.
   [[nodiscard]] static const LinkEnds& none();
 
-  // From now on the file of full name `fullName` lies at `hostPath`.
+  // The file of full name `fullName` lies at `hostPath`.
   void add(const std::string& fullName, std::string hostPath);
   // Where a name put here stands, and what is there now, as a lookup
   // would find it; nothing for any other name.
