@@ -115,5 +115,41 @@ TEST(ProgramPaths, AListThatIsALinkIsReplacedWhereItLeadsAndTheLinkStays) {
   }
 }
 
+// What the sysop is told of a list that is a link names the file the run
+// worked on, where the link leads: the event line, the notice of a list
+// without the upload's entry, and that of the other names the file had.
+TEST(ProgramPaths, AListThatIsALinkIsNamedWhereItLeads) {
+  const struct {
+    const char* what;
+    const char* list;
+    const char* eventBefore;  // the event line is these around the list's path
+    const char* eventAfter;
+    const char* notice;
+  } cases[] = {
+      {"tagged", "X.ZIP        Mine", "tagged X.ZIP in ", ": Uploader: Eve on Dec-21-26\n",
+       ": it had 2 names (hard links); it is replaced under this one alone, so they now differ; "
+       "areas that share a list should share it by a symbolic link, which is followed\n"},
+      {"without an entry", "Y.ZIP        Other", "no entry for X.ZIP in ", "\n",
+       ": no entry for X.ZIP\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    Board elsewhere;
+    elsewhere.write("lists/games.bbs", crlf({c.list}));
+    fs::create_hard_link(elsewhere.path("lists/games.bbs"), elsewhere.path("lists/copy.bbs"));
+    fs::create_directories(board.path("d/GAMES"));
+    fs::create_symlink(elsewhere.path("lists/games.bbs"), board.path("d/GAMES/files.bbs"));
+    board.write("ul.log", crlf({upload("D:\\GAMES\\X.ZIP")}));
+
+    const RunResult run = runWith(board, {"--batch"});
+
+    const std::string list = fs::canonical(elsewhere.path("lists/games.bbs")).string();
+    EXPECT_NE(run.output.find(c.eventBefore + list + c.eventAfter), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.errors, "tagsmith: " + list + c.notice);
+  }
+}
+
 }  // namespace
 }  // namespace tagsmith::testing

@@ -16,7 +16,9 @@
 #include "runtime/base/notices.h"
 #include "runtime/base/statements.h"
 #include "runtime/base/text.h"
+#include "runtime/channels/board_user.h"
 #include "runtime/channels/channels.h"
+#include "runtime/channels/directory_locks.h"
 #include "runtime/console/console.h"
 
 namespace tagsmith {
@@ -39,9 +41,13 @@ struct ListReplacement {
   bool oldListDeleted = false;
   // The new list as the record names it.
   std::uint64_t newList = 0;
-  // What a line left for the next run must undo: the directory's lock
-  // taken, the new list made, the record written.
-  bool locked = false;
+  // Where the list's names stand when the list is a link: at its end.
+  LinkEnds linkEnds;
+  // The lock of the directory the list is replaced in, let go when the
+  // line is done (ListLockScope).
+  std::optional<DirectoryLock> lock;
+  // What a line left for the next run must undo: the new list made, the
+  // record written.
   bool newListMade = false;
   bool recorded = false;
 };
@@ -72,12 +78,20 @@ struct LateBackup {
 };
 
 struct Job {
-  Job(Statements& statements, Channels& channelTable, Console& screen, Notices& notes,
-      RunEvents& told)
-      : run(statements), channels(channelTable), console(screen), notices(notes), events(told) {}
+  Job(Statements& statements, Channels& channelTable, DirectoryLocks& directoryLocks,
+      BoardUser& owner, Console& screen, Notices& notes, RunEvents& told)
+      : run(statements),
+        channels(channelTable),
+        locks(directoryLocks),
+        boardUser(owner),
+        console(screen),
+        notices(notes),
+        events(told) {}
 
   Statements& run;
   Channels& channels;
+  DirectoryLocks& locks;
+  BoardUser& boardUser;
   Console& console;
   // Told to the sysop on standard error once the screen is given back.
   Notices& notices;

@@ -2,7 +2,9 @@
 
 #include "job/job.h"
 #include "job/pass/run_job.h"
+#include "runtime/channels/board_user.h"
 #include "runtime/channels/channels.h"
+#include "runtime/channels/directory_locks.h"
 #include "runtime/console/console.h"
 #include "runtime/console/unattended_keyboard.h"
 #include "runtime/trap/error_notice.h"
@@ -16,10 +18,13 @@ int runProgram(const ProgramHost& host, Notices& notices) {
   Channels channels(host.fileSystem, host.drives, notices, host.channelBlock);
   // The screen is brought up to date before the disk may keep the run
   // waiting, so what it shows is never older than the wait.
+  DirectoryLocks locks(host.fileSystem, host.drives, notices);
+  BoardUser boardUser(host.fileSystem, host.drives, notices);
   channels.setBeforeWaiting([&console] { console.flush(); });
-  ErrorTrap trap(channels, console);
+  locks.setBeforeWaiting([&console] { console.flush(); });
+  ErrorTrap trap(channels, locks, console);
   RunEvents events(host.eventLines, channels, host.clock);
-  Job job{trap, channels, console, notices, events};
+  Job job{trap, channels, locks, boardUser, console, notices, events};
   job.keepGoing = host.keepGoing;
   try {
     runJob(job, trap);

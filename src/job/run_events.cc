@@ -22,23 +22,19 @@ void RunEvents::write(const std::string& line) {
   write_(line + "\n");
 }
 
-std::string RunEvents::listOf(const UploadRecord& record) {
-  return channels_.hostPathOf(record.directory + fileName::fileList);
-}
-
-void RunEvents::uploadTagged(const UploadRecord& record) {
+void RunEvents::uploadTagged(const UploadRecord& record, const PlacedName& list) {
   if (!write_) return;
-  const std::string list = listOf(record);
+  const std::string path = channels_.hostPathOf(list);
   ++tagged_;
-  listsRewritten_.insert(list);
+  listsRewritten_.insert(path);
   write("tagged " + escapedForTerminal(record.fileName.bytes()) + " in " +
-        escapedForTerminal(list) + ": " + escapedForTerminal(record.tagText.bytes()));
+        escapedForTerminal(path) + ": " + escapedForTerminal(record.tagText.bytes()));
 }
 
-void RunEvents::listWithoutEntry(const UploadRecord& record) {
+void RunEvents::listWithoutEntry(const UploadRecord& record, const PlacedName& list) {
   if (!write_) return;
   write("no entry for " + escapedForTerminal(record.fileName.bytes()) + " in " +
-        escapedForTerminal(listOf(record)));
+        escapedForTerminal(channels_.hostPathOf(list)));
 }
 
 void RunEvents::stopped(std::string_view report) {

@@ -33,10 +33,10 @@ class RunEvents {
   RunEvents(Writer write, Channels& channels, Clock& clock);
 
   // The upload's list was replaced with its entry tagged.  Asks the
-  // channels for the list's host path: called as a statement of the job.
-  void uploadTagged(const UploadRecord& record);
+  // channels for the host path of `list`: called as a statement of the job.
+  void uploadTagged(const UploadRecord& record, const PlacedName& list);
   // The upload's list had no entry for it and was left as it was.
-  void listWithoutEntry(const UploadRecord& record);
+  void listWithoutEntry(const UploadRecord& record, const PlacedName& list);
   // The fatal report, as the screen shows it (without its line ends).
   void stopped(std::string_view report);
   // A log line left for the next run (--keep-going), and why.
@@ -47,7 +47,6 @@ class RunEvents {
 
  private:
   void write(const std::string& line);
-  std::string listOf(const UploadRecord& record);
 
   Writer write_;
   Channels& channels_;

@@ -1,7 +1,8 @@
 // TrapHost: the run-time of one program start for the error trap's tests.
 //
-// Channels over a memory disk (drive C: is /c and the current directory), a
-// Console over a TestDisplay, and a FakeKeyboard behind a NotedKeyboard.
+// Channels and directory locks over a memory disk (drive C: is /c and the
+// current directory), a Console over a TestDisplay, and a FakeKeyboard
+// behind a NotedKeyboard.
 // With `terminals` both standard input and standard output are terminals,
 // so a fatal report ends with the key wait; the keyboard then has one key
 // coming a minute into the run to answer it.
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "runtime/channels/channels.h"
+#include "runtime/channels/directory_locks.h"
 #include "runtime/console/console.h"
 #include "runtime/trap/error_trap.h"
 #include "testing/fake_clock.h"
@@ -62,7 +64,8 @@ struct TrapHost {
   DriveTable drives = driveC();
   Notices notices;
   Channels channels{fs, drives, notices};
-  ErrorTrap trap{channels, console};
+  DirectoryLocks locks{fs, drives, notices};
+  ErrorTrap trap{channels, locks, console};
 };
 
 // The fatal report of an ordinary error, as the program writes it.

@@ -53,7 +53,7 @@ void keepFileList(Job& job) {
     job.notices.add(channels.hostPathOf(oldListOf(job)),
                     "no entry for " + std::string(job.record.fileName.bytes()));
   });
-  run.statement([&] { job.events.listWithoutEntry(job.record); });
+  run.statement([&] { job.events.listWithoutEntry(job.record, oldListOf(job)); });
 }
 
 // Copies the rest of the old list into the new one,
@@ -155,16 +155,16 @@ void copyFileList(Job& job) {
   // is replaced where it lies, so the areas keep sharing it; the new list
   // and the record of its replacement lie there too.
   run.statement([&] {
-    channels.replaceAtLinkEnd(oldListOf(job), {newListOf(job), recordOf(job)});
+    job.replacement.linkEnds =
+        channels.linkEndsOf(oldListOf(job).text, {newListOf(job).text, recordOf(job).text});
   });
   // Nodes with logs of their own share upload directories, and areas share
   // lists through links: a list is copied and replaced by one run at a
-  // time, the others waiting.  The lock is on the directory the list is
-  // replaced in, where its link leads when it is one, and held for the
-  // line's span (ListLockScope).
+  // time, the others waiting, under the lock of the directory it is
+  // replaced in, held for the line's span (ListLockScope).
   run.statement([&] {
-    (void)channels.lockDirectoryOf(oldListOf(job), true);
-    job.replacement.locked = true;
+    // Waits while another run holds it: for no longer than one line's span.
+    job.replacement.lock.emplace(job.locks, oldListOf(job));
   });
   recoverNewList(job);
   beginCopy(job);
@@ -242,7 +242,7 @@ void replaceFileList(Job& job) {
   run.statement([&] { channels.closeChannel(channel::fileList); });
   run.statement([&] { channels.dropFile(recordOf(job)); });
   run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
-  run.statement([&] { job.events.uploadTagged(job.record); });
+  run.statement([&] { job.events.uploadTagged(job.record, oldListOf(job)); });
 }
 
 }  // namespace tagsmith

@@ -1,5 +1,7 @@
 // The names of an upload's list and of the files its replacement makes,
-// in the directory of the upload being handled.
+// in the directory of the upload being handled, placed through the link
+// ends its replacement found: where the list is a link, they stand where
+// it leads.
 #pragma once
 
 #include "job/job.h"
@@ -7,14 +9,14 @@
 
 namespace tagsmith {
 
-inline Text oldListOf(const Job& job) {
-  return job.record.directory + fileName::fileList;
+inline PlacedName oldListOf(const Job& job) {
+  return {job.record.directory + fileName::fileList, job.replacement.linkEnds};
 }
-inline Text newListOf(const Job& job) {
-  return job.record.directory + fileName::newFileList;
+inline PlacedName newListOf(const Job& job) {
+  return {job.record.directory + fileName::newFileList, job.replacement.linkEnds};
 }
-inline Text recordOf(const Job& job) {
-  return job.record.directory + fileName::listRecord;
+inline PlacedName recordOf(const Job& job) {
+  return {job.record.directory + fileName::listRecord, job.replacement.linkEnds};
 }
 
 }  // namespace tagsmith

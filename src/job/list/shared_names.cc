@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "job/vocabulary.h"
+#include "job/list/list_names.h"
 
 namespace tagsmith {
 namespace {
 
-void tellOtherNames(Job& job, const Text& name, const char* advice) {
+void tellOtherNames(Job& job, const PlacedName& name, const char* advice) {
   Statements& run = job.run;
   Channels::FileNames names;
   run.statement([&] { names = job.channels.namesOf(name); });
@@ -24,7 +24,7 @@ void tellOtherNames(Job& job, const Text& name, const char* advice) {
 }  // namespace
 
 void tellOtherNamesOfList(Job& job) {
-  tellOtherNames(job, job.record.directory + fileName::fileList,
+  tellOtherNames(job, oldListOf(job),
                  "areas that share a list should share it by a symbolic link, which is "
                  "followed");
 }

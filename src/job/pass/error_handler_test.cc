@@ -38,7 +38,8 @@ struct HandlerTest : ::testing::Test {
   TrapHost host{false, ConsoleOutput::screen};
   Notices notices;
   RunEvents events{nullptr, host.channels, host.clock};
-  Job job{host.trap, host.channels, host.console, notices, events};
+  BoardUser boardUser{host.fs, host.drives, notices};
+  Job job{host.trap, host.channels, host.locks, boardUser, host.console, notices, events};
 };
 
 void expectColour(const ConsoleState& screen, int row, std::size_t length, int colour) {

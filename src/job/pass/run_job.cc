@@ -13,9 +13,9 @@ namespace {
 // holds for the whole run and goes with the process, however it ends.
 bool takeTheBoard(Job& job) {
   job.run.statement([&] {
-    job.boardBusy = !job.channels.lockDirectoryOf(fileName::uploadLog, false);
+    job.boardBusy = !job.locks.lockDirectoryOf(fileName::uploadLog, false);
     if (job.boardBusy) {
-      job.notices.add(job.channels.hostDirectoryOf(fileName::uploadLog),
+      job.notices.add(job.locks.hostDirectoryOf(fileName::uploadLog),
                       "the board is busy with another run; this run touched no file");
     }
   });
@@ -29,7 +29,7 @@ void runJob(Job& job, ErrorTrap& trap) {
   // Run as root, the whole run is the board's own user's: a log line can
   // then never steer it to a file that user could not write, and every
   // file it creates belongs to the board.
-  job.run.statement([&] { job.channels.becomeOwnerOfDirectoryOf(fileName::uploadLog); });
+  job.run.statement([&] { job.boardUser.becomeOwnerOfDirectoryOf(fileName::uploadLog); });
   if (!takeTheBoard(job)) trap.endRun();
   showOpeningScreen(job);
   runUploadPass(job);

@@ -8,7 +8,7 @@
 
 namespace tagsmith {
 
-void removeForeignName(Job& job, const Text& name) {
+void removeForeignName(Job& job, const PlacedName& name) {
   Statements& run = job.run;
   std::optional<Channels::DroppedName> dropped;
   run.statement([&] { dropped = job.channels.dropForeignName(name); });

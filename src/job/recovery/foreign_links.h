@@ -15,7 +15,7 @@
 
 namespace tagsmith {
 
-void removeForeignName(Job& job, const Text& name);
+void removeForeignName(Job& job, const PlacedName& name);
 
 // An upload log that is a link is not rotated: its backup, temporary and
 // set-aside logs live beside it, and renames cannot follow a link to

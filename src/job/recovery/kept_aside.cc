@@ -5,7 +5,7 @@
 
 namespace tagsmith {
 
-void keepAside(Job& job, const Text& name, const Text& stem, std::string_view why) {
+void keepAside(Job& job, const PlacedName& name, const Text& stem, std::string_view why) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   Text keptAs;

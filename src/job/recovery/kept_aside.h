@@ -12,6 +12,6 @@
 namespace tagsmith {
 
 // `stem` is the name to number, with the directory it lies in.
-void keepAside(Job& job, const Text& name, const Text& stem, std::string_view why);
+void keepAside(Job& job, const PlacedName& name, const Text& stem, std::string_view why);
 
 }  // namespace tagsmith

@@ -69,7 +69,7 @@ std::optional<RunRecord> RunRecord::decoded(std::string_view line) {
   return record;
 }
 
-std::optional<RunRecord> readRecord(Job& job, const Text& name) {
+std::optional<RunRecord> readRecord(Job& job, const PlacedName& name) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   if (!run.condition(
@@ -90,7 +90,7 @@ std::optional<RunRecord> readRecord(Job& job, const Text& name) {
   return last;
 }
 
-void writeRecord(Job& job, const Text& name, const RunRecord& entry) {
+void writeRecord(Job& job, const PlacedName& name, const RunRecord& entry) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   run.statement([&] { channels.openForAppend(name, channel::record); });

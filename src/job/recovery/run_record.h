@@ -63,9 +63,9 @@ class RunRecord {
 // The last whole entry of the record `name`, of whatever kind: the one
 // that holds.  Nothing when there is no record or none of its entries is
 // whole.
-[[nodiscard]] std::optional<RunRecord> readRecord(Job& job, const Text& name);
+[[nodiscard]] std::optional<RunRecord> readRecord(Job& job, const PlacedName& name);
 // Appends the entry and makes it durable; the record's name in its
 // directory is made durable by the directory sync that follows it.
-void writeRecord(Job& job, const Text& name, const RunRecord& entry);
+void writeRecord(Job& job, const PlacedName& name, const RunRecord& entry);
 
 }  // namespace tagsmith

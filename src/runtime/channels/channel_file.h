@@ -11,6 +11,7 @@
 #include "runtime/channels/channels.h"
 #include "runtime/channels/errno_map.h"
 #include "runtime/channels/read_digest.h"
+#include "runtime/channels/writer_hold.h"
 
 namespace tagsmith {
 
@@ -35,6 +36,7 @@ struct Channels::TextFile {
         mode(channelMode),
         lineEnd(writtenLineEnd),
         cutPending(channelMode == ChannelMode::output),
+        writers(host, openHandle),
         blockSize(size),
         buffer(std::make_unique_for_overwrite<char[]>(size)) {}
   // A file still open here is one whose channel was never closed properly
@@ -99,9 +101,9 @@ struct Channels::TextFile {
   // Input: the digest of every byte read from the file's start, kept once
   // the channel is watched (watchForChanges).
   std::optional<ReadDigest> digest;
-  // Input: other writers are held off the file (holdOffWriters), until
-  // they are let in.
-  bool writersHeld = false;
+  // Input: other writers held off the file, for as long as the handle is
+  // open at the most.
+  WriterHold writers;
   // Input: a rename onto the file's name may go ahead (markBeingReplaced).
   bool beingReplaced = false;
   // Bytes moved per host read or write; the buffer holds one block.

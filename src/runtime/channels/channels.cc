@@ -10,9 +10,7 @@ Channels::Channels(HostFileSystem& fs, const DriveTable& drives, Notices& notice
                    std::size_t blockSize)
     : fs_(fs), paths_(fs, drives), notices_(notices), blockSize_(blockSize) {}
 
-Channels::~Channels() {
-  releaseDirectoryLocks();
-}
+Channels::~Channels() = default;
 
 bool Channels::isOpen(int channel) const {
   return channel >= 1 && channel <= count && table_[static_cast<std::size_t>(channel)];
@@ -26,47 +24,32 @@ void Channels::refuseIfOpen(const std::string& fullName, bool replacing) const {
   }
 }
 
-void Channels::raiseLocateFailure(const std::string& fullName, const HostLocation& where) {
-  raiseError(*where.failure,
-             {fullName, where.path.empty() ? where.directory : where.path, where.errnoValue});
-}
-
-HostLocation Channels::locate(const ResolvedName& name, Presence presence) {
-  if (std::optional<HostLocation> there = atLinkEnd(name)) return *there;
+HostLocation Channels::locate(const ResolvedName& name, const LinkEnds& ends, Presence presence) {
+  if (std::optional<HostLocation> there = ends.find(fs_, name)) return *there;
   HostLocation where = paths_.locate(name, presence);
-  refuseIfAmbiguous(name, where);
+  refuseIfAmbiguous(notices_, name, where);
   return where;
 }
 
-HostLocation Channels::locateTarget(const ResolvedName& name, Presence presence) {
-  if (std::optional<HostLocation> there = atLinkEnd(name)) return *there;
+HostLocation Channels::locateTarget(const ResolvedName& name, const LinkEnds& ends,
+                                    Presence presence) {
+  if (std::optional<HostLocation> there = ends.find(fs_, name)) return *there;
   const auto spelling = vacated_.find(name.fullName);
-  if (spelling == vacated_.end()) return locate(name, presence);
+  if (spelling == vacated_.end()) return locate(name, ends, presence);
   // Under the name's own spelling one look answers; under another, the
   // name may have come back in any spelling meanwhile.
   const bool ownSpelling = spelling->second == name.components.back().spelling;
-  HostLocation where =
-      ownSpelling ? paths_.locateAs(name, spelling->second) : locate(name, Presence::mayBeAbsent);
+  HostLocation where = ownSpelling ? paths_.locateAs(name, spelling->second)
+                                   : locate(name, ends, Presence::mayBeAbsent);
   if (!ownSpelling && !where.failure && !where.exists) {
     where = paths_.locateAs(name, spelling->second);
   }
-  refuseIfAmbiguous(name, where);
+  refuseIfAmbiguous(notices_, name, where);
   return where;
 }
 
 void Channels::vacated(const std::string& fullName, const std::string& hostPath) {
   vacated_[fullName] = hostPath.substr(hostPath.rfind('/') + 1);
-}
-
-void Channels::refuseIfAmbiguous(const ResolvedName& name, const HostLocation& where) {
-  if (where.candidates.empty()) return;
-  std::string what = "ambiguous name, refused: it can mean ";
-  for (std::size_t i = 0; i < where.candidates.size(); ++i) {
-    if (i > 0) what += " or ";
-    what += where.candidates[i];
-  }
-  notices_.add(where.path, what);
-  raiseLocateFailure(name.fullName, where);
 }
 
 void Channels::failWrite(int channel, const PendingFailure& failure) {
@@ -102,12 +85,12 @@ void Channels::syncChannel(int channel) {
   if (!synced.ok()) raiseError(ErrorNumber::deviceIoError, file.context(synced.errnoValue));
 }
 
-void Channels::syncDirectoryOf(const Text& name) {
+void Channels::syncDirectoryOf(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const std::optional<HostLocation> there = atLinkEnd(resolved);
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const std::optional<HostLocation> there = name.ends.find(fs_, resolved);
   const HostLocation where = there ? *there : paths_.directoryOf(resolved);
-  refuseIfAmbiguous(resolved, where);
+  refuseIfAmbiguous(notices_, resolved, where);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
   const HostResult<void> synced = fs_.syncDirectory(where.directory);
   if (!synced.ok()) {

@@ -25,6 +25,8 @@
 #include "runtime/base/notices.h"
 #include "runtime/base/run_error.h"
 #include "runtime/base/text.h"
+#include "runtime/channels/link_ends.h"
+#include "runtime/channels/name_lookup.h"
 #include "runtime/fs/host_fs.h"
 #include "runtime/names/dos_names.h"
 #include "runtime/names/host_paths.h"
@@ -92,9 +94,9 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
-  void openForInput(const Text& name, int channel);
-  void openForOutput(const Text& name, int channel, LineEnd lineEnd = LineEnd::crLf);
-  void openForAppend(const Text& name, int channel, LineEnd lineEnd = LineEnd::crLf);
+  void openForInput(const PlacedName& name, int channel);
+  void openForOutput(const PlacedName& name, int channel, LineEnd lineEnd = LineEnd::crLf);
+  void openForAppend(const PlacedName& name, int channel, LineEnd lineEnd = LineEnd::crLf);
   // Writes pending output and frees the channel; a free channel is left
   // alone.  The channel is free afterwards even when the write failed.
   void closeChannel(int channel);
@@ -176,10 +178,10 @@ class Channels {
   // disk, 57 "Device I/O error" for a failed sync.
   void syncChannel(int channel);
   // Makes the entries of the directory holding `name` durable (57 on failure).
-  void syncDirectoryOf(const Text& name);
+  void syncDirectoryOf(const PlacedName& name);
 
-  void deleteFile(const Text& name);
-  void renameFile(const Text& from, const Text& to);
+  void deleteFile(const PlacedName& name);
+  void renameFile(const PlacedName& from, const PlacedName& to);
 
   // True when a plain file of that name exists; false also when a
   // directory on the way is missing.  64 or 68 for a name that cannot be
@@ -191,13 +193,13 @@ class Channels {
   // absent: the last component is looked at under its three spellings
   // only (see HostPaths), and so it is for dropFile, entryKind, dropLink
   // and the file an open for writing makes.
-  [[nodiscard]] bool exists(const Text& name);
+  [[nodiscard]] bool exists(const PlacedName& name);
   // Deletes a file the recovery is done with.  deleteFile reports most
   // host failures as 53, which the job's trap warns about and goes on
   // from; a log left behind here would have its lines taken twice, so
   // every failure raises 75 instead (55 when the file is open).  A file
   // that is gone already is no failure.
-  void dropFile(const Text& name);
+  void dropFile(const PlacedName& name);
   bool isOpen(int channel) const;
 
   // What the entry under a name is, a symbolic link not followed; kind
@@ -205,7 +207,8 @@ class Channels {
   // may be absent by design: its three spellings are all that is looked
   // at.  64 or 68 for a name that cannot be resolved, 75 when the host
   // cannot tell.
-  [[nodiscard]] FileIdentity identityOf(const Text& name, Presence presence = Presence::mustExist);
+  [[nodiscard]] FileIdentity identityOf(const PlacedName& name,
+                                        Presence presence = Presence::mustExist);
   // The file open on a channel, whatever name leads to it now.  52 for a
   // free channel, 75 when the host cannot tell.
   [[nodiscard]] FileIdentity identityOfOpen(int channel);
@@ -241,7 +244,7 @@ class Channels {
   // reached.  53 for a missing target, 55 for an open one, 75 for one
   // shorter than `targetLength`, 61 for a full disk, 57 for a failed sync,
   // 70 or 75 when a read or write fails.
-  std::int64_t carryBytes(int channel, std::int64_t from, const Text& target,
+  std::int64_t carryBytes(int channel, std::int64_t from, const PlacedName& target,
                           std::int64_t targetLength);
 
   // Symbolic links at the names the job works with.
@@ -250,8 +253,8 @@ class Channels {
   // a symbolic link (whatever it leads to, or nowhere) or something else.
   // 64 or 68 for a name that cannot be resolved, 75 when the host cannot
   // tell.
-  [[nodiscard]] HostKind entryKind(const Text& name);
-  [[nodiscard]] bool isLink(const Text& name) { return entryKind(name) == HostKind::link; }
+  [[nodiscard]] HostKind entryKind(const PlacedName& name);
+  [[nodiscard]] bool isLink(const PlacedName& name) { return entryKind(name) == HostKind::link; }
   // Removes a symbolic link under that name, the link alone and never what
   // it leads to, or the name of a plain file that other names share (a
   // hard link), the file staying under those; nothing when neither is
@@ -260,16 +263,16 @@ class Channels {
     std::string hostPath;
     std::uint64_t sharedBy = 0;  // the names the file had; 0 for a symbolic link
   };
-  [[nodiscard]] std::optional<DroppedName> dropForeignName(const Text& name);
+  [[nodiscard]] std::optional<DroppedName> dropForeignName(const PlacedName& name);
   // A file that is a symbolic link is replaced where the link leads, and
-  // the link stays: from now on `name` stands for the file at the end of
-  // its links, and each name of `beside`, a name of the same directory,
-  // for the lower-case entry of its own name next to that file.  A new file made
-  // under `beside` and renamed onto `name` then takes the place of what the
-  // link leads to, on its disk.  Replaces what an earlier call set; without
-  // a link at `name`, no name stands elsewhere.  75 when the link cannot be
-  // followed.
-  void replaceAtLinkEnd(const Text& name, std::initializer_list<Text> beside);
+  // the link stays: in the link ends given back, `name` stands for the
+  // file at the end of its links, and each name of `beside`, a name of the
+  // same directory, for the lower-case entry of its own name next to that
+  // file.  A new file made under `beside` and renamed onto `name`, both
+  // placed through them, then takes the place of what the link leads to,
+  // on its disk.  Without a link at `name`, no name is moved.  75 when the
+  // link cannot be followed.
+  [[nodiscard]] LinkEnds linkEndsOf(const Text& name, std::initializer_list<Text> beside);
   // Gives the file open on an output or append channel the group, the
   // permission bits, the access list and the user. and security. extended
   // attributes of the file `model`, and its owner where the host allows
@@ -278,9 +281,9 @@ class Channels {
   // attributes, and the run goes on: the new file is whole, only its
   // rights differ.  Nothing happens when `model` is missing.  52 for a
   // free channel.
-  void keepAttributesOf(int channel, const Text& model);
-  // Where the file of that name lies (at its link end, for a name
-  // replaceAtLinkEnd set) and how many names (hard links) lead to it: a
+  void keepAttributesOf(int channel, const PlacedName& model);
+  // Where the file of that name lies (at its link end, for a name its
+  // link ends moved) and how many names (hard links) lead to it: a
   // file with more is one that the replacement of this name parts from
   // the others.  0 when there is no file, 1 when the host cannot tell.
   // 64 or 68 for a name that cannot be resolved.
@@ -288,38 +291,18 @@ class Channels {
     std::string hostPath;
     std::uint64_t count = 0;
   };
-  [[nodiscard]] FileNames namesOf(const Text& name);
+  [[nodiscard]] FileNames namesOf(const PlacedName& name);
 
   // Runs at the start of every operation that looks a name up on the disk
   // or makes data durable (the opens, syncs, renames and deletions), any of
   // which may keep the run waiting; the program sends its screen output
   // out there.  Reading and writing lines never runs it.
   void setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
-  // Takes an exclusive lock on the host directory where `name` stands (for
-  // a name replaceAtLinkEnd set, the one its link leads to), kept
-  // until unlockDirectoryOf or until the table goes; one held already is
-  // held once more.  Without `wait`, false when another run holds it; with
-  // `wait`, one that cannot be had is 70.  On a file system that keeps no
-  // locks the answer is true, and the notices say once per directory that
-  // the run goes on unguarded.  Any other failure is 75.
-  [[nodiscard]] bool lockDirectoryOf(const Text& name, bool wait);
-  // Lets go of one taking of the lock `name` took, with no host call but
-  // the close of the last; nothing when it took none.
-  void unlockDirectoryOf(const Text& name);
-  // Lets go of every directory lock, once the run will write no more.
-  void releaseDirectoryLocks();
-  // Run as root, becomes for good the user and group that own the host
-  // directory holding `name`, unless root owns it too; run as anyone else,
-  // does nothing.  When that user cannot be become, the notices say so and
-  // it is 70.
-  void becomeOwnerOfDirectoryOf(const Text& name);
-  // The host path of the directory that holds `name`.
-  [[nodiscard]] std::string hostDirectoryOf(const Text& name);
 
   // Where the file of that name lies on the host, to name it to the sysop;
   // its DOS full name when it cannot be located.  64 or 68 for a name that
   // cannot be resolved.
-  [[nodiscard]] std::string hostPathOf(const Text& name);
+  [[nodiscard]] std::string hostPathOf(const PlacedName& name);
 
   // Adds to an error the host refused for rights (EACCES) whose right is
   // missing where, for the sysop to mend (see missingRightAdvice).
@@ -339,7 +322,7 @@ class Channels {
   // The file of an input channel: 52 for a free channel, 54 for another
   // mode.  Defined beside TextFile, for the same inlining.
   TextFile& inputFile(int channel) const;
-  void open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd);
+  void open(const PlacedName& name, int channel, ChannelMode mode, LineEnd lineEnd);
   void aboutToWait() {
     if (beforeWaiting_) beforeWaiting_();
   }
@@ -350,11 +333,8 @@ class Channels {
   // 55 when a channel holds the file of that full name; with `replacing`,
   // one held by markBeingReplaced is no refusal.
   void refuseIfOpen(const std::string& fullName, bool replacing = false) const;
-  // Raises the failure `where` holds, naming the file it concerns.
-  [[noreturn]] static void raiseLocateFailure(const std::string& fullName,
-                                              const HostLocation& where);
   // The lookup, with an ambiguous name refused (75) and its candidates told.
-  HostLocation locate(const ResolvedName& name, Presence presence);
+  HostLocation locate(const ResolvedName& name, const LinkEnds& ends, Presence presence);
   // The entry under a name, links not followed, and where the lookup
   // found it; raises as entryKind does.
   struct Entry {
@@ -362,16 +342,13 @@ class Channels {
     HostKind kind = HostKind::missing;
     std::uint64_t links = 1;
   };
-  Entry entryOf(const ResolvedName& resolved, Presence presence);
-  // Where a name that replaceAtLinkEnd set stands; nothing for any other.
-  std::optional<HostLocation> atLinkEnd(const ResolvedName& name);
-  void refuseIfAmbiguous(const ResolvedName& name, const HostLocation& where);
+  Entry entryOf(const ResolvedName& resolved, const LinkEnds& ends, Presence presence);
   // Where a file is to be created or renamed to.  A name the run vacated
   // gets back the host spelling it had, so a replacement keeps the name of
   // what it replaces; where that spelling was the name's own, namesakes in
   // other case are other files and do not stand in the way.  A name the
   // run vacated may be absent whatever `presence` says.
-  HostLocation locateTarget(const ResolvedName& name, Presence presence);
+  HostLocation locateTarget(const ResolvedName& name, const LinkEnds& ends, Presence presence);
   // The file of that full name, host path `hostPath`, is gone (deleted or
   // renamed away); what takes its place is to bear the same spelling.
   void vacated(const std::string& fullName, const std::string& hostPath);
@@ -381,15 +358,12 @@ class Channels {
     std::string fullName;
     HostLocation where;
   };
-  ClosedFile locateClosedFile(const Text& name);
+  ClosedFile locateClosedFile(const PlacedName& name);
   // Removes the plain file of that full name at `hostPath`, refused for a
   // read-only one (75).  A failed removal is what deleteFile raises, or
   // when `dropping`, what dropFile raises, to which a file gone already is
   // no failure.
   void removeHostFile(const std::string& fullName, const std::string& hostPath, bool dropping);
-  // Where the host cannot hold writers off the file (no leases, another
-  // user's file): tells the sysop, once per directory or file, and true.
-  bool tellUnheld(const TextFile& file, int errnoValue);
   // A failed block write: a full disk closes and frees the channel.
   [[noreturn]] void failWrite(int channel, const PendingFailure& failure);
 
@@ -397,33 +371,9 @@ class Channels {
   HostPaths paths_;
   Notices& notices_;
   const std::size_t blockSize_;
-  // The directory a lock is for, and which one it is.
-  struct LockPlace {
-    std::string directory;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    // The same directory, by what the host tells of it, or by its path
-    // where the host tells nothing.
-    bool isSameAs(const LockPlace& other) const;
-  };
-  struct TakenLock {
-    LockPlace place;
-    HostHandle handle;
-    // The full names it was taken for, once per taking: held while any
-    // is left.
-    std::vector<std::string> takenFor;
-  };
-  // The directory as the lock knows it: where the name stands (at its link
-  // end when replaceAtLinkEnd set one).
-  LockPlace lockPlaceOf(const ResolvedName& resolved);
-  std::string hostDirectoryOf(const ResolvedName& resolved);
-  std::string realDirectory(const std::string& directory);
-  std::vector<TakenLock> locks_;
   // Full name -> the host spelling of the file that bore it until the run
   // deleted or renamed it, until something takes its place.
   std::map<std::string, std::string> vacated_;
-  // Full name -> the host path it stands for (replaceAtLinkEnd).
-  std::map<std::string, std::string> linkEnds_;
   std::function<void()> beforeWaiting_;
   // No "{}" initializer: with one, every includer would need TextFile's
   // definition to destroy the elements.  unique_ptr starts empty anyway.

@@ -42,10 +42,10 @@ FileIdentity identityFrom(const HostStatus& status) {
 
 }  // namespace
 
-FileIdentity Channels::identityOf(const Text& name, Presence presence) {
+FileIdentity Channels::identityOf(const PlacedName& name, Presence presence) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const Entry entry = entryOf(resolved, presence);
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const Entry entry = entryOf(resolved, name.ends, presence);
   if (entry.kind == HostKind::missing) return {};
   const HostResult<HostStatus> status = fs_.linkStatus(entry.where.path);
   if (!status.ok() && Errno(status.errnoValue).missing()) return {};
@@ -126,7 +126,7 @@ std::string Channels::peekBytes(int channel, std::int64_t from, std::size_t most
 // The target is cut back first, so that a carrying cut short and done
 // again leaves the same bytes: what lies beyond `targetLength` can only be
 // an earlier try's.
-std::int64_t Channels::carryBytes(int channel, std::int64_t from, const Text& target,
+std::int64_t Channels::carryBytes(int channel, std::int64_t from, const PlacedName& target,
                                   std::int64_t targetLength) {
   const TextFile& source = inputFile(channel);
   aboutToWait();

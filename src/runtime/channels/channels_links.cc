@@ -26,39 +26,9 @@ constexpr int mostLinks = 40;
 
 }  // namespace
 
-std::optional<HostLocation> Channels::atLinkEnd(const ResolvedName& name) {
-  const auto it = linkEnds_.find(name.fullName);
-  if (it == linkEnds_.end()) return std::nullopt;
-  HostLocation where;
-  where.path = it->second;
-  where.directory = directoryPart(it->second);
-  const HostResult<HostStatus> status = fs_.status(where.path);
-  if (status.ok()) {
-    where.exists = true;
-    where.kind = status.value.kind;
-    return where;
-  }
-  if (Errno(status.errnoValue).missing()) return where;
-  // As any lookup does when a look at the name fails: the directory's
-  // listing answers.
-  const std::string entryName = where.path.substr(where.path.rfind('/') + 1);
-  const HostResult<void> listed =
-      fs_.list(where.directory, [&](std::string_view listedName, HostKind kind) {
-        if (listedName != entryName) return;
-        where.exists = true;
-        where.kind = kind;
-      });
-  if (!listed.ok()) {
-    where.failure = ErrorNumber::pathNotFound;
-    where.errnoValue = listed.errnoValue;
-    where.exists = false;
-    where.kind = HostKind::missing;
-  }
-  return where;
-}
-
-Channels::Entry Channels::entryOf(const ResolvedName& resolved, Presence presence) {
-  HostLocation where = locate(resolved, presence);
+Channels::Entry Channels::entryOf(const ResolvedName& resolved, const LinkEnds& ends,
+                                  Presence presence) {
+  HostLocation where = locate(resolved, ends, presence);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   // A directory that could not be listed is named itself.
   const auto refuse = [&](int errnoValue) {
@@ -75,17 +45,19 @@ Channels::Entry Channels::entryOf(const ResolvedName& resolved, Presence presenc
   return {std::move(where), kind, entry.value.links};
 }
 
-HostKind Channels::entryKind(const Text& name) {
+HostKind Channels::entryKind(const PlacedName& name) {
   aboutToWait();
-  return entryOf(resolveFileName(name.bytes(), paths_.drives()), Presence::mayBeAbsent).kind;
+  return entryOf(resolveFileName(name.text.bytes(), paths_.drives()), name.ends,
+                 Presence::mayBeAbsent)
+      .kind;
 }
 
 // The lookup that tells a link also gives its place: a name is looked up
 // once, its directory read at most once, for both.
-std::optional<Channels::DroppedName> Channels::dropForeignName(const Text& name) {
+std::optional<Channels::DroppedName> Channels::dropForeignName(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const Entry entry = entryOf(resolved, Presence::mayBeAbsent);
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const Entry entry = entryOf(resolved, name.ends, Presence::mayBeAbsent);
   const bool secondName = entry.kind == HostKind::regular && entry.links > 1;
   if (entry.kind != HostKind::link && !secondName) return std::nullopt;
   refuseIfOpen(resolved.fullName);
@@ -101,12 +73,12 @@ std::optional<Channels::DroppedName> Channels::dropForeignName(const Text& name)
 // A link that leads nowhere (the file it led to deleted by a run cut short
 // before its new list took the place) still names the place: the new list
 // waits beside it.
-void Channels::replaceAtLinkEnd(const Text& name, std::initializer_list<Text> beside) {
-  linkEnds_.clear();
+LinkEnds Channels::linkEndsOf(const Text& name, std::initializer_list<Text> beside) {
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  Entry link = entryOf(resolved, Presence::mustExist);
-  if (link.kind != HostKind::link) return;
+  Entry link = entryOf(resolved, LinkEnds::none(), Presence::mustExist);
+  LinkEnds ends;
+  if (link.kind != HostKind::link) return ends;
   std::string end = std::move(link.where.path);
   const auto refuse = [&](int errnoValue) {
     raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, end, errnoValue});
@@ -125,16 +97,17 @@ void Channels::replaceAtLinkEnd(const Text& name, std::initializer_list<Text> be
   const std::string directory = place.ok() ? place.value : directoryPart(end);
   for (const Text& besideName : beside) {
     const ResolvedName besideResolved = resolveFileName(besideName.bytes(), paths_.drives());
-    linkEnds_[besideResolved.fullName] =
-        directory + "/" + asciiLower(besideResolved.components.back().spelling);
+    ends.add(besideResolved.fullName,
+             directory + "/" + asciiLower(besideResolved.components.back().spelling));
   }
-  linkEnds_[resolved.fullName] = directory + end.substr(end.rfind('/'));
+  ends.add(resolved.fullName, directory + end.substr(end.rfind('/')));
+  return ends;
 }
 
-Channels::FileNames Channels::namesOf(const Text& name) {
+Channels::FileNames Channels::namesOf(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const std::optional<HostLocation> there = atLinkEnd(resolved);
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const std::optional<HostLocation> there = name.ends.find(fs_, resolved);
   const HostLocation where = there ? *there : paths_.locate(resolved, Presence::mustExist);
   FileNames names{where.path};
   if (where.failure || !where.exists) return names;
@@ -143,9 +116,9 @@ Channels::FileNames Channels::namesOf(const Text& name) {
   return names;
 }
 
-void Channels::keepAttributesOf(int channel, const Text& model) {
+void Channels::keepAttributesOf(int channel, const PlacedName& model) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
-  const ResolvedName resolved = resolveFileName(model.bytes(), paths_.drives());
+  const ResolvedName resolved = resolveFileName(model.text.bytes(), paths_.drives());
   // A model open on a channel is where the channel has it, with no lookup:
   // the list being copied, in a directory that may hold thousands of files.
   HostLocation where;
@@ -156,7 +129,7 @@ void Channels::keepAttributesOf(int channel, const Text& model) {
     where.path = (*open)->hostPath;
     where.exists = true;
   } else {
-    where = locate(resolved, Presence::mustExist);
+    where = locate(resolved, model.ends, Presence::mustExist);
   }
   if (where.failure || !where.exists) return;
   const KeptAttributes kept = open != table_.end() ? KeptAttributes::of(fs_, (*open)->handle)

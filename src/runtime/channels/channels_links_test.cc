@@ -10,22 +10,25 @@ namespace {
 
 // A list shared through a link is replaced where the link leads: the new
 // list is made beside the shared one, the old one deleted there, and the
-// rename puts the new one in its place.  The link stays as it was.
+// rename puts the new one in its place.  The link stays as it was, and
+// the names stand there only where they are placed through its ends.
 TEST_F(ChannelsTest, AListThatIsALinkIsReplacedWhereItLeads) {
   fs.putFile("/c/shared/games.bbs", "old\r\n");
   fs.makeLink("/c/bbs/files.bbs", "../shared/games.bbs");
-  channels.replaceAtLinkEnd("files.bbs", {"filesa.bbs"});
-  EXPECT_EQ(channels.hostPathOf("files.bbs"), "/c/shared/games.bbs");
+  const LinkEnds ends = channels.linkEndsOf("files.bbs", {"filesa.bbs"});
+  const PlacedName list{"files.bbs", ends};
+  const PlacedName newList{"filesa.bbs", ends};
+  EXPECT_EQ(channels.hostPathOf(list), "/c/shared/games.bbs");
+  EXPECT_EQ(channels.hostPathOf("files.bbs"), "/c/bbs/files.bbs");
 
-  channels.openForOutput("filesa.bbs", 3);
+  channels.openForOutput(newList, 3);
   channels.writeLine(3, "new");
   channels.closeChannel(3);
   EXPECT_EQ(bytesOf("/c/shared/filesa.bbs"), "new\r\n");
-  EXPECT_EQ(errorOf([&] { channels.renameFile("filesa.bbs", "files.bbs"); }),
-            ErrorNumber::fileAlreadyExists);
-  channels.deleteFile("files.bbs");
-  channels.renameFile("filesa.bbs", "files.bbs");
-  channels.syncDirectoryOf("files.bbs");
+  EXPECT_EQ(errorOf([&] { channels.renameFile(newList, list); }), ErrorNumber::fileAlreadyExists);
+  channels.deleteFile(list);
+  channels.renameFile(newList, list);
+  channels.syncDirectoryOf(list);
 
   EXPECT_EQ(fs.linkTarget("/c/bbs/files.bbs").value, "../shared/games.bbs");
   EXPECT_EQ(bytesOf("/c/shared/games.bbs"), "new\r\n");
@@ -39,22 +42,24 @@ TEST_F(ChannelsTest, ALinkThatLeadsNowhereStillNamesThePlaceOfItsList) {
   fs.putFile("/c/shared/filesa.bbs", "new\r\n");
   fs.makeLink("/c/bbs/files.bbs", "/c/shared/games.bbs");
   fs.putFile("/c/bbs/filesa.bbs", "not this one\r\n");
-  channels.replaceAtLinkEnd("files.bbs", {"filesa.bbs"});
-  EXPECT_FALSE(channels.exists("files.bbs"));
-  EXPECT_TRUE(channels.exists("filesa.bbs"));
-  channels.renameFile("filesa.bbs", "files.bbs");
+  const LinkEnds ends = channels.linkEndsOf("files.bbs", {"filesa.bbs"});
+  const PlacedName list{"files.bbs", ends};
+  const PlacedName newList{"filesa.bbs", ends};
+  EXPECT_FALSE(channels.exists(list));
+  EXPECT_TRUE(channels.exists(newList));
+  channels.renameFile(newList, list);
   EXPECT_EQ(bytesOf("/c/shared/games.bbs"), "new\r\n");
   EXPECT_EQ(bytesOf("/c/bbs/filesa.bbs"), "not this one\r\n");
 
   fs.putFile("/c/bbs/other.bbs", "plain\r\n");
-  channels.replaceAtLinkEnd("other.bbs", {"filesa.bbs"});
-  EXPECT_EQ(channels.hostPathOf("filesa.bbs"), "/c/bbs/filesa.bbs");
+  const LinkEnds noLink = channels.linkEndsOf("other.bbs", {"filesa.bbs"});
+  EXPECT_EQ(channels.hostPathOf({"filesa.bbs", noLink}), "/c/bbs/filesa.bbs");
 }
 
 TEST_F(ChannelsTest, AChainOfLinksWithoutAnEndIsRefused) {
   fs.makeLink("/c/bbs/files.bbs", "loop.bbs");
   fs.makeLink("/c/bbs/loop.bbs", "files.bbs");
-  EXPECT_EQ(errorOf([&] { channels.replaceAtLinkEnd("files.bbs", {"filesa.bbs"}); }),
+  EXPECT_EQ(errorOf([&] { (void)channels.linkEndsOf("files.bbs", {"filesa.bbs"}); }),
             ErrorNumber::pathFileAccessError);
 }
 

@@ -22,9 +22,9 @@ std::string baseName(const std::string& hostPath) {
 
 }  // namespace
 
-void Channels::deleteFile(const Text& name) {
+void Channels::deleteFile(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
   std::vector<Match> matches;
   const ErrorContext named{resolved.fullName, {}, 0};
   if (resolved.isPattern) {
@@ -37,7 +37,7 @@ void Channels::deleteFile(const Text& name) {
       matches.push_back({directory + dosComponent(baseName(path)), path});
     }
   } else {
-    const HostLocation where = locate(resolved, Presence::mustExist);
+    const HostLocation where = locate(resolved, name.ends, Presence::mustExist);
     if (where.failure == ErrorNumber::deviceUnavailable)
       raiseLocateFailure(resolved.fullName, where);
     if (where.failure || !where.exists || where.kind != HostKind::regular) {
@@ -68,10 +68,10 @@ void Channels::removeHostFile(const std::string& fullName, const std::string& ho
   vacated(fullName, hostPath);
 }
 
-void Channels::renameFile(const Text& from, const Text& to) {
+void Channels::renameFile(const PlacedName& from, const PlacedName& to) {
   aboutToWait();
-  const auto resolve = [&](const Text& name, bool target) {
-    ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const auto resolve = [&](const PlacedName& name, bool target) {
+    ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
     if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
     refuseIfOpen(resolved.fullName, target);
     return resolved;
@@ -84,12 +84,12 @@ void Channels::renameFile(const Text& from, const Text& to) {
   if (newName.front() != oldName.front()) {
     raiseError(ErrorNumber::renameAcrossDisks, {newName, {}, 0});
   }
-  const HostLocation source = locate(oldResolved, Presence::mustExist);
+  const HostLocation source = locate(oldResolved, from.ends, Presence::mustExist);
   if (source.failure) raiseLocateFailure(oldName, source);
   if (!source.exists) raiseError(ErrorNumber::fileNotFound, {oldName, source.path, 0});
   // A target the run did not vacate is looked for as the file it names:
   // the list a new one takes the place of is there, in whatever case.
-  const HostLocation target = locateTarget(newResolved, Presence::mustExist);
+  const HostLocation target = locateTarget(newResolved, to.ends, Presence::mustExist);
   if (target.failure) raiseLocateFailure(newName, target);
   // A target that is there already, in whatever spelling, was found by
   // the lookup and keeps its host name; the host's rename that never
@@ -109,9 +109,9 @@ void Channels::renameFile(const Text& from, const Text& to) {
   vacated(oldName, source.path);
 }
 
-std::string Channels::hostPathOf(const Text& name) {
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  if (const std::optional<HostLocation> there = atLinkEnd(resolved)) return there->path;
+std::string Channels::hostPathOf(const PlacedName& name) {
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  if (const std::optional<HostLocation> there = name.ends.find(fs_, resolved)) return there->path;
   const HostLocation where = paths_.locate(resolved, Presence::mustExist);
   return !where.failure && where.exists ? where.path : resolved.fullName;
 }

@@ -82,41 +82,41 @@ void Channels::TextFile::positionForAppend() {
   cutPending = position < size.value;
 }
 
-void Channels::openForInput(const Text& name, int channel) {
+void Channels::openForInput(const PlacedName& name, int channel) {
   open(name, channel, ChannelMode::input, LineEnd::crLf);
 }
 
-void Channels::openForOutput(const Text& name, int channel, LineEnd lineEnd) {
+void Channels::openForOutput(const PlacedName& name, int channel, LineEnd lineEnd) {
   open(name, channel, ChannelMode::output, lineEnd);
 }
 
-void Channels::openForAppend(const Text& name, int channel, LineEnd lineEnd) {
+void Channels::openForAppend(const PlacedName& name, int channel, LineEnd lineEnd) {
   open(name, channel, ChannelMode::append, lineEnd);
 }
 
-void Channels::open(const Text& name, int channel, ChannelMode mode, LineEnd lineEnd) {
+void Channels::open(const PlacedName& name, int channel, ChannelMode mode, LineEnd lineEnd) {
   aboutToWait();
   const auto checkChannel = [&] {
     if (channel < 1 || channel > count) raiseError(ErrorNumber::badFileNameOrNumber);
     if (table_[static_cast<std::size_t>(channel)]) raiseError(ErrorNumber::fileAlreadyOpen);
   };
   try {
-    if (name.empty()) raiseError(ErrorNumber::badFileNameOrNumber);
+    if (name.text.empty()) raiseError(ErrorNumber::badFileNameOrNumber);
     // Device names are known but no device is offered; the channel is
     // still checked first, as for any open.
-    if (isDeviceName(name.bytes())) {
+    if (isDeviceName(name.text.bytes())) {
       checkChannel();
       raiseError(ErrorNumber::deviceUnavailable);
     }
-    ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+    ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
     if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
     checkChannel();
     // Reading one file on several channels is fine; writing one that is
     // open anywhere else is not.
     if (mode != ChannelMode::input) refuseIfOpen(resolved.fullName);
     const HostLocation where = mode == ChannelMode::input
-                                   ? locate(resolved, Presence::mustExist)
-                                   : locateTarget(resolved, Presence::mayBeAbsent);
+                                   ? locate(resolved, name.ends, Presence::mustExist)
+                                   : locateTarget(resolved, name.ends, Presence::mayBeAbsent);
     if (where.failure) raiseLocateFailure(resolved.fullName, where);
     const HostHandle handle = openOnHost(fs_, resolved.fullName, where, mode);
     if (mode != ChannelMode::input) vacated_.erase(resolved.fullName);

@@ -10,11 +10,11 @@
 
 namespace tagsmith {
 
-Channels::ClosedFile Channels::locateClosedFile(const Text& name) {
-  ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+Channels::ClosedFile Channels::locateClosedFile(const PlacedName& name) {
+  ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
   if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
-  HostLocation where = locate(resolved, Presence::mustExist);
+  HostLocation where = locate(resolved, name.ends, Presence::mustExist);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
   if (!where.exists || where.kind != HostKind::regular) {
     raiseError(ErrorNumber::fileNotFound, {resolved.fullName, where.path, 0});
@@ -22,10 +22,10 @@ Channels::ClosedFile Channels::locateClosedFile(const Text& name) {
   return {std::move(resolved.fullName), std::move(where)};
 }
 
-bool Channels::exists(const Text& name) {
+bool Channels::exists(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
-  const HostLocation where = locate(resolved, Presence::mayBeAbsent);
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const HostLocation where = locate(resolved, name.ends, Presence::mayBeAbsent);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   if (where.unreadable()) {
     raiseError(ErrorNumber::pathFileAccessError,
@@ -34,12 +34,12 @@ bool Channels::exists(const Text& name) {
   return !where.failure && where.exists && where.kind == HostKind::regular;
 }
 
-void Channels::dropFile(const Text& name) {
+void Channels::dropFile(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
   if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
-  const HostLocation where = locate(resolved, Presence::mayBeAbsent);
+  const HostLocation where = locate(resolved, name.ends, Presence::mayBeAbsent);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   const auto refuse = [&](int errnoValue) {
     raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, where.path, errnoValue});

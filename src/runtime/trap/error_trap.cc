@@ -6,6 +6,7 @@
 
 #include "runtime/base/error_texts.h"
 #include "runtime/channels/channels.h"
+#include "runtime/channels/directory_locks.h"
 #include "runtime/console/console.h"
 
 namespace tagsmith {
@@ -60,8 +61,8 @@ std::string fatalReportText(const RunError& error) {
   return line;
 }
 
-ErrorTrap::ErrorTrap(Channels& channels, Console& console)
-    : channels_(channels), console_(console) {}
+ErrorTrap::ErrorTrap(Channels& channels, DirectoryLocks& locks, Console& console)
+    : channels_(channels), locks_(locks), console_(console) {}
 
 void ErrorTrap::installTrap(Handler handler) {
   handler_ = std::move(handler);
@@ -194,7 +195,7 @@ void ErrorTrap::endProgram() {
   }
   // Nothing is written from here on.  A run waiting for a key after its
   // report, perhaps for hours, must not keep the board's other runs out.
-  channels_.releaseDirectoryLocks();
+  locks_.releaseAll();
   if (currentNumber_ && console_.keyWaitPossible()) {
     console_.writeSystemText("\r\nHit any key to return to system");
     console_.waitForFreshKey();

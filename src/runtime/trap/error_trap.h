@@ -8,10 +8,10 @@
 // goes on after the statement) or removeTrap (the error is given up to the
 // fatal report).  An error raised while the handler runs is never trapped.
 //
-// Every end of the program (endRun, the fatal report)
-// closes all channels, waits for a key after a fatal report when both
-// standard input and output are terminals, gives the terminal back and then
-// throws ProgramEnded, which main turns into exit status 0.
+// Every end of the program (endRun, the fatal report) closes all channels,
+// lets go of every directory lock, waits for a key after a fatal report
+// when both standard input and output are terminals, gives the terminal
+// back and then throws ProgramEnded, which main turns into exit status 0.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,7 @@
 namespace tagsmith {
 
 class Channels;
+class DirectoryLocks;
 class Console;
 
 // Thrown by every end of the program; caught only in main.
@@ -39,7 +40,7 @@ class ErrorTrap final : public Statements {
  public:
   using Handler = std::function<void()>;
 
-  ErrorTrap(Channels& channels, Console& console);
+  ErrorTrap(Channels& channels, DirectoryLocks& locks, Console& console);
 
   void installTrap(Handler handler);
   // Inside the handler: gives the handled error up (does not return).
@@ -81,6 +82,7 @@ class ErrorTrap final : public Statements {
   [[noreturn]] void endProgram();
 
   Channels& channels_;
+  DirectoryLocks& locks_;
   Console& console_;
   Handler handler_;
   TrapState state_ = TrapState::off;

@@ -1,15 +1,20 @@
-// The run as the board's own user: root is not needed, and is given up.
+#include "runtime/channels/board_user.h"
+
 #include <string>
 
 #include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
-#include "runtime/channels/channels.h"
+#include "runtime/channels/name_lookup.h"
 
 namespace tagsmith {
 
-void Channels::becomeOwnerOfDirectoryOf(const Text& name) {
+BoardUser::BoardUser(HostFileSystem& fs, const DriveTable& drives, Notices& notices)
+    : fs_(fs), paths_(fs, drives), notices_(notices) {}
+
+void BoardUser::becomeOwnerOfDirectoryOf(const Text& name) {
   if (fs_.effectiveUser() != 0) return;
-  const std::string directory = hostDirectoryOf(name);
+  const std::string directory =
+      hostDirectoryOf(paths_, notices_, resolveFileName(name.bytes(), paths_.drives()));
   const HostResult<HostStatus> status = fs_.status(directory);
   if (!status.ok()) {
     raiseError(ErrorNumber::pathFileAccessError, {{}, directory, status.errnoValue});

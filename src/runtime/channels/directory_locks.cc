@@ -1,30 +1,25 @@
-// Directory locks: one run at a time on a board, and on an upload
-// directory while its list is copied and replaced.
+#include "runtime/channels/directory_locks.h"
+
 #include <algorithm>
 #include <iterator>
-#include <string>
-#include <vector>
+#include <optional>
 
 #include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
-#include "runtime/channels/channels.h"
+#include "runtime/channels/name_lookup.h"
 
 namespace tagsmith {
 
-std::string Channels::hostDirectoryOf(const Text& name) {
-  return hostDirectoryOf(resolveFileName(name.bytes(), paths_.drives()));
+std::string DirectoryLocks::hostDirectoryOf(const Text& name) {
+  return tagsmith::hostDirectoryOf(paths_, notices_,
+                                   resolveFileName(name.bytes(), paths_.drives()));
 }
 
-std::string Channels::hostDirectoryOf(const ResolvedName& resolved) {
-  const HostLocation where = paths_.directoryOf(resolved);
-  refuseIfAmbiguous(resolved, where);
-  if (where.failure) raiseLocateFailure(resolved.fullName, where);
-  return where.directory;
-}
-
-Channels::LockPlace Channels::lockPlaceOf(const ResolvedName& resolved) {
-  const std::optional<HostLocation> linkEnd = atLinkEnd(resolved);
-  LockPlace place{linkEnd ? linkEnd->directory : hostDirectoryOf(resolved), 0, 0};
+DirectoryLocks::LockPlace DirectoryLocks::lockPlaceOf(const ResolvedName& resolved,
+                                                      const LinkEnds& ends) {
+  const std::optional<HostLocation> linkEnd = ends.find(fs_, resolved);
+  LockPlace place{
+      linkEnd ? linkEnd->directory : tagsmith::hostDirectoryOf(paths_, notices_, resolved), 0, 0};
   // Which directory it is, whatever path leads there: one status, where
   // the directory's real path would take a look at every component.
   const HostResult<HostStatus> status = fs_.status(place.directory);
@@ -35,24 +30,24 @@ Channels::LockPlace Channels::lockPlaceOf(const ResolvedName& resolved) {
   return place;
 }
 
-bool Channels::LockPlace::isSameAs(const LockPlace& other) const {
+bool DirectoryLocks::LockPlace::isSameAs(const LockPlace& other) const {
   if (inode != 0 && other.inode != 0) return device == other.device && inode == other.inode;
   return directory == other.directory;
 }
 
-// The directory as the sysop finds it named: by its real path.
-std::string Channels::realDirectory(const std::string& directory) {
+std::string DirectoryLocks::realDirectory(const std::string& directory) {
   const HostResult<std::string> real = fs_.realPath(directory);
   return real.ok() ? real.value : directory;
 }
 
-bool Channels::lockDirectoryOf(const Text& name, bool wait) {
-  aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+bool DirectoryLocks::lockDirectoryOf(const PlacedName& name, bool wait) {
+  if (beforeWaiting_) beforeWaiting_();
+  return lock(resolveFileName(name.text.bytes(), paths_.drives()), name.ends, wait);
+}
+
+bool DirectoryLocks::lock(const ResolvedName& resolved, const LinkEnds& ends, bool wait) {
   const std::string& fullName = resolved.fullName;
-  const LockPlace place = lockPlaceOf(resolved);
-  // Two locks of one directory through two handles would stand in each
-  // other's way: the board's own directory is often an upload directory.
+  const LockPlace place = lockPlaceOf(resolved, ends);
   const auto held = std::find_if(locks_.begin(), locks_.end(),
                                  [&](const TakenLock& lock) { return lock.place.isSameAs(place); });
   if (held != locks_.end()) {
@@ -78,11 +73,7 @@ bool Channels::lockDirectoryOf(const Text& name, bool wait) {
   raiseError(ErrorNumber::pathFileAccessError, context);
 }
 
-// The lock belongs to the name that took it, so it is let go without
-// looking the directory up again: a walk and a resolution of its links
-// per upload saved.
-void Channels::unlockDirectoryOf(const Text& name) {
-  const std::string fullName = resolveFileName(name.bytes(), paths_.drives()).fullName;
+void DirectoryLocks::unlock(const std::string& fullName) {
   for (auto held = locks_.begin(); held != locks_.end(); ++held) {
     std::vector<std::string>& takenFor = held->takenFor;
     const auto taken = std::find(takenFor.rbegin(), takenFor.rend(), fullName);
@@ -95,9 +86,31 @@ void Channels::unlockDirectoryOf(const Text& name) {
   }
 }
 
-void Channels::releaseDirectoryLocks() {
+void DirectoryLocks::releaseAll() {
   for (const TakenLock& lock : locks_) (void)fs_.close(lock.handle);
   locks_.clear();
+}
+
+DirectoryLock::DirectoryLock(DirectoryLocks& locks, const PlacedName& name) : locks_(&locks) {
+  if (locks.beforeWaiting_) locks.beforeWaiting_();
+  ResolvedName resolved = resolveFileName(name.text.bytes(), locks.paths_.drives());
+  (void)locks.lock(resolved, name.ends, true);
+  fullName_ = std::move(resolved.fullName);
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (locks_ != nullptr) locks_->unlock(fullName_);
+}
+
+DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept
+    : locks_(std::exchange(other.locks_, nullptr)), fullName_(std::move(other.fullName_)) {}
+
+DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
+  if (this == &other) return *this;
+  if (locks_ != nullptr) locks_->unlock(fullName_);
+  locks_ = std::exchange(other.locks_, nullptr);
+  fullName_ = std::move(other.fullName_);
+  return *this;
 }
 
 }  // namespace tagsmith
