@@ -38,14 +38,6 @@ std::map<std::string, std::string> finished(bool withBoardLine) {
   return withoutBackup(reference.fs);
 }
 
-std::int64_t mutationsOfACleanRun(std::size_t block) {
-  JobHarness harness(block);
-  writeFaultBoard(harness.fs);
-  const std::int64_t before = harness.fs.mutations();
-  harness.run();
-  return harness.fs.mutations() - before;
-}
-
 enum class Board { quiet, appends };
 enum class Cut { none, dropUnsynced, random };
 

@@ -66,6 +66,17 @@ inline void writeFaultBoard(MemoryFileSystem& fs) {
   fs.setAttributes("/board", 7, 70, 0755);
 }
 
+// How many changes to the disk one run makes on the board `setUp` writes,
+// for the sweeps that stop a run after each of them.
+inline std::int64_t mutationsOfACleanRun(std::size_t block,
+                                         void (*setUp)(MemoryFileSystem&) = writeFaultBoard) {
+  JobHarness harness(block);
+  setUp(harness.fs);
+  const std::int64_t before = harness.fs.mutations();
+  harness.run();
+  return harness.fs.mutations() - before;
+}
+
 // The board appends a line as it does: open, append, close, and (so that a
 // power cut cannot take it) sync.
 inline void boardAppendsTo(MemoryFileSystem& fs, const std::string& path, const std::string& line) {

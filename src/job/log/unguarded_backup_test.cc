@@ -35,21 +35,13 @@ std::map<std::string, std::string> finishedWithLateLine() {
   return withoutBackupOrRecord(reference.fs);
 }
 
-std::int64_t mutationsOfACleanRun(std::size_t block) {
-  JobHarness harness(block);
-  writeUnguardedBoard(harness.fs);
-  const std::int64_t before = harness.fs.mutations();
-  harness.run();
-  return harness.fs.mutations() - before;
-}
-
 class UnguardedBackup : public ::testing::TestWithParam<std::size_t> {};
 
 // The board writes after any change of the run: into the log, or into the
 // backup once the log has lost its name, and after the run has ended.
 TEST_P(UnguardedBackup, ALineWrittenAtAnyPointOfARunIsNeverLost) {
   const auto expected = finishedWithLateLine();
-  const std::int64_t total = mutationsOfACleanRun(GetParam()) + 1;
+  const std::int64_t total = mutationsOfACleanRun(GetParam(), writeUnguardedBoard) + 1;
   for (std::int64_t k = 1; k <= total; ++k) {
     SCOPED_TRACE("board writes after change " + std::to_string(k));
     JobHarness harness(GetParam());
@@ -70,7 +62,7 @@ TEST_P(UnguardedBackup, ALineWrittenAtAnyPointOfARunIsNeverLost) {
 // short after any of its changes: the run after it still carries the line.
 TEST_P(UnguardedBackup, ALineInTheBackupSurvivesTheNextRunCutShortAnywhere) {
   const auto expected = finishedWithLateLine();
-  const std::int64_t total = mutationsOfACleanRun(GetParam());
+  const std::int64_t total = mutationsOfACleanRun(GetParam(), writeUnguardedBoard);
   for (std::int64_t k = 1; k <= total; ++k) {
     SCOPED_TRACE("next run stopped after change " + std::to_string(k));
     JobHarness harness(GetParam());
