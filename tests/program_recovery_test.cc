@@ -127,23 +127,27 @@ TEST(ProgramRecovery, AListPutThereAfterAnInterruptedRunIsNotMergedIntoTheNewOne
                                       {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
                                       {"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}});
     ASSERT_FALSE(board.exists("d/FILES/files.bbs")) << killed.output;
-    // Files made first take the inode number the deleted list freed, so
-    // the list put there is another file by its number too.
-    for (int spare = 0; spare < 8; ++spare) board.write("spare" + std::to_string(spare), "");
-    if (c.renamedIntoPlace) {
-      board.write("d/FILES/.files.bbs.tmp", c.putThere);
-      std::filesystem::rename(board.path("d/FILES/.files.bbs.tmp"),
-                              board.path("d/FILES/files.bbs"));
-    } else {
-      board.write("d/FILES/files.bbs", c.putThere);
-    }
-    for (int spare = 0; spare < 8; ++spare)
-      std::filesystem::remove(board.path("spare" + std::to_string(spare)));
+    // The list put there must be another file by its number too: one that
+    // takes the number the deleted list freed is kept under another name,
+    // so that the number stays taken, and the list is put there again.
     const std::string record = board.read("d/FILES/filesa.rec");
-    struct stat putThere {};
-    ASSERT_EQ(::stat(board.path("d/FILES/files.bbs").c_str(), &putThere), 0);
-    ASSERT_EQ(record.find(" old=" + std::to_string(putThere.st_ino) + " "), std::string::npos)
-        << "the list put there got the old list's inode number";
+    int spares = 0;
+    for (;;) {
+      if (c.renamedIntoPlace) {
+        board.write("d/FILES/.files.bbs.tmp", c.putThere);
+        std::filesystem::rename(board.path("d/FILES/.files.bbs.tmp"),
+                                board.path("d/FILES/files.bbs"));
+      } else {
+        board.write("d/FILES/files.bbs", c.putThere);
+      }
+      struct stat putThere {};
+      ASSERT_EQ(::stat(board.path("d/FILES/files.bbs").c_str(), &putThere), 0);
+      if (record.find(" old=" + std::to_string(putThere.st_ino) + " ") == std::string::npos) break;
+      ASSERT_LT(spares, 8) << "every new file gets the old list's inode number";
+      std::filesystem::rename(board.path("d/FILES/files.bbs"),
+                              board.path("spare" + std::to_string(spares++)));
+    }
+    while (spares > 0) std::filesystem::remove(board.path("spare" + std::to_string(--spares)));
 
     const RunResult run = runProgram(board);
 
