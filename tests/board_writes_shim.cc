@@ -24,7 +24,9 @@
 //   entry when the program opens the list to copy it, and the rest half a
 //   second later, then closes it.
 // - "editor-rename" and "editor-overwrite": the sysop saves the list in an
-//   editor once the copy is synced (see editorSaves).
+//   editor once the copy is synced (see editorSaves);
+// - "log-emptied", "log-edited" and "log-moved": the upload log is
+//   changed once the copy is synced (see sysopChangesLog).
 // With BOARD_SHIM_KILL_AFTER_UNLINK set, the program is killed by
 // SIGKILL right after it has deleted a files.bbs.
 #include <dlfcn.h>
@@ -186,6 +188,38 @@ void editorSaves(const std::string& directory) {
   }
 }
 
+// The sysop, or another tool, changes the upload log BOARD_SHIM_LOG while
+// the run goes on, and the board logs BOARD_SHIM_LINE into what is then
+// the log: "log-emptied" empties it where it is (a rotation that copies
+// the log and empties it) before the line goes in; "log-edited" saves it
+// through a new file renamed onto it, without its last line (sed -i);
+// "log-moved" moves it to ul.log.1, and the board starts a new one.
+void sysopChangesLog() {
+  const char* log = std::getenv("BOARD_SHIM_LOG");
+  if (log == nullptr) return;
+  const std::string path = log;
+  const std::string line = std::string(std::getenv("BOARD_SHIM_LINE")) + "\r\n";
+  std::string bytes = line;
+  const bool edited = boardActsAt("log-edited");
+  if (edited) {
+    std::string kept = contentsOf(path);
+    kept.erase(kept.rfind('\n', kept.size() - 2) + 1);
+    bytes = kept + line;
+  } else if (boardActsAt("log-moved")) {
+    if (std::rename(path.c_str(), (path + ".1").c_str()) != 0) std::perror("board_writes_shim");
+  } else if (!boardActsAt("log-emptied")) {
+    return;
+  }
+  written = true;
+  const std::string target = edited ? path + "~" : path;
+  const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) < 0) std::perror("board_writes_shim");
+  close(fd);
+  if (target != path && std::rename(target.c_str(), path.c_str()) != 0) {
+    std::perror("board_writes_shim");
+  }
+}
+
 extern "C" int fsync(int fd) {
   static const auto real = next<int (*)(int)>("fsync");
   const int result = real(fd);
@@ -193,6 +227,7 @@ extern "C" int fsync(int fd) {
   if (result == 0 && endsWith(path, "/filesa.bbs")) {
     boardWrites("sync", path.substr(0, path.size() - std::strlen("filesa.bbs")));
     editorSaves(path.substr(0, path.size() - std::strlen("filesa.bbs")));
+    sysopChangesLog();
   }
   if (result == 0 && endsWith(path, "/filesa.rec")) {
     boardWrites("record", path.substr(0, path.size() - std::strlen("filesa.rec")));

@@ -300,11 +300,32 @@ void recoverInterruptedRun(Job& job) {
   }
 }
 
+// The upload log must still be the file the pass read, as it read it
+// (more lines after those are late lines): a log moved away, replaced by
+// an editor or another tool's rotation, or written over meanwhile is left
+// as it is, and the run stops before its marked copy takes that log's
+// place.  What the pass made is left for the next run to keep aside.
+void refuseChangedLog(Job& job) {
+  Channels& channels = job.channels;
+  job.run.statement([&] {
+    if (channels.identityOf(uploadLog).isFile(channels.identityOfOpen(oldLogChannel).inode) &&
+        channels.stillBeginsAsRead(oldLogChannel)) {
+      return;
+    }
+    job.notices.add(channels.hostPathOf(uploadLog),
+                    "moved, replaced or written over while this run read it; left as it is, "
+                    "and this run stops: lines it handled that the log now holds unmarked are "
+                    "handled again by the next run");
+    raiseError(ErrorNumber::permissionDenied);
+  });
+}
+
 void rotateLogs(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   syncTemporaryLog(job);
   const bool oldLogHeld = holdWriters(job, oldLogChannel);
+  refuseChangedLog(job);
   run.statement([&] {
     LogRotation& rotation = job.rotation;
     rotation = LogRotation{};

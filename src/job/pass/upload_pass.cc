@@ -107,7 +107,15 @@ void runUploadPass(Job& job) {
   run.statement([&] { channels.deleteFile(fileName::logBackup); });
   printInColour(job, colour::lightRed, "    Examining ul.log for new uploads");
   printInColour(job, colour::lightBlue, ruleLine);
-  run.statement([&] { channels.openForInput(fileName::uploadLog, channel::uploadLog); });
+  // The log is watched as it is read: one emptied and written anew while
+  // the pass reads it (a rotation by copying and emptying, `> ul.log`)
+  // stops the pass before it reads the middle of a line as a line, and the
+  // rotation replaces no log that is not as the pass read it.
+  run.statement([&] {
+    channels.openForInput(fileName::uploadLog, channel::uploadLog);
+    channels.watchForChanges(channel::uploadLog);
+    channels.refuseRewrites(channel::uploadLog);
+  });
   tellOtherNamesOfLog(job);
 
   while (run.condition([&] { return !channels.atEndOfFile(channel::uploadLog); })) {

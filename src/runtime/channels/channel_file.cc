@@ -10,12 +10,18 @@ Channels::TextFile::~TextFile() {
 
 bool Channels::TextFile::readBlock() {
   if (exhausted) return false;
+  if (rewritesRefused && !lastBytes.empty()) checkSeam();
   const HostResult<std::size_t> read = fs.readAt(handle, position, buffer.get(), blockSize);
   if (!read.ok()) raiseError(readErrorNumber(read.errnoValue), context(read.errnoValue));
   begin = 0;
   end = read.value;
   if (digest) digest->add(std::string_view(buffer.get(), read.value));
   position += static_cast<std::int64_t>(read.value);
+  if (rewritesRefused && end > 0) {
+    lastBytes.append(buffer.get() + (end > seamSize ? end - seamSize : 0),
+                     end > seamSize ? seamSize : end);
+    if (lastBytes.size() > seamSize) lastBytes.erase(0, lastBytes.size() - seamSize);
+  }
   if (end == 0) {
     exhausted = true;
     return false;
@@ -33,6 +39,23 @@ bool Channels::TextFile::readBlock() {
     }
   }
   return begin < end;
+}
+
+// A file emptied and written anew, or written over, while it was read
+// (a log rotated by copying and emptying it, an editor saving in place)
+// no longer holds the bytes read last where they were: what a read would
+// take from there now is the middle of some other line.
+void Channels::TextFile::checkSeam() {
+  char seam[seamSize];
+  const std::int64_t at = position - static_cast<std::int64_t>(lastBytes.size());
+  const HostResult<std::size_t> read = fs.readAt(handle, at, seam, lastBytes.size());
+  if (!read.ok()) raiseError(readErrorNumber(read.errnoValue), context(read.errnoValue));
+  if (std::string_view(seam, read.value) == lastBytes) return;
+  ErrorContext changed = context();
+  changed.advice =
+      "emptied or written over while this run read it; left as it is, and this run "
+      "stops";
+  raiseError(ErrorNumber::permissionDenied, changed);
 }
 
 bool Channels::TextFile::onlyMarksFrom(std::int64_t from) {

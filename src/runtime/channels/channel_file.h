@@ -52,6 +52,9 @@ struct Channels::TextFile {
   bool hasByte() { return begin < end || readBlock(); }
   // The rest of hasByte, for a used-up buffer.
   bool readBlock();
+  // Refusing rewrites: raises 70 unless the file still holds lastBytes
+  // just before `position`.
+  void checkSeam();
   // Input: true when the file holds nothing but end-of-file marks from
   // `from` to its end (70 or 75 when the read fails).
   bool onlyMarksFrom(std::int64_t from);
@@ -101,6 +104,11 @@ struct Channels::TextFile {
   // Input: the digest of every byte read from the file's start, kept once
   // the channel is watched (watchForChanges).
   std::optional<ReadDigest> digest;
+  // Input, refusing rewrites (refuseRewrites): the last bytes read, which
+  // the file must still hold where they were when the next block is read.
+  static constexpr std::size_t seamSize = 16;
+  bool rewritesRefused = false;
+  std::string lastBytes;
   // Input: other writers held off the file, for as long as the handle is
   // open at the most.
   WriterHold writers;

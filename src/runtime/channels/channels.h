@@ -220,6 +220,12 @@ class Channels {
   // Input, just opened: from now on the channel keeps a digest of what it
   // reads.
   void watchForChanges(int channel);
+  // Input, just opened: from now on each block read first makes sure that
+  // the file still holds the last bytes read where they were, and raises
+  // 70 when it does not: the file was emptied and written anew, or
+  // written over, since, and reading on would take the middle of another
+  // line.  70 or 75 when that read fails.
+  void refuseRewrites(int channel);
   // Input, watched: how much the channel has read from the file's start,
   // and the digest of it; nothing for a channel not watched.
   [[nodiscard]] std::optional<ReadSummary> readSummary(int channel);

@@ -74,6 +74,10 @@ void Channels::watchForChanges(int channel) {
   if (file.position == 0) file.digest.emplace();
 }
 
+void Channels::refuseRewrites(int channel) {
+  inputFile(channel).rewritesRefused = true;
+}
+
 std::optional<ReadSummary> Channels::readSummary(int channel) {
   const TextFile& file = inputFile(channel);
   if (!file.digest) return std::nullopt;
