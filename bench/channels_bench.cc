@@ -25,6 +25,7 @@
 
 #include "runtime/channels/channels.h"
 #include "runtime/fs/posix_fs.h"
+#include "testing/channel_numbers.h"
 #include "testing/memory_fs.h"
 
 namespace tagsmith {
@@ -84,9 +85,9 @@ const std::string& bytes() {
 void readAll(Channels& channels, benchmark::State& state) {
   Text line;
   for (auto _ : state) {
-    channels.openForInput("files.bbs", 1);
-    while (!channels.atEndOfFile(1)) channels.readLine(1, line);
-    channels.closeChannel(1);
+    channels.openForInput("files.bbs", channel1);
+    while (!channels.atEndOfFile(channel1)) channels.readLine(channel1, line);
+    channels.closeChannel(channel1);
     benchmark::DoNotOptimize(line);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes().size()));
@@ -96,9 +97,9 @@ void writeAll(Channels& channels, benchmark::State& state) {
   std::vector<Text> texts;
   for (const std::string& line : lines()) texts.push_back(Text::fromBytes(line));
   for (auto _ : state) {
-    channels.openForOutput("filesa.bbs", 3);
-    for (const Text& text : texts) channels.writeLine(3, text);
-    channels.closeChannel(3);
+    channels.openForOutput("filesa.bbs", channel3);
+    for (const Text& text : texts) channels.writeLine(channel3, text);
+    channels.closeChannel(channel3);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes().size()));
 }
@@ -169,20 +170,20 @@ void passLinesMemory(benchmark::State& state) {
   Channels channels(host, drives, notices);
   Text line;
   for (auto _ : state) {
-    channels.openForInput("files.bbs", 2);
-    channels.openForOutput("filesa.bbs", 3);
-    while (!channels.atEndOfFile(2)) {
-      if (!channels.passLines(2, 3, "FILE20000.ZIP")) continue;
-      bool whole = channels.readLinePart(2, line);
-      channels.setLineEnd(3, channels.lineEndOf(2));
+    channels.openForInput("files.bbs", channel2);
+    channels.openForOutput("filesa.bbs", channel3);
+    while (!channels.atEndOfFile(channel2)) {
+      if (!channels.passLines(channel2, channel3, "FILE20000.ZIP")) continue;
+      bool whole = channels.readLinePart(channel2, line);
+      channels.setLineEnd(channel3, channels.lineEndOf(channel2));
       while (!whole) {
-        channels.writeText(3, line);
-        whole = channels.readLinePart(2, line);
+        channels.writeText(channel3, line);
+        whole = channels.readLinePart(channel2, line);
       }
-      channels.writeLine(3, line);
+      channels.writeLine(channel3, line);
     }
-    channels.closeChannel(3);
-    channels.closeChannel(2);
+    channels.closeChannel(channel3);
+    channels.closeChannel(channel2);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes().size()));
 }

@@ -12,6 +12,7 @@
 
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
+#include "testing/channel_numbers.h"
 #include "testing/memory_fs.h"
 
 namespace {
@@ -33,18 +34,18 @@ Copy copyList(std::string_view list, std::string_view name, std::size_t blockSiz
   tagsmith::Channels channels(fs, drives, notices, blockSize);
   Copy copy;
   try {
-    channels.openForInput("files.bbs", 1);
-    channels.openForOutput("filesa.bbs", 2);
+    channels.openForInput("files.bbs", tagsmith::channel1);
+    channels.openForOutput("filesa.bbs", tagsmith::channel2);
     tagsmith::Text line;
-    while (!channels.atEndOfFile(1)) {
-      if (inRuns && !channels.passLines(1, 2, name)) continue;
-      bool whole = channels.readLinePart(1, line);
-      channels.setLineEnd(2, channels.lineEndOf(1));
+    while (!channels.atEndOfFile(tagsmith::channel1)) {
+      if (inRuns && !channels.passLines(tagsmith::channel1, tagsmith::channel2, name)) continue;
+      bool whole = channels.readLinePart(tagsmith::channel1, line);
+      channels.setLineEnd(tagsmith::channel2, channels.lineEndOf(tagsmith::channel1));
       while (!whole) {
-        channels.writeText(2, line);
-        whole = channels.readLinePart(1, line);
+        channels.writeText(tagsmith::channel2, line);
+        whole = channels.readLinePart(tagsmith::channel1, line);
       }
-      channels.writeLine(2, line);
+      channels.writeLine(tagsmith::channel2, line);
     }
     channels.closeAllChannels();
   } catch (const tagsmith::RunError& error) {

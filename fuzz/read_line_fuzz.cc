@@ -16,6 +16,7 @@
 
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
+#include "testing/channel_numbers.h"
 #include "testing/memory_fs.h"
 
 namespace {
@@ -54,16 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::min(std::size_t{16} << (size % 13), tagsmith::Channels::defaultBlockSize);
   tagsmith::Notices notices;
   tagsmith::Channels channels(fs, drives, notices, blockSize);
-  channels.openForInput("ul.log", 1);
+  channels.openForInput("ul.log", tagsmith::channel1);
   std::size_t at = 0;
   tagsmith::Text line;
   for (;;) {
-    const bool atEnd = channels.atEndOfFile(1);
+    const bool atEnd = channels.atEndOfFile(tagsmith::channel1);
     if (atEnd != (at == modelData.size())) __builtin_trap();
     if (atEnd) break;
     const std::optional<std::string> expected = modelLine(modelData, at);
     try {
-      channels.readLine(1, line);
+      channels.readLine(tagsmith::channel1, line);
     } catch (const tagsmith::RunError& error) {
       if (error.number != tagsmith::ErrorNumber::illegalFunctionCall || expected) __builtin_trap();
       break;

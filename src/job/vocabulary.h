@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "runtime/base/text.h"
+#include "runtime/channels/channel_number.h"
 #include "runtime/console/console_state.h"
 
 namespace tagsmith {
@@ -32,18 +33,18 @@ inline const Text logRecord = "tgs.rec";
 // temporary log open for its whole length; a list copy and each step of
 // the rotation take channels 2 and 3 for their span.
 namespace channel {
-inline constexpr int uploadLog = 1;
-inline constexpr int passLog = 4;
+inline constexpr ChannelNumber uploadLog{1};
+inline constexpr ChannelNumber passLog{4};
 // The list a copy reads.  Free between copies: after a missing list the
 // handler's way on depends on the end test of this channel while free.
-inline constexpr int fileList = 2;
-inline constexpr int newFileList = 3;
+inline constexpr ChannelNumber fileList{2};
+inline constexpr ChannelNumber newFileList{3};
 // The temporary log as the rotation reads or extends it, and the log it is
 // compared with or takes lines from.
-inline constexpr int rotatedLog = 2;
-inline constexpr int otherLog = 3;
+inline constexpr ChannelNumber rotatedLog{2};
+inline constexpr ChannelNumber otherLog{3};
 // A record, read or written whole between the steps above.
-inline constexpr int record = 5;
+inline constexpr ChannelNumber record{5};
 }  // namespace channel
 
 // How long a run waits for a process that has a file open for writing

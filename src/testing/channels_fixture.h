@@ -11,6 +11,7 @@
 
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
+#include "testing/channel_numbers.h"
 #include "testing/error_of.h"
 #include "testing/memory_fs.h"
 
@@ -31,11 +32,11 @@ class ChannelsTest : public ::testing::Test {
   }
   std::vector<std::string> readLines(const std::string& bytes, Channels& on) {
     fs.putFile("/c/bbs/in.txt", bytes);
-    on.openForInput("in.txt", 1);
+    on.openForInput("in.txt", channel1);
     std::vector<std::string> lines;
     Text line;
-    while (!on.atEndOfFile(1)) {
-      on.readLine(1, line);
+    while (!on.atEndOfFile(channel1)) {
+      on.readLine(channel1, line);
       lines.emplace_back(line.bytes());
     }
     return lines;

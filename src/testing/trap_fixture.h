@@ -19,6 +19,7 @@
 #include "runtime/channels/directory_locks.h"
 #include "runtime/console/console.h"
 #include "runtime/trap/error_trap.h"
+#include "testing/channel_numbers.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_keyboard.h"
 #include "testing/memory_fs.h"

@@ -15,7 +15,7 @@ constexpr std::int64_t backupHeadLength = 4096;
 
 }  // namespace
 
-void recordUnguardedBackup(Job& job, int channel) {
+void recordUnguardedBackup(Job& job, ChannelNumber channel) {
   RunRecord entry(recordKind::backup);
   job.run.statement([&] {
     const ReadSummary head = job.channels.summaryOfStart(channel, backupHeadLength);

@@ -16,12 +16,13 @@
 
 #include "job/job.h"
 #include "job/recovery/run_record.h"
+#include "runtime/channels/channel_number.h"
 
 namespace tagsmith {
 
 // After a rotation that could not hold writers off the old log, open on
 // `channel`: the record's last entry tells what the backup holds.
-void recordUnguardedBackup(Job& job, int channel);
+void recordUnguardedBackup(Job& job, ChannelNumber channel);
 
 // Before the pass, from such an entry: the bytes the backup gained since,
 // in a backup that still begins as it did and past the rest of a last line

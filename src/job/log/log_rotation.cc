@@ -19,8 +19,8 @@ const Text& setAside = fileName::setAsideLog;
 
 // While the rotation goes on, the old log stays open on the pass's
 // channel and a log the board started on the other one.
-constexpr int oldLogChannel = channel::uploadLog;
-constexpr int startedLogChannel = channel::otherLog;
+constexpr ChannelNumber oldLogChannel = channel::uploadLog;
+constexpr ChannelNumber startedLogChannel = channel::otherLog;
 
 RunRecord entryOf(const LogRotation& rotation) {
   RunRecord entry(recordKind::log);
@@ -111,7 +111,7 @@ void advance(Job& job) {
 
 // Lets each writer that waits to open the file in, holds it off again
 // once it is done, and carries what it wrote, until none waits.
-void carryWaitingWriters(Job& job, int channel, bool& held) {
+void carryWaitingWriters(Job& job, ChannelNumber channel, bool& held) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   while (held && run.condition([&] { return channels.writerWaiting(channel); })) {
@@ -121,7 +121,7 @@ void carryWaitingWriters(Job& job, int channel, bool& held) {
   }
 }
 
-bool holdWriters(Job& job, int channel) {
+bool holdWriters(Job& job, ChannelNumber channel) {
   return job.run.condition([&] { return job.channels.holdOffWriters(channel, writers::patience); });
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "job/list/file_list.h"
+#include "job/vocabulary.h"
 #include "testing/screen_harness.h"
 #include "testing/trap_fixture.h"
 
@@ -24,13 +25,14 @@ struct HandlerTest : ::testing::Test {
   // As a copy that met the upload's entry leaves it: the old list read to
   // its end, still open for the replacement.
   void copied() {
-    host.channels.openForInput("C:\\UP\\files.bbs", 2);
-    host.channels.watchForChanges(2);
-    host.channels.markBeingReplaced(2);
+    host.channels.openForInput("C:\\UP\\files.bbs", channel::fileList);
+    host.channels.watchForChanges(channel::fileList);
+    host.channels.markBeingReplaced(channel::fileList);
     Text line;
-    while (!host.channels.atEndOfFile(2)) host.channels.readLine(2, line);
+    while (!host.channels.atEndOfFile(channel::fileList))
+      host.channels.readLine(channel::fileList, line);
     job.replacement.entryFound = true;
-    job.replacement.oldList = host.channels.identityOfOpen(2);
+    job.replacement.oldList = host.channels.identityOfOpen(channel::fileList);
   }
 
   // Standard output is the screen, standard input is not a terminal: the
@@ -51,7 +53,7 @@ void expectColour(const ConsoleState& screen, int row, std::size_t length, int c
 
 TEST_F(HandlerTest, FileNotFoundWarnsInRedAndWhiteBeepsFourTimesAndGoesOn) {
   bool after = false;
-  host.trap.statement([&] { host.channels.openForInput("ul.log", 1); });
+  host.trap.statement([&] { host.channels.openForInput("ul.log", channel::uploadLog); });
   host.trap.statement([&] {
     after = true;
     host.console.printLine("next");

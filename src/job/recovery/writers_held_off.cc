@@ -7,7 +7,7 @@ namespace {
 
 // Lets each writer that waits to open the file in, holds the file again
 // once it is done, and carries what it wrote, until none waits.
-void carryWaitingWriters(Job& job, int channel, bool& held, FunctionRef<void()> carry) {
+void carryWaitingWriters(Job& job, ChannelNumber channel, bool& held, FunctionRef<void()> carry) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   while (held && run.condition([&] { return channels.writerWaiting(channel); })) {
@@ -19,7 +19,8 @@ void carryWaitingWriters(Job& job, int channel, bool& held, FunctionRef<void()> 
 
 }  // namespace
 
-void removeWithWritersHeldOff(Job& job, int channel, Removal removal, FunctionRef<void()> carry) {
+void removeWithWritersHeldOff(Job& job, ChannelNumber channel, Removal removal,
+                              FunctionRef<void()> carry) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   bool held = run.condition([&] { return channels.holdOffWriters(channel, writers::patience); });

@@ -13,6 +13,7 @@
 
 #include "job/job.h"
 #include "runtime/base/function_ref.h"
+#include "runtime/channels/channel_number.h"
 
 namespace tagsmith {
 
@@ -23,6 +24,7 @@ enum class Removal { deleted, dropped };
 // Removes the file open on input channel `channel` and closes it, each
 // time its writers are held off having `carry` take what is left to read
 // on the channel.
-void removeWithWritersHeldOff(Job& job, int channel, Removal removal, FunctionRef<void()> carry);
+void removeWithWritersHeldOff(Job& job, ChannelNumber channel, Removal removal,
+                              FunctionRef<void()> carry);
 
 }  // namespace tagsmith

@@ -119,7 +119,7 @@ struct Channels::TextFile {
   const std::unique_ptr<char[]> buffer;
 };
 
-inline Channels::TextFile& Channels::inputFile(int channel) const {
+inline Channels::TextFile& Channels::inputFile(ChannelNumber channel) const {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   if (file.mode != ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
   return file;

@@ -12,8 +12,8 @@ Channels::Channels(HostFileSystem& fs, const DriveTable& drives, Notices& notice
 
 Channels::~Channels() = default;
 
-bool Channels::isOpen(int channel) const {
-  return channel >= 1 && channel <= count && table_[static_cast<std::size_t>(channel)];
+bool Channels::isOpen(ChannelNumber channel) const {
+  return inTable(channel) && table_[slot(channel)];
 }
 
 void Channels::refuseIfOpen(const std::string& fullName, bool replacing) const {
@@ -52,8 +52,8 @@ void Channels::vacated(const std::string& fullName, const std::string& hostPath)
   vacated_[fullName] = hostPath.substr(hostPath.rfind('/') + 1);
 }
 
-void Channels::failWrite(int channel, const PendingFailure& failure) {
-  std::unique_ptr<TextFile>& file = table_[static_cast<std::size_t>(channel)];
+void Channels::failWrite(ChannelNumber channel, const PendingFailure& failure) {
+  std::unique_ptr<TextFile>& file = table_[slot(channel)];
   const ErrorContext context = file->context(failure.errnoValue);
   if (failure.number == ErrorNumber::diskFull) {
     // What the host did write stays; the channel is given up, and its
@@ -63,10 +63,10 @@ void Channels::failWrite(int channel, const PendingFailure& failure) {
   raiseError(failure.number, context);
 }
 
-void Channels::closeChannel(int channel) {
+void Channels::closeChannel(ChannelNumber channel) {
   if (!isOpen(channel)) return;
   // Taken out of the table first: the channel is free whatever fails below.
-  std::unique_ptr<TextFile> file = std::move(table_[static_cast<std::size_t>(channel)]);
+  std::unique_ptr<TextFile> file = std::move(table_[slot(channel)]);
   const std::optional<PendingFailure> flushed = file->flushForClose();
   const std::optional<PendingFailure> closed = file->closeHandle();
   if (flushed) file->raise(*flushed);
@@ -74,10 +74,10 @@ void Channels::closeChannel(int channel) {
 }
 
 void Channels::closeAllChannels() {
-  for (int channel = 1; channel <= count; ++channel) closeChannel(channel);
+  for (int number = 1; number <= count; ++number) closeChannel(ChannelNumber(number));
 }
 
-void Channels::syncChannel(int channel) {
+void Channels::syncChannel(ChannelNumber channel) {
   aboutToWait();
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   if (const auto failed = file.flushForClose()) failWrite(channel, *failed);

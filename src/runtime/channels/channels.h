@@ -25,6 +25,7 @@
 #include "runtime/base/notices.h"
 #include "runtime/base/run_error.h"
 #include "runtime/base/text.h"
+#include "runtime/channels/channel_number.h"
 #include "runtime/channels/link_ends.h"
 #include "runtime/channels/name_lookup.h"
 #include "runtime/fs/host_fs.h"
@@ -94,25 +95,27 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
-  void openForInput(const PlacedName& name, int channel);
-  void openForOutput(const PlacedName& name, int channel, LineEnd lineEnd = LineEnd::crLf);
-  void openForAppend(const PlacedName& name, int channel, LineEnd lineEnd = LineEnd::crLf);
+  void openForInput(const PlacedName& name, ChannelNumber channel);
+  void openForOutput(const PlacedName& name, ChannelNumber channel,
+                     LineEnd lineEnd = LineEnd::crLf);
+  void openForAppend(const PlacedName& name, ChannelNumber channel,
+                     LineEnd lineEnd = LineEnd::crLf);
   // Writes pending output and frees the channel; a free channel is left
   // alone.  The channel is free afterwards even when the write failed.
-  void closeChannel(int channel);
+  void closeChannel(ChannelNumber channel);
   // Closes every open channel; stops at the first failure (raised after
   // that channel is freed), so calling it again closes the rest.
   void closeAllChannels();
 
-  bool atEndOfFile(int channel);
+  bool atEndOfFile(ChannelNumber channel);
   // Input: whether there is more to read, the file looked at again even
   // after its end was read, so that what another process appended since is
   // read next.  52 for a free channel, 54 for an output one, 70 or 75 when
   // the read fails.
-  bool hasGrown(int channel);
+  bool hasGrown(ChannelNumber channel);
   // Input: the offset in the file of the next byte a read takes.  52 for a
   // free channel, 54 for an output one.
-  std::int64_t readOffset(int channel);
+  std::int64_t readOffset(ChannelNumber channel);
   // Input: keeps other processes from writing the channel's file, so that
   // once it is deleted nothing can reach it unseen: waits while another
   // open of it may write, up to `patience`, then holds every new open for
@@ -122,30 +125,30 @@ class Channels {
   // False where the host cannot hold writers off, which the notices tell
   // once per directory for a file system without leases, once per file
   // for a file of another user; 75 for any other failure.
-  [[nodiscard]] bool holdOffWriters(int channel, std::chrono::milliseconds patience);
+  [[nodiscard]] bool holdOffWriters(ChannelNumber channel, std::chrono::milliseconds patience);
   // Input: whether no other process has the file open for writing, looked
   // at once without waiting and let go at once.  False too where the host
   // cannot tell, which the notices tell as for holdOffWriters; 75 for any
   // other failure.
-  [[nodiscard]] bool noWriterHasItOpen(int channel);
+  [[nodiscard]] bool noWriterHasItOpen(ChannelNumber channel);
   // Input, writers held off: whether an open for writing waits since.
   // 75 when the host cannot tell.
-  [[nodiscard]] bool writerWaiting(int channel);
+  [[nodiscard]] bool writerWaiting(ChannelNumber channel);
   // Input: a waiting writer goes ahead (75 on failure).
-  void letWritersIn(int channel);
+  void letWritersIn(ChannelNumber channel);
   // Input: deletes the file open on the channel, which goes on reading it:
   // what a process that has it open still writes is read next.  Fails as
   // deleteFile does; dropOpenFile as dropFile does.
-  void deleteOpenFile(int channel);
-  void dropOpenFile(int channel);
+  void deleteOpenFile(ChannelNumber channel);
+  void dropOpenFile(ChannelNumber channel);
   // Reads the next line, without its line end, into `variable`.  CR, CR LF
   // and a lone LF each end a line.
-  void readLine(int channel, Text& variable);
+  void readLine(ChannelNumber channel, Text& variable);
   // Reads the next line as readLine does, except that a line longer than
   // longestLine comes in parts of that length instead of raising 5: false
   // while `variable` holds such a part and the rest of the line is unread.
-  [[nodiscard]] bool readLinePart(int channel, Text& variable);
-  void writeLine(int channel, const Text& text);
+  [[nodiscard]] bool readLinePart(ChannelNumber channel, Text& variable);
+  void writeLine(ChannelNumber channel, const Text& text);
   // Moves whole lines from input channel `from` straight into output
   // channel `to`, each written as setLineEnd(to, lineEndOf(from)) and
   // writeLine(to, line) would write it, without taking them into a
@@ -157,26 +160,26 @@ class Channels {
   // It neither reads nor writes the host, so a read or write failure still
   // comes at the read or write that meets it.  True while unread bytes
   // are left in the block.
-  [[nodiscard]] bool passLines(int from, int to, std::string_view stopPrefix);
+  [[nodiscard]] bool passLines(ChannelNumber from, ChannelNumber to, std::string_view stopPrefix);
   // Writes the text's bytes without a line end: a part of a long line.
-  void writeText(int channel, const Text& text);
+  void writeText(ChannelNumber channel, const Text& text);
 
   // True when the line last read on an input channel ended with a line
   // end, false when it ended with the file's data: a last line the writer
   // may not have finished yet.  52 for a free channel.
-  bool lineEnded(int channel) const;
+  bool lineEnded(ChannelNumber channel) const;
   // The line end of the first line read on an input channel (crLf before
   // any line end was seen); on an output or append channel, the one it
   // writes.  52 for a free channel.
-  LineEnd lineEndOf(int channel) const;
+  LineEnd lineEndOf(ChannelNumber channel) const;
   // Sets the line end an output or append channel writes from now on (54
   // on an input channel), for a file written on behalf of another that
   // should keep that file's style.
-  void setLineEnd(int channel, LineEnd lineEnd);
+  void setLineEnd(ChannelNumber channel, LineEnd lineEnd);
 
   // Writes pending output and makes the file durable; raises 61 for a full
   // disk, 57 "Device I/O error" for a failed sync.
-  void syncChannel(int channel);
+  void syncChannel(ChannelNumber channel);
   // Makes the entries of the directory holding `name` durable (57 on failure).
   void syncDirectoryOf(const PlacedName& name);
 
@@ -200,7 +203,7 @@ class Channels {
   // every failure raises 75 instead (55 when the file is open).  A file
   // that is gone already is no failure.
   void dropFile(const PlacedName& name);
-  bool isOpen(int channel) const;
+  bool isOpen(ChannelNumber channel) const;
 
   // What the entry under a name is, a symbolic link not followed; kind
   // missing when nothing is there.  A name the program makes for itself
@@ -211,46 +214,46 @@ class Channels {
                                         Presence presence = Presence::mustExist);
   // The file open on a channel, whatever name leads to it now.  52 for a
   // free channel, 75 when the host cannot tell.
-  [[nodiscard]] FileIdentity identityOfOpen(int channel);
+  [[nodiscard]] FileIdentity identityOfOpen(ChannelNumber channel);
   // Input: the file stays open on the channel while it is renamed, or a
   // file renamed onto its name replaces it (the rename meets it as a file
   // that is there, not one that is open), so that the file a run renames
   // or deletes is the one the channel read.
-  void markBeingReplaced(int channel);
+  void markBeingReplaced(ChannelNumber channel);
   // Input, just opened: from now on the channel keeps a digest of what it
   // reads.
-  void watchForChanges(int channel);
+  void watchForChanges(ChannelNumber channel);
   // Input, just opened: from now on each block read first makes sure that
   // the file still holds the last bytes read where they were, and raises
   // 70 when it does not: the file was emptied and written anew, or
   // written over, since, and reading on would take the middle of another
   // line.  70 or 75 when that read fails.
-  void refuseRewrites(int channel);
+  void refuseRewrites(ChannelNumber channel);
   // Input, watched: how much the channel has read from the file's start,
   // and the digest of it; nothing for a channel not watched.
-  [[nodiscard]] std::optional<ReadSummary> readSummary(int channel);
+  [[nodiscard]] std::optional<ReadSummary> readSummary(ChannelNumber channel);
   // Input: the length and digest of the file's first `most` bytes (fewer
   // in a shorter file), read past the channel's own reading.  70 or 75
   // when the read fails.
-  [[nodiscard]] ReadSummary summaryOfStart(int channel, std::int64_t most);
+  [[nodiscard]] ReadSummary summaryOfStart(ChannelNumber channel, std::int64_t most);
   // Input: whether the file holds, from its start, the bytes `summary`
   // tells of.  70 or 75 when the read fails.
-  [[nodiscard]] bool beginsWith(int channel, const ReadSummary& summary);
+  [[nodiscard]] bool beginsWith(ChannelNumber channel, const ReadSummary& summary);
   // Input, watched: whether the file still holds, from its start, exactly
   // the bytes the channel has read; false for a channel not watched.  It
   // may hold more after them: a writer that appended.  70 or 75 when the
   // read fails.
-  [[nodiscard]] bool stillBeginsAsRead(int channel);
+  [[nodiscard]] bool stillBeginsAsRead(ChannelNumber channel);
   // Input: up to `most` bytes of the channel's file from offset `from`, read
   // past the channel's own reading.  52, 54, or 70 and 75 when the read fails.
-  [[nodiscard]] std::string peekBytes(int channel, std::int64_t from, std::size_t most);
+  [[nodiscard]] std::string peekBytes(ChannelNumber channel, std::int64_t from, std::size_t most);
   // Input: cuts the closed file `target` back to `targetLength`, appends to
   // it the bytes of the channel's file from `from` to its end, as they
   // are, and makes them durable; gives the offset in the channel's file
   // reached.  53 for a missing target, 55 for an open one, 75 for one
   // shorter than `targetLength`, 61 for a full disk, 57 for a failed sync,
   // 70 or 75 when a read or write fails.
-  std::int64_t carryBytes(int channel, std::int64_t from, const PlacedName& target,
+  std::int64_t carryBytes(ChannelNumber channel, std::int64_t from, const PlacedName& target,
                           std::int64_t targetLength);
 
   // Symbolic links at the names the job works with.
@@ -287,7 +290,7 @@ class Channels {
   // attributes, and the run goes on: the new file is whole, only its
   // rights differ.  Nothing happens when `model` is missing.  52 for a
   // free channel.
-  void keepAttributesOf(int channel, const PlacedName& model);
+  void keepAttributesOf(ChannelNumber channel, const PlacedName& model);
   // Where the file of that name lies (at its link end, for a name its
   // link ends moved) and how many names (hard links) lead to it: a
   // file with more is one that the replacement of this name parts from
@@ -317,25 +320,33 @@ class Channels {
  private:
   struct TextFile;
   struct PendingFailure;
+  // Whether the number names a channel of the table, free or not.
+  static constexpr bool inTable(ChannelNumber channel) {
+    return channel.number() >= 1 && channel.number() <= count;
+  }
+  // Where a channel of the table is kept in it.
+  static constexpr std::size_t slot(ChannelNumber channel) {
+    return static_cast<std::size_t>(channel.number());
+  }
   // Asked for by every line read or written, so kept where the compiler
   // can inline it.
-  TextFile& openFile(int channel, ErrorNumber errorWhenFree) const {
-    if (channel < 1 || channel > count || !table_[static_cast<std::size_t>(channel)]) {
+  TextFile& openFile(ChannelNumber channel, ErrorNumber errorWhenFree) const {
+    if (!inTable(channel) || !table_[slot(channel)]) {
       raiseError(errorWhenFree);
     }
-    return *table_[static_cast<std::size_t>(channel)];
+    return *table_[slot(channel)];
   }
   // The file of an input channel: 52 for a free channel, 54 for another
   // mode.  Defined beside TextFile, for the same inlining.
-  TextFile& inputFile(int channel) const;
-  void open(const PlacedName& name, int channel, ChannelMode mode, LineEnd lineEnd);
+  TextFile& inputFile(ChannelNumber channel) const;
+  void open(const PlacedName& name, ChannelNumber channel, ChannelMode mode, LineEnd lineEnd);
   void aboutToWait() {
     if (beforeWaiting_) beforeWaiting_();
   }
   // readLine and readLinePart; with `inParts` false an overlong line raises 5.
-  bool collectLine(int channel, Text& variable, bool inParts);
+  bool collectLine(ChannelNumber channel, Text& variable, bool inParts);
   // Adds bytes to an output channel's buffer, writing it out when full.
-  void put(int channel, TextFile& file, std::string_view bytes);
+  void put(ChannelNumber channel, TextFile& file, std::string_view bytes);
   // 55 when a channel holds the file of that full name; with `replacing`,
   // one held by markBeingReplaced is no refusal.
   void refuseIfOpen(const std::string& fullName, bool replacing = false) const;
@@ -371,7 +382,7 @@ class Channels {
   // no failure.
   void removeHostFile(const std::string& fullName, const std::string& hostPath, bool dropping);
   // A failed block write: a full disk closes and frees the channel.
-  [[noreturn]] void failWrite(int channel, const PendingFailure& failure);
+  [[noreturn]] void failWrite(ChannelNumber channel, const PendingFailure& failure);
 
   HostFileSystem& fs_;
   HostPaths paths_;

@@ -36,15 +36,15 @@ TEST_F(ChannelsTest, AnErrorNamesTheFileItConcernsAndTheErrnoBehindIt) {
     const char* hostPath;
     int errnoValue;
   } cases[] = {
-      {"a missing input file", [&] { channels.openForInput("ul.log", 1); },
+      {"a missing input file", [&] { channels.openForInput("ul.log", channel1); },
        ErrorNumber::fileNotFound, "C:\\BBS\\UL.LOG", "/c/bbs/ul.log", 0},
       {"a refused open",
        [&] {
          fs.failCall(FsOp::open, 1, EIO);
-         channels.openForAppend("files.bbs", 1);
+         channels.openForAppend("files.bbs", channel1);
        },
        ErrorNumber::pathFileAccessError, "C:\\BBS\\FILES.BBS", "/c/bbs/files.bbs", EIO},
-      {"a missing directory", [&] { channels.openForOutput("nodir\\x.txt", 1); },
+      {"a missing directory", [&] { channels.openForOutput("nodir\\x.txt", channel1); },
        ErrorNumber::pathNotFound, "C:\\BBS\\NODIR\\X.TXT", "/c/bbs/nodir", 0},
       {"a read-only file deleted", [&] { channels.deleteFile("ro.txt"); },
        ErrorNumber::pathFileAccessError, "C:\\BBS\\RO.TXT", "/c/bbs/ro.txt", 0},
@@ -52,21 +52,21 @@ TEST_F(ChannelsTest, AnErrorNamesTheFileItConcernsAndTheErrnoBehindIt) {
        ErrorNumber::fileAlreadyExists, "C:\\BBS\\FILES.BBS", "/c/bbs/files.bbs", EEXIST},
       {"a full disk at close",
        [&] {
-         channels.openForOutput("out.txt", 2);
-         channels.writeLine(2, "line");
+         channels.openForOutput("out.txt", channel2);
+         channels.writeLine(channel2, "line");
          fs.failCall(FsOp::writeAt, 1, ENOSPC);
-         channels.closeChannel(2);
+         channels.closeChannel(channel2);
        },
        ErrorNumber::diskFull, "C:\\BBS\\OUT.TXT", "/c/bbs/out.txt", ENOSPC},
       {"a failed sync",
        [&] {
-         channels.openForOutput("out.txt", 2);
+         channels.openForOutput("out.txt", channel2);
          fs.failCall(FsOp::sync, 1, EIO);
-         channels.syncChannel(2);
+         channels.syncChannel(channel2);
        },
        ErrorNumber::deviceIoError, "C:\\BBS\\OUT.TXT", "/c/bbs/out.txt", EIO},
-      {"a bad name", [&] { channels.openForInput("a|b", 1); }, ErrorNumber::badFileName, "a|b", "",
-       0},
+      {"a bad name", [&] { channels.openForInput("a|b", channel1); }, ErrorNumber::badFileName,
+       "a|b", "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -58,33 +58,33 @@ FileIdentity Channels::identityOf(const PlacedName& name, Presence presence) {
   return identity;
 }
 
-FileIdentity Channels::identityOfOpen(int channel) {
+FileIdentity Channels::identityOfOpen(ChannelNumber channel) {
   const TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   const HostResult<HostStatus> status = fs_.openStatus(file.handle);
   if (!status.ok()) raiseError(ErrorNumber::pathFileAccessError, file.context(status.errnoValue));
   return identityFrom(status.value);
 }
 
-void Channels::markBeingReplaced(int channel) {
+void Channels::markBeingReplaced(ChannelNumber channel) {
   inputFile(channel).beingReplaced = true;
 }
 
-void Channels::watchForChanges(int channel) {
+void Channels::watchForChanges(ChannelNumber channel) {
   TextFile& file = inputFile(channel);
   if (file.position == 0) file.digest.emplace();
 }
 
-void Channels::refuseRewrites(int channel) {
+void Channels::refuseRewrites(ChannelNumber channel) {
   inputFile(channel).rewritesRefused = true;
 }
 
-std::optional<ReadSummary> Channels::readSummary(int channel) {
+std::optional<ReadSummary> Channels::readSummary(ChannelNumber channel) {
   const TextFile& file = inputFile(channel);
   if (!file.digest) return std::nullopt;
   return ReadSummary{file.digest->length(), file.digest->value()};
 }
 
-bool Channels::beginsWith(int channel, const ReadSummary& summary) {
+bool Channels::beginsWith(ChannelNumber channel, const ReadSummary& summary) {
   const TextFile& file = inputFile(channel);
   ReadDigest again;
   const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize_);
@@ -100,19 +100,19 @@ bool Channels::beginsWith(int channel, const ReadSummary& summary) {
   return again.value() == summary.digest;
 }
 
-ReadSummary Channels::summaryOfStart(int channel, std::int64_t most) {
+ReadSummary Channels::summaryOfStart(ChannelNumber channel, std::int64_t most) {
   const std::string start = peekBytes(channel, 0, static_cast<std::size_t>(most));
   ReadDigest digest;
   digest.add(start);
   return ReadSummary{digest.length(), digest.value()};
 }
 
-bool Channels::stillBeginsAsRead(int channel) {
+bool Channels::stillBeginsAsRead(ChannelNumber channel) {
   const std::optional<ReadSummary> summary = readSummary(channel);
   return summary && beginsWith(channel, *summary);
 }
 
-std::string Channels::peekBytes(int channel, std::int64_t from, std::size_t most) {
+std::string Channels::peekBytes(ChannelNumber channel, std::int64_t from, std::size_t most) {
   const TextFile& file = inputFile(channel);
   std::string bytes(most, '\0');
   std::size_t got = 0;
@@ -130,8 +130,8 @@ std::string Channels::peekBytes(int channel, std::int64_t from, std::size_t most
 // The target is cut back first, so that a carrying cut short and done
 // again leaves the same bytes: what lies beyond `targetLength` can only be
 // an earlier try's.
-std::int64_t Channels::carryBytes(int channel, std::int64_t from, const PlacedName& target,
-                                  std::int64_t targetLength) {
+std::int64_t Channels::carryBytes(ChannelNumber channel, std::int64_t from,
+                                  const PlacedName& target, std::int64_t targetLength) {
   const TextFile& source = inputFile(channel);
   aboutToWait();
   const ClosedFile located = locateClosedFile(target);

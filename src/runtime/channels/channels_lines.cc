@@ -88,31 +88,31 @@ void Channels::TextFile::consumeLineEnd() {
   }
 }
 
-bool Channels::atEndOfFile(int channel) {
+bool Channels::atEndOfFile(ChannelNumber channel) {
   TextFile& file = inputFile(channel);
   return !file.hasByte();
 }
 
-bool Channels::hasGrown(int channel) {
+bool Channels::hasGrown(ChannelNumber channel) {
   TextFile& file = inputFile(channel);
   file.exhausted = false;
   return file.hasByte();
 }
 
-std::int64_t Channels::readOffset(int channel) {
+std::int64_t Channels::readOffset(ChannelNumber channel) {
   TextFile& file = inputFile(channel);
   return file.position - static_cast<std::int64_t>(file.end - file.begin);
 }
 
-void Channels::readLine(int channel, Text& variable) {
+void Channels::readLine(ChannelNumber channel, Text& variable) {
   (void)collectLine(channel, variable, false);
 }
 
-bool Channels::readLinePart(int channel, Text& variable) {
+bool Channels::readLinePart(ChannelNumber channel, Text& variable) {
   return collectLine(channel, variable, true);
 }
 
-bool Channels::collectLine(int channel, Text& variable, bool inParts) {
+bool Channels::collectLine(ChannelNumber channel, Text& variable, bool inParts) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   if (file.mode != ChannelMode::input) raiseError(ErrorNumber::inputPastEndOfFile, file.context());
   if (!file.hasByte()) raiseError(ErrorNumber::inputPastEndOfFile, file.context());
@@ -161,7 +161,7 @@ bool Channels::collectLine(int channel, Text& variable, bool inParts) {
   }
 }
 
-void Channels::writeLine(int channel, const Text& text) {
+void Channels::writeLine(ChannelNumber channel, const Text& text) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   if (file.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
   const std::string_view bytes = text.bytes();
@@ -327,7 +327,7 @@ class WholeLines {
 
 }  // namespace
 
-bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
+bool Channels::passLines(ChannelNumber from, ChannelNumber to, std::string_view stopPrefix) {
   TextFile& in = openFile(from, ErrorNumber::badFileNameOrNumber);
   if (in.mode != ChannelMode::input) raiseError(ErrorNumber::inputPastEndOfFile, in.context());
   TextFile& out = openFile(to, ErrorNumber::badFileNameOrNumber);
@@ -405,13 +405,13 @@ bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
   return lineLeft;
 }
 
-void Channels::writeText(int channel, const Text& text) {
+void Channels::writeText(ChannelNumber channel, const Text& text) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   if (file.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
   put(channel, file, text.bytes());
 }
 
-void Channels::put(int channel, TextFile& file, std::string_view rest) {
+void Channels::put(ChannelNumber channel, TextFile& file, std::string_view rest) {
   while (!rest.empty()) {
     // The buffer goes out only when a byte finds it full, so a line that
     // fills it exactly stays held until the next one.
@@ -425,15 +425,15 @@ void Channels::put(int channel, TextFile& file, std::string_view rest) {
   }
 }
 
-bool Channels::lineEnded(int channel) const {
+bool Channels::lineEnded(ChannelNumber channel) const {
   return openFile(channel, ErrorNumber::badFileNameOrNumber).lastLineEnded;
 }
 
-LineEnd Channels::lineEndOf(int channel) const {
+LineEnd Channels::lineEndOf(ChannelNumber channel) const {
   return openFile(channel, ErrorNumber::badFileNameOrNumber).lineEnd;
 }
 
-void Channels::setLineEnd(int channel, LineEnd lineEnd) {
+void Channels::setLineEnd(ChannelNumber channel, LineEnd lineEnd) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   if (file.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, file.context());
   file.lineEnd = lineEnd;

@@ -116,7 +116,7 @@ Channels::FileNames Channels::namesOf(const PlacedName& name) {
   return names;
 }
 
-void Channels::keepAttributesOf(int channel, const PlacedName& model) {
+void Channels::keepAttributesOf(ChannelNumber channel, const PlacedName& model) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   const ResolvedName resolved = resolveFileName(model.text.bytes(), paths_.drives());
   // A model open on a channel is where the channel has it, with no lookup:

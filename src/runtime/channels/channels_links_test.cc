@@ -21,9 +21,9 @@ TEST_F(ChannelsTest, AListThatIsALinkIsReplacedWhereItLeads) {
   EXPECT_EQ(channels.hostPathOf(list), "/c/shared/games.bbs");
   EXPECT_EQ(channels.hostPathOf("files.bbs"), "/c/bbs/files.bbs");
 
-  channels.openForOutput(newList, 3);
-  channels.writeLine(3, "new");
-  channels.closeChannel(3);
+  channels.openForOutput(newList, channel3);
+  channels.writeLine(channel3, "new");
+  channels.closeChannel(channel3);
   EXPECT_EQ(bytesOf("/c/shared/filesa.bbs"), "new\r\n");
   EXPECT_EQ(errorOf([&] { channels.renameFile(newList, list); }), ErrorNumber::fileAlreadyExists);
   channels.deleteFile(list);
@@ -98,10 +98,10 @@ TEST_F(ChannelsTest, ANewFileKeepsTheRightsItMayAndNamesTheRest) {
   fs.putFile("/c/bbs/files.bbs", "old\r\n");
   fs.setAttributes("/c/bbs/files.bbs", 2000, 100, 0440);
   fs.runAs(1000, {100});
-  channels.openForOutput("filesa.bbs", 3);
-  channels.keepAttributesOf(3, "files.bbs");
-  channels.writeLine(3, "new");
-  channels.closeChannel(3);
+  channels.openForOutput("filesa.bbs", channel3);
+  channels.keepAttributesOf(channel3, "files.bbs");
+  channels.writeLine(channel3, "new");
+  channels.closeChannel(channel3);
   const HostStatus made = fs.status("/c/bbs/filesa.bbs").value;
   EXPECT_EQ(std::make_tuple(made.owner, made.group, made.mode),
             std::make_tuple(1000U, 100U, 0640U));
@@ -112,9 +112,9 @@ TEST_F(ChannelsTest, ANewFileKeepsTheRightsItMayAndNamesTheRest) {
   Notices quiet;
   Channels asOwner{fs, drives, quiet};
   fs.setAttributes("/c/bbs/files.bbs", 1000, 200, 0664);
-  asOwner.openForAppend("filesa.bbs", 3);
-  asOwner.keepAttributesOf(3, "files.bbs");
-  asOwner.closeChannel(3);
+  asOwner.openForAppend("filesa.bbs", channel3);
+  asOwner.keepAttributesOf(channel3, "files.bbs");
+  asOwner.closeChannel(channel3);
   EXPECT_EQ(quiet.text(),
             "tagsmith: /c/bbs/files.bbs: the group (gid 200) could not be kept on the new file: "
             "Operation not permitted\n");
@@ -138,11 +138,11 @@ TEST_F(ChannelsTest, AnAccessListThatCannotBeKeptIsOneNoticeAndNoRightGained) {
     fs.putExtendedAttribute(std::string("/c/bbs/") + name, "user.sum", "1");
   }
   fs.refuseExtendedAttributes("system.posix_acl_access");
-  channels.openForInput("files.bbs", 1);
-  channels.openForOutput("filesa.bbs", 3);
-  channels.keepAttributesOf(3, "files.bbs");
-  channels.openForOutput("tgs.log", 4);
-  channels.keepAttributesOf(4, "ul.log");
+  channels.openForInput("files.bbs", channel1);
+  channels.openForOutput("filesa.bbs", channel3);
+  channels.keepAttributesOf(channel3, "files.bbs");
+  channels.openForOutput("tgs.log", ChannelNumber{4});
+  channels.keepAttributesOf(ChannelNumber{4}, "ul.log");
   channels.closeAllChannels();
   for (const char* made : {"/c/bbs/filesa.bbs", "/c/bbs/tgs.log"}) {
     EXPECT_EQ(fs.status(made).value.mode, 0644U) << made;

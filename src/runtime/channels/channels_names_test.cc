@@ -53,13 +53,13 @@ TEST_F(ChannelsNamesTest, DeleteFailures) {
 
 TEST_F(ChannelsNamesTest, DeleteStopsAtAFileThatIsOpenOrReadOnly) {
   // Matches go in the host's byte order: B.TMP, a.tmp, c.tmp.
-  channels.openForInput("A.TMP", 1);
+  channels.openForInput("A.TMP", channel1);
   EXPECT_EQ(errorOf([&] { channels.deleteFile("?.tmp"); }), ErrorNumber::fileAlreadyOpen);
   EXPECT_EQ(fs.fileBytes("/c/bbs/B.TMP"), std::nullopt);
   EXPECT_EQ(fs.fileBytes("/c/bbs/a.tmp"), "a");
   EXPECT_EQ(fs.fileBytes("/c/bbs/c.tmp"), "c");
   EXPECT_EQ(errorOf([&] { channels.deleteFile("a.tmp"); }), ErrorNumber::fileAlreadyOpen);
-  channels.closeChannel(1);
+  channels.closeChannel(channel1);
 
   // The host would unlink a read-only file; the old rule refuses it.
   fs.setWritable("/c/bbs/c.tmp", false);
@@ -94,7 +94,7 @@ TEST_F(ChannelsNamesTest, RenameNeverReplacesAndTheNewNameIsLowerCase) {
 }
 
 TEST_F(ChannelsNamesTest, RenameFailuresLeaveBothNamesAsTheyWere) {
-  channels.openForInput("c.tmp", 1);
+  channels.openForInput("c.tmp", channel1);
   const auto files = fs.files();
   const struct {
     const char* from;

@@ -82,23 +82,24 @@ void Channels::TextFile::positionForAppend() {
   cutPending = position < size.value;
 }
 
-void Channels::openForInput(const PlacedName& name, int channel) {
+void Channels::openForInput(const PlacedName& name, ChannelNumber channel) {
   open(name, channel, ChannelMode::input, LineEnd::crLf);
 }
 
-void Channels::openForOutput(const PlacedName& name, int channel, LineEnd lineEnd) {
+void Channels::openForOutput(const PlacedName& name, ChannelNumber channel, LineEnd lineEnd) {
   open(name, channel, ChannelMode::output, lineEnd);
 }
 
-void Channels::openForAppend(const PlacedName& name, int channel, LineEnd lineEnd) {
+void Channels::openForAppend(const PlacedName& name, ChannelNumber channel, LineEnd lineEnd) {
   open(name, channel, ChannelMode::append, lineEnd);
 }
 
-void Channels::open(const PlacedName& name, int channel, ChannelMode mode, LineEnd lineEnd) {
+void Channels::open(const PlacedName& name, ChannelNumber channel, ChannelMode mode,
+                    LineEnd lineEnd) {
   aboutToWait();
   const auto checkChannel = [&] {
-    if (channel < 1 || channel > count) raiseError(ErrorNumber::badFileNameOrNumber);
-    if (table_[static_cast<std::size_t>(channel)]) raiseError(ErrorNumber::fileAlreadyOpen);
+    if (!inTable(channel)) raiseError(ErrorNumber::badFileNameOrNumber);
+    if (table_[slot(channel)]) raiseError(ErrorNumber::fileAlreadyOpen);
   };
   try {
     if (name.text.empty()) raiseError(ErrorNumber::badFileNameOrNumber);
@@ -129,7 +130,7 @@ void Channels::open(const PlacedName& name, int channel, ChannelMode mode, LineE
       throw;
     }
     if (mode == ChannelMode::append) file->positionForAppend();
-    table_[static_cast<std::size_t>(channel)] = std::move(file);
+    table_[slot(channel)] = std::move(file);
   } catch (const std::bad_alloc&) {
     raiseError(ErrorNumber::outOfMemory);
   }

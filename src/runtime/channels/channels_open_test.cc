@@ -18,7 +18,7 @@ class ChannelsOpenTest : public ChannelsTest {
     fs.setLockedByOther("/c/bbs/locked.txt", true);
     fs.makeDirectory("/c/bbs/sub");
   }
-  void open(Mode mode, const Text& name, int channel) {
+  void open(Mode mode, const Text& name, ChannelNumber channel) {
     switch (mode) {
       case Mode::input:
         return channels.openForInput(name, channel);
@@ -31,32 +31,36 @@ class ChannelsOpenTest : public ChannelsTest {
 };
 
 TEST_F(ChannelsOpenTest, ChecksRunInTheirFixedOrder) {
-  channels.openForInput("ul.log", 9);
+  constexpr ChannelNumber none{0};
+  constexpr ChannelNumber unopened{1};
+  constexpr ChannelNumber taken{9};
+  constexpr ChannelNumber pastLast{256};
+  channels.openForInput("ul.log", taken);
   const struct {
     const char* name;
-    int channel;
+    ChannelNumber channel;
     std::optional<ErrorNumber> number;
   } cases[] = {
-      {"", 0, ErrorNumber::badFileNameOrNumber},
-      {"KYBD:", 1, ErrorNumber::deviceUnavailable},
-      {"lpt1:report", 0, ErrorNumber::badFileNameOrNumber},
-      {"COM2:", 9, ErrorNumber::fileAlreadyOpen},
-      {"a+b", 0, ErrorNumber::badFileName},
-      {"*.log", 9, ErrorNumber::badFileName},
-      {"..\\..\\x", 1, ErrorNumber::badFileName},
-      {"nodir\\ul.log", 0, ErrorNumber::badFileNameOrNumber},
-      {"nodir\\ul.log", 256, ErrorNumber::badFileNameOrNumber},
-      {"nodir\\ul.log", 9, ErrorNumber::fileAlreadyOpen},
-      {"nodir\\ul.log", 1, ErrorNumber::pathNotFound},
-      {"q:\\ul.log", 1, ErrorNumber::deviceUnavailable},
+      {"", none, ErrorNumber::badFileNameOrNumber},
+      {"KYBD:", unopened, ErrorNumber::deviceUnavailable},
+      {"lpt1:report", none, ErrorNumber::badFileNameOrNumber},
+      {"COM2:", taken, ErrorNumber::fileAlreadyOpen},
+      {"a+b", none, ErrorNumber::badFileName},
+      {"*.log", taken, ErrorNumber::badFileName},
+      {"..\\..\\x", unopened, ErrorNumber::badFileName},
+      {"nodir\\ul.log", none, ErrorNumber::badFileNameOrNumber},
+      {"nodir\\ul.log", pastLast, ErrorNumber::badFileNameOrNumber},
+      {"nodir\\ul.log", taken, ErrorNumber::fileAlreadyOpen},
+      {"nodir\\ul.log", unopened, ErrorNumber::pathNotFound},
+      {"q:\\ul.log", unopened, ErrorNumber::deviceUnavailable},
   };
   for (const Mode mode : {Mode::input, Mode::output, Mode::append}) {
     for (const auto& c : cases) {
       EXPECT_EQ(errorOf([&] { open(mode, c.name, c.channel); }), c.number)
-          << c.name << " on " << c.channel << " mode " << static_cast<int>(mode);
+          << c.name << " on " << c.channel.number() << " mode " << static_cast<int>(mode);
     }
   }
-  EXPECT_FALSE(channels.isOpen(1));
+  EXPECT_FALSE(channels.isOpen(channel1));
 }
 
 TEST_F(ChannelsOpenTest, TheHostsAnswerDecidesTheNumber) {
@@ -79,10 +83,10 @@ TEST_F(ChannelsOpenTest, TheHostsAnswerDecidesTheNumber) {
   for (const auto& c : cases) {
     const std::optional<ErrorNumber> expected[] = {c.input, c.output, c.append};
     for (const Mode mode : {Mode::input, Mode::output, Mode::append}) {
-      EXPECT_EQ(errorOf([&] { open(mode, c.name, 1); }), expected[static_cast<int>(mode)])
+      EXPECT_EQ(errorOf([&] { open(mode, c.name, channel1); }), expected[static_cast<int>(mode)])
           << c.what << " mode " << static_cast<int>(mode);
-      EXPECT_EQ(channels.isOpen(1), !expected[static_cast<int>(mode)]) << c.what;
-      channels.closeChannel(1);
+      EXPECT_EQ(channels.isOpen(channel1), !expected[static_cast<int>(mode)]) << c.what;
+      channels.closeChannel(channel1);
     }
   }
   EXPECT_EQ(bytesOf("/c/bbs/ro.txt"), "read only\r\n");
@@ -113,9 +117,9 @@ TEST_F(ChannelsOpenTest, RefusedOpensOnTheHostFollowTheTable) {
     const std::optional<ErrorNumber> expected[] = {c.input, c.output, c.append};
     for (const Mode mode : {Mode::input, Mode::output, Mode::append}) {
       fs.failCall(FsOp::open, 1, c.errnoValue);
-      EXPECT_EQ(errorOf([&] { open(mode, c.name, 1); }), expected[static_cast<int>(mode)])
+      EXPECT_EQ(errorOf([&] { open(mode, c.name, channel1); }), expected[static_cast<int>(mode)])
           << c.what << " mode " << static_cast<int>(mode);
-      EXPECT_FALSE(channels.isOpen(1));
+      EXPECT_FALSE(channels.isOpen(channel1));
     }
     EXPECT_EQ(fs.fileBytes("/c/bbs/new.txt"), std::nullopt) << c.what;
   }
@@ -132,23 +136,25 @@ TEST_F(ChannelsOpenTest, AnAppendWhosePositioningCannotReadLeavesTheFileAsItWas)
                {FsOp::size, EIO, ErrorNumber::pathFileAccessError}};
   for (const auto& c : cases) {
     fs.failCall(c.op, 1, c.errnoValue);
-    EXPECT_EQ(errorOf([&] { channels.openForAppend("ul.log", 2); }), c.number);
-    EXPECT_FALSE(channels.isOpen(2));
+    EXPECT_EQ(errorOf([&] { channels.openForAppend("ul.log", channel2); }), c.number);
+    EXPECT_FALSE(channels.isOpen(channel2));
     EXPECT_EQ(fs.openHandles(), 0);
   }
   EXPECT_EQ(bytesOf("/c/bbs/ul.log"), "log\r\n");
 }
 
 TEST_F(ChannelsOpenTest, AFileOpenElsewhereMayBeReadAgainButNotWritten) {
-  channels.openForInput("ul.log", 1);
-  channels.openForInput("C:\\BBS\\UL.LOG", 2);
-  EXPECT_EQ(errorOf([&] { channels.openForOutput("UL.LOG", 3); }), ErrorNumber::fileAlreadyOpen);
-  EXPECT_EQ(errorOf([&] { channels.openForAppend("\\bbs\\ul.log", 3); }),
+  channels.openForInput("ul.log", channel1);
+  channels.openForInput("C:\\BBS\\UL.LOG", channel2);
+  EXPECT_EQ(errorOf([&] { channels.openForOutput("UL.LOG", channel3); }),
             ErrorNumber::fileAlreadyOpen);
-  channels.openForOutput("tgs.log", 3);
-  EXPECT_EQ(errorOf([&] { channels.openForInput("TGS.LOG", 4); }), std::nullopt);
-  EXPECT_EQ(errorOf([&] { channels.openForOutput("tgs.log", 5); }), ErrorNumber::fileAlreadyOpen);
-  EXPECT_FALSE(channels.isOpen(5));
+  EXPECT_EQ(errorOf([&] { channels.openForAppend("\\bbs\\ul.log", channel3); }),
+            ErrorNumber::fileAlreadyOpen);
+  channels.openForOutput("tgs.log", channel3);
+  EXPECT_EQ(errorOf([&] { channels.openForInput("TGS.LOG", ChannelNumber{4}); }), std::nullopt);
+  EXPECT_EQ(errorOf([&] { channels.openForOutput("tgs.log", ChannelNumber{5}); }),
+            ErrorNumber::fileAlreadyOpen);
+  EXPECT_FALSE(channels.isOpen(ChannelNumber{5}));
 }
 
 }  // namespace

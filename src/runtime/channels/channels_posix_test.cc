@@ -10,6 +10,7 @@
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
 #include "runtime/fs/posix_fs.h"
+#include "testing/channel_numbers.h"
 #include "testing/error_of.h"
 #include "testing/test_dir.h"
 
@@ -34,29 +35,31 @@ class ChannelsOnDiskTest : public ::testing::Test {
 };
 
 TEST_F(ChannelsOnDiskTest, MissingDirectoryAndMissingFileAreTold) {
-  for (const auto& open : {std::function<void()>([&] { channels.openForInput("no\\ul.log", 1); }),
-                           std::function<void()>([&] { channels.openForOutput("no\\x", 1); }),
-                           std::function<void()>([&] { channels.openForAppend("no\\x", 1); })}) {
+  for (const auto& open :
+       {std::function<void()>([&] { channels.openForInput("no\\ul.log", channel1); }),
+        std::function<void()>([&] { channels.openForOutput("no\\x", channel1); }),
+        std::function<void()>([&] { channels.openForAppend("no\\x", channel1); })}) {
     EXPECT_EQ(errorOf(open), ErrorNumber::pathNotFound);
   }
-  EXPECT_EQ(errorOf([&] { channels.openForInput("tgs.old", 1); }), ErrorNumber::fileNotFound);
+  EXPECT_EQ(errorOf([&] { channels.openForInput("tgs.old", channel1); }),
+            ErrorNumber::fileNotFound);
   EXPECT_EQ(errorOf([&] { channels.deleteFile("tgs.old"); }), ErrorNumber::fileNotFound);
   EXPECT_EQ(errorOf([&] { channels.renameFile("tgs.old", "x"); }), ErrorNumber::fileNotFound);
-  EXPECT_FALSE(channels.isOpen(1));
+  EXPECT_FALSE(channels.isOpen(channel1));
 }
 
 // The tests run as root on the build machines, and root may write any
 // file: the write bits are what makes a file read-only here.
 TEST_F(ChannelsOnDiskTest, AReadOnlyFileIsRefusedWith75EvenToRoot) {
   ASSERT_EQ(::chmod((dir / "files.bbs").c_str(), 0444), 0);
-  EXPECT_EQ(errorOf([&] { channels.openForOutput("FILES.BBS", 1); }),
+  EXPECT_EQ(errorOf([&] { channels.openForOutput("FILES.BBS", channel1); }),
             ErrorNumber::pathFileAccessError);
-  EXPECT_EQ(errorOf([&] { channels.openForAppend("files.bbs", 1); }),
+  EXPECT_EQ(errorOf([&] { channels.openForAppend("files.bbs", channel1); }),
             ErrorNumber::pathFileAccessError);
   EXPECT_EQ(errorOf([&] { channels.deleteFile("files.bbs"); }), ErrorNumber::pathFileAccessError);
   EXPECT_EQ(dir.readFile("files.bbs"), "OLD.ZIP  old\r\n");
-  channels.openForInput("files.bbs", 1);
-  EXPECT_FALSE(channels.atEndOfFile(1));
+  channels.openForInput("files.bbs", channel1);
+  EXPECT_FALSE(channels.atEndOfFile(channel1));
 }
 
 TEST_F(ChannelsOnDiskTest, RenameOntoAnExistingNameIs58AndTouchesNeither) {
@@ -72,38 +75,39 @@ TEST_F(ChannelsOnDiskTest, RenameOntoAnExistingNameIs58AndTouchesNeither) {
 }
 
 TEST_F(ChannelsOnDiskTest, NamesDifferingInCaseAreOneFileOpenOrNot) {
-  channels.openForInput("ul.log", 1);
-  EXPECT_EQ(errorOf([&] { channels.openForOutput("UL.LOG", 2); }), ErrorNumber::fileAlreadyOpen);
+  channels.openForInput("ul.log", channel1);
+  EXPECT_EQ(errorOf([&] { channels.openForOutput("UL.LOG", channel2); }),
+            ErrorNumber::fileAlreadyOpen);
   EXPECT_EQ(errorOf([&] { channels.deleteFile("Ul.Log"); }), ErrorNumber::fileAlreadyOpen);
   EXPECT_EQ(errorOf([&] { channels.renameFile("UL.LOG", "tgs.old"); }),
             ErrorNumber::fileAlreadyOpen);
   EXPECT_TRUE(dir.exists("ul.log"));
-  channels.closeChannel(1);
+  channels.closeChannel(channel1);
   channels.renameFile("UL.LOG", "tgs.old");
   EXPECT_TRUE(dir.exists("tgs.old"));
 }
 
 TEST_F(ChannelsOnDiskTest, LinesWrittenAppendedAndReadBack) {
   dir.writeFile("tgs.log", "*first\r\n\x1A");
-  channels.openForAppend("tgs.log", 2);
-  channels.writeLine(2, "*second");
-  channels.closeChannel(2);
+  channels.openForAppend("tgs.log", channel2);
+  channels.writeLine(channel2, "*second");
+  channels.closeChannel(channel2);
   EXPECT_EQ(dir.readFile("tgs.log"), "*first\r\n*second\r\n");
-  channels.openForOutput("out.txt", 3, LineEnd::lf);
-  for (int i = 0; i < 100; ++i) channels.writeLine(3, "0123456789");
-  channels.syncChannel(3);
-  channels.closeChannel(3);
+  channels.openForOutput("out.txt", channel3, LineEnd::lf);
+  for (int i = 0; i < 100; ++i) channels.writeLine(channel3, "0123456789");
+  channels.syncChannel(channel3);
+  channels.closeChannel(channel3);
   channels.syncDirectoryOf("out.txt");
-  channels.openForInput("OUT.TXT", 1);
+  channels.openForInput("OUT.TXT", channel1);
   Text line;
   int lines = 0;
-  while (!channels.atEndOfFile(1)) {
-    channels.readLine(1, line);
+  while (!channels.atEndOfFile(channel1)) {
+    channels.readLine(channel1, line);
     EXPECT_EQ(line, Text("0123456789"));
     ++lines;
   }
   EXPECT_EQ(lines, 100);
-  EXPECT_EQ(channels.lineEndOf(1), LineEnd::lf);
+  EXPECT_EQ(channels.lineEndOf(channel1), LineEnd::lf);
 }
 
 // A lock held by another process: the child takes it and waits until the
@@ -132,15 +136,17 @@ TEST_F(ChannelsOnDiskTest, AFileLockedByAnotherProcessIs70) {
   char ok = 'n';
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
   EXPECT_EQ(ok, 'y');
-  EXPECT_EQ(errorOf([&] { channels.openForInput("ul.log", 1); }), ErrorNumber::permissionDenied);
-  EXPECT_EQ(errorOf([&] { channels.openForAppend("ul.log", 1); }), ErrorNumber::permissionDenied);
+  EXPECT_EQ(errorOf([&] { channels.openForInput("ul.log", channel1); }),
+            ErrorNumber::permissionDenied);
+  EXPECT_EQ(errorOf([&] { channels.openForAppend("ul.log", channel1); }),
+            ErrorNumber::permissionDenied);
   ::close(release[1]);
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(ready[0]);
   ::close(ready[1]);
-  channels.openForInput("ul.log", 1);
-  EXPECT_TRUE(channels.isOpen(1));
+  channels.openForInput("ul.log", channel1);
+  EXPECT_TRUE(channels.isOpen(channel1));
 }
 
 }  // namespace

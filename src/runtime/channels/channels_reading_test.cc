@@ -61,7 +61,7 @@ TEST_F(ChannelsTest, LinesAreCutAsTheOldRunTimeDidWithLoneLfAndMarksMended) {
     fs.limitReads(readLimit);
     for (const auto& c : cases) {
       EXPECT_EQ(readLines(c.bytes), c.lines) << testing::PrintToString(c.bytes) << readLimit;
-      channels.closeChannel(1);
+      channels.closeChannel(channel1);
     }
   }
 }
@@ -79,7 +79,7 @@ TEST_F(ChannelsTest, ALineEndIsFoundAtEveryOffsetAndOtherControlBytesStayInTheLi
       for (const std::string end : {"\r\n", "\n", "\r"}) {
         EXPECT_EQ(readLines(line + end + next), (Lines{line, next}))
             << testing::PrintToString(line + end);
-        channels.closeChannel(1);
+        channels.closeChannel(channel1);
       }
     }
   }
@@ -87,31 +87,31 @@ TEST_F(ChannelsTest, ALineEndIsFoundAtEveryOffsetAndOtherControlBytesStayInTheLi
 
 TEST_F(ChannelsTest, ReadingPastTheLastLineRaises62AndKeepsTheVariable) {
   fs.putFile("/c/bbs/ul.log", "A\r\nB");
-  channels.openForInput("UL.LOG", 1);
+  channels.openForInput("UL.LOG", channel1);
   Text line;
-  channels.readLine(1, line);
-  channels.readLine(1, line);
+  channels.readLine(channel1, line);
+  channels.readLine(channel1, line);
   EXPECT_EQ(line, Text("B"));
-  EXPECT_TRUE(channels.atEndOfFile(1));
-  EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), ErrorNumber::inputPastEndOfFile);
+  EXPECT_TRUE(channels.atEndOfFile(channel1));
+  EXPECT_EQ(errorOf([&] { channels.readLine(channel1, line); }), ErrorNumber::inputPastEndOfFile);
   EXPECT_EQ(line, Text("B"));
-  EXPECT_TRUE(channels.isOpen(1));
+  EXPECT_TRUE(channels.isOpen(channel1));
 }
 
 TEST_F(ChannelsTest, ALineMayHold32766BytesAndNoMore) {
   fs.putFile("/c/bbs/long.txt",
              std::string(32766, 'a') + "\r\n" + std::string(32767, 'b') + "\r\nnext\r\n");
-  channels.openForInput("long.txt", 1);
+  channels.openForInput("long.txt", channel1);
   Text line;
-  channels.readLine(1, line);
+  channels.readLine(channel1, line);
   EXPECT_EQ(line.bytes().size(), 32766U);
-  EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), ErrorNumber::illegalFunctionCall);
+  EXPECT_EQ(errorOf([&] { channels.readLine(channel1, line); }), ErrorNumber::illegalFunctionCall);
   EXPECT_EQ(line.bytes(), std::string(32766, 'a'));
-  EXPECT_TRUE(channels.isOpen(1));
+  EXPECT_TRUE(channels.isOpen(channel1));
   // The bytes up to the one too many are gone; reading goes on behind them.
-  channels.readLine(1, line);
+  channels.readLine(channel1, line);
   EXPECT_EQ(line, Text(""));
-  channels.readLine(1, line);
+  channels.readLine(channel1, line);
   EXPECT_EQ(line, Text("next"));
 }
 
@@ -125,17 +125,17 @@ TEST_F(ChannelsTest, ALongLineIsReadInPartsOfTheLongestLineAndWrittenBackWhole) 
   for (const std::size_t readLimit : {std::size_t{1} << 20, std::size_t{7}}) {
     fs.limitReads(readLimit);
     fs.putFile("/c/bbs/long.txt", file);
-    channels.openForInput("long.txt", 1);
-    channels.openForOutput("copy.txt", 2);
+    channels.openForInput("long.txt", channel1);
+    channels.openForOutput("copy.txt", channel2);
     std::vector<std::size_t> parts;
     Text part;
-    while (!channels.atEndOfFile(1)) {
-      const bool whole = channels.readLinePart(1, part);
+    while (!channels.atEndOfFile(channel1)) {
+      const bool whole = channels.readLinePart(channel1, part);
       parts.push_back(part.bytes().size());
       if (whole) {
-        channels.writeLine(2, part);
+        channels.writeLine(channel2, part);
       } else {
-        channels.writeText(2, part);
+        channels.writeText(channel2, part);
       }
     }
     channels.closeAllChannels();
@@ -155,12 +155,12 @@ TEST_F(ChannelsTest, AnInputChannelRemembersTheLineEndOfItsFirstLine) {
   };
   for (const auto& c : cases) {
     readLines(c.bytes);
-    EXPECT_EQ(channels.lineEndOf(1), c.lineEnd) << testing::PrintToString(c.bytes);
-    channels.closeChannel(1);
+    EXPECT_EQ(channels.lineEndOf(channel1), c.lineEnd) << testing::PrintToString(c.bytes);
+    channels.closeChannel(channel1);
   }
-  channels.openForOutput("out.txt", 2, LineEnd::lf);
-  EXPECT_EQ(channels.lineEndOf(2), LineEnd::lf);
-  EXPECT_EQ(errorOf([&] { (void)channels.lineEndOf(3); }), ErrorNumber::badFileNameOrNumber);
+  channels.openForOutput("out.txt", channel2, LineEnd::lf);
+  EXPECT_EQ(channels.lineEndOf(channel2), LineEnd::lf);
+  EXPECT_EQ(errorOf([&] { (void)channels.lineEndOf(channel3); }), ErrorNumber::badFileNameOrNumber);
 }
 
 // Every ChannelBlockTest of the channel tests runs with each block size.
@@ -182,14 +182,14 @@ TEST_P(ChannelBlockTest, InputIsReadInWholeBlocksAndTheEndTestReadsNothingExtra)
 TEST_F(ChannelsTest, AnExhaustedChannelNeverReadsAgainEvenWhenTheFileGrows) {
   for (const std::string start : {"A\r\n", "A\x1A"}) {
     fs.putFile("/c/bbs/grow.txt", start);
-    channels.openForInput("grow.txt", 1);
+    channels.openForInput("grow.txt", channel1);
     Text line;
-    channels.readLine(1, line);
-    EXPECT_TRUE(channels.atEndOfFile(1));
+    channels.readLine(channel1, line);
+    EXPECT_TRUE(channels.atEndOfFile(channel1));
     fs.putFile("/c/bbs/grow.txt", start + "more\r\n");
-    EXPECT_TRUE(channels.atEndOfFile(1));
-    EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), ErrorNumber::inputPastEndOfFile);
-    channels.closeChannel(1);
+    EXPECT_TRUE(channels.atEndOfFile(channel1));
+    EXPECT_EQ(errorOf([&] { channels.readLine(channel1, line); }), ErrorNumber::inputPastEndOfFile);
+    channels.closeChannel(channel1);
   }
 }
 
@@ -211,22 +211,22 @@ TEST_F(ChannelsTest, AGrowthTestReadsOnIntoWhatWasAppendedSinceTheEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start + "+" + c.added);
     fs.putFile("/c/bbs/grow.txt", c.start);
-    channels.openForInput("grow.txt", 1);
+    channels.openForInput("grow.txt", channel1);
     Text line;
-    while (!channels.atEndOfFile(1)) channels.readLine(1, line);
+    while (!channels.atEndOfFile(channel1)) channels.readLine(channel1, line);
     fs.putFile("/c/bbs/grow.txt", c.start + c.added);
     Lines after;
-    while (channels.hasGrown(1)) {
-      channels.readLine(1, line);
+    while (channels.hasGrown(channel1)) {
+      channels.readLine(channel1, line);
       after.emplace_back(line.bytes());
     }
     EXPECT_EQ(after, c.after);
-    EXPECT_TRUE(channels.atEndOfFile(1));
-    channels.closeChannel(1);
+    EXPECT_TRUE(channels.atEndOfFile(channel1));
+    channels.closeChannel(channel1);
   }
-  channels.openForOutput("out.txt", 2);
-  EXPECT_EQ(errorOf([&] { (void)channels.hasGrown(2); }), ErrorNumber::badFileMode);
-  EXPECT_EQ(errorOf([&] { (void)channels.hasGrown(3); }), ErrorNumber::badFileNameOrNumber);
+  channels.openForOutput("out.txt", channel2);
+  EXPECT_EQ(errorOf([&] { (void)channels.hasGrown(channel2); }), ErrorNumber::badFileMode);
+  EXPECT_EQ(errorOf([&] { (void)channels.hasGrown(channel3); }), ErrorNumber::badFileNameOrNumber);
 }
 
 TEST_F(ChannelsTest, ReadFailuresAre70ForALockAnd75OtherwiseAndLeaveTheChannelOpen) {
@@ -236,41 +236,43 @@ TEST_F(ChannelsTest, ReadFailuresAre70ForALockAnd75OtherwiseAndLeaveTheChannelOp
     std::optional<ErrorNumber> number;
   } cases[] = {{EAGAIN, ErrorNumber::permissionDenied}, {EIO, ErrorNumber::pathFileAccessError}};
   for (const auto& c : cases) {
-    channels.openForInput("in.txt", 1);
+    channels.openForInput("in.txt", channel1);
     fs.failCall(FsOp::readAt, 1, c.errnoValue);
-    EXPECT_EQ(errorOf([&] { (void)channels.atEndOfFile(1); }), c.number);
+    EXPECT_EQ(errorOf([&] { (void)channels.atEndOfFile(channel1); }), c.number);
     fs.failCall(FsOp::readAt, 1, c.errnoValue);
     Text line;
-    EXPECT_EQ(errorOf([&] { channels.readLine(1, line); }), c.number);
-    channels.readLine(1, line);
+    EXPECT_EQ(errorOf([&] { channels.readLine(channel1, line); }), c.number);
+    channels.readLine(channel1, line);
     EXPECT_EQ(line, Text("line"));
-    channels.closeChannel(1);
+    channels.closeChannel(channel1);
   }
 }
 
 TEST_F(ChannelsTest, ReadingOnTheWrongChannelRaisesItsOwnNumber) {
   fs.putFile("/c/bbs/in.txt", "x\r\n");
-  channels.openForInput("in.txt", 1);
-  channels.openForOutput("out.txt", 2);
-  channels.openForAppend("app.txt", 3);
+  channels.openForInput("in.txt", channel1);
+  channels.openForOutput("out.txt", channel2);
+  channels.openForAppend("app.txt", channel3);
   Text line("kept");
   const struct {
     const char* what;
     std::function<void()> call;
     std::optional<ErrorNumber> number;
   } cases[] = {
-      {"end test, free channel", [&] { (void)channels.atEndOfFile(4); },
+      {"end test, free channel", [&] { (void)channels.atEndOfFile(ChannelNumber{4}); },
        ErrorNumber::badFileNameOrNumber},
-      {"end test, output", [&] { (void)channels.atEndOfFile(2); }, ErrorNumber::badFileMode},
-      {"end test, append", [&] { (void)channels.atEndOfFile(3); }, ErrorNumber::badFileMode},
-      {"read, free channel", [&] { channels.readLine(4, line); }, ErrorNumber::badFileNameOrNumber},
-      {"read, channel 0", [&] { channels.readLine(0, line); }, ErrorNumber::badFileNameOrNumber},
-      {"read, channel 256", [&] { channels.readLine(256, line); },
+      {"end test, output", [&] { (void)channels.atEndOfFile(channel2); }, ErrorNumber::badFileMode},
+      {"end test, append", [&] { (void)channels.atEndOfFile(channel3); }, ErrorNumber::badFileMode},
+      {"read, free channel", [&] { channels.readLine(ChannelNumber{4}, line); },
        ErrorNumber::badFileNameOrNumber},
-      {"read, output", [&] { channels.readLine(2, line); }, ErrorNumber::inputPastEndOfFile},
-      {"read, append", [&] { channels.readLine(3, line); }, ErrorNumber::inputPastEndOfFile},
-      {"write, input", [&] { channels.writeLine(1, "x"); }, ErrorNumber::badFileMode},
-      {"write, free channel", [&] { channels.writeLine(4, "x"); },
+      {"read, channel 0", [&] { channels.readLine(ChannelNumber{0}, line); },
+       ErrorNumber::badFileNameOrNumber},
+      {"read, channel 256", [&] { channels.readLine(ChannelNumber{256}, line); },
+       ErrorNumber::badFileNameOrNumber},
+      {"read, output", [&] { channels.readLine(channel2, line); }, ErrorNumber::inputPastEndOfFile},
+      {"read, append", [&] { channels.readLine(channel3, line); }, ErrorNumber::inputPastEndOfFile},
+      {"write, input", [&] { channels.writeLine(channel1, "x"); }, ErrorNumber::badFileMode},
+      {"write, free channel", [&] { channels.writeLine(ChannelNumber{4}, "x"); },
        ErrorNumber::badFileNameOrNumber},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.call), c.number) << c.what;

@@ -67,7 +67,7 @@ TEST_F(ChannelsTest, DropFileNeverReportsAFailureAsAMissingFile) {
        ErrorNumber::pathFileAccessError, true},
       {"a read-only file", [&] { fs.setWritable("/c/bbs/tgs.new", false); },
        ErrorNumber::pathFileAccessError, true},
-      {"a file open on a channel", [&] { channels.openForInput("tgs.new", 1); },
+      {"a file open on a channel", [&] { channels.openForInput("tgs.new", channel1); },
        ErrorNumber::fileAlreadyOpen, true},
       {"a file gone meanwhile", [&] { fs.failCall(FsOp::remove, 1, ENOENT); }, {}, true},
   };

@@ -42,29 +42,29 @@ class ChannelSpansTest : public ChannelBlockTest {
     Step step = Step::none;
     try {
       step = Step::none;
-      on.openForInput("in.txt", 1);
-      on.openForOutput("out.txt", 2);
+      on.openForInput("in.txt", channel1);
+      on.openForOutput("out.txt", channel2);
       Text line;
       for (;;) {
         step = Step::endTest;
-        if (on.atEndOfFile(1)) break;
+        if (on.atEndOfFile(channel1)) break;
         step = Step::pass;
-        if (spans && !on.passLines(1, 2, "FOO.ZIP")) continue;
+        if (spans && !on.passLines(channel1, channel2, "FOO.ZIP")) continue;
         step = Step::read;
-        bool whole = on.readLinePart(1, line);
-        on.setLineEnd(2, on.lineEndOf(1));
+        bool whole = on.readLinePart(channel1, line);
+        on.setLineEnd(channel2, on.lineEndOf(channel1));
         while (!whole) {
           step = Step::write;
-          on.writeText(2, line);
+          on.writeText(channel2, line);
           step = Step::read;
-          whole = on.readLinePart(1, line);
+          whole = on.readLinePart(channel1, line);
         }
         step = Step::write;
-        on.writeLine(2, line);
+        on.writeLine(channel2, line);
       }
       step = Step::write;
-      on.closeChannel(2);
-      on.closeChannel(1);
+      on.closeChannel(channel2);
+      on.closeChannel(channel1);
     } catch (const RunError&) {
       on.closeAllChannels();
       return step;

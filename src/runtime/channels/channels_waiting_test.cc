@@ -32,13 +32,13 @@ TEST_F(ChannelsTest, TheWaitHookRunsBeforeNameOperationsAndSyncsOnly) {
     std::function<void()> call;
     bool waits;
   } steps[] = {
-      {"open for input", [&] { channels.openForInput("in.txt", 1); }, true},
-      {"open for output", [&] { channels.openForOutput("out.txt", 2); }, true},
-      {"end test", [&] { (void)channels.atEndOfFile(1); }, false},
-      {"read", [&] { channels.readLine(1, line); }, false},
-      {"write", [&] { channels.writeLine(2, line); }, false},
-      {"sync", [&] { channels.syncChannel(2); }, true},
-      {"close", [&] { channels.closeChannel(2); }, false},
+      {"open for input", [&] { channels.openForInput("in.txt", channel1); }, true},
+      {"open for output", [&] { channels.openForOutput("out.txt", channel2); }, true},
+      {"end test", [&] { (void)channels.atEndOfFile(channel1); }, false},
+      {"read", [&] { channels.readLine(channel1, line); }, false},
+      {"write", [&] { channels.writeLine(channel2, line); }, false},
+      {"sync", [&] { channels.syncChannel(channel2); }, true},
+      {"close", [&] { channels.closeChannel(channel2); }, false},
       {"directory sync", [&] { channels.syncDirectoryOf("out.txt"); }, true},
       {"rename", [&] { channels.renameFile("out.txt", "new.txt"); }, true},
       {"exists", [&] { (void)channels.exists("new.txt"); }, true},

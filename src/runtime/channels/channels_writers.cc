@@ -7,37 +7,37 @@ namespace tagsmith {
 
 // Only a look at the host may keep the run waiting: a hold kept already
 // answers without one.
-bool Channels::noWriterHasItOpen(int channel) {
+bool Channels::noWriterHasItOpen(ChannelNumber channel) {
   TextFile& file = inputFile(channel);
   if (!file.writers.held()) aboutToWait();
   return file.writers.noWriterHasItOpen(file.context(), notices_);
 }
 
-bool Channels::holdOffWriters(int channel, std::chrono::milliseconds patience) {
+bool Channels::holdOffWriters(ChannelNumber channel, std::chrono::milliseconds patience) {
   TextFile& file = inputFile(channel);
   if (!file.writers.held()) aboutToWait();
   return file.writers.holdOff(patience, file.context(), notices_);
 }
 
-bool Channels::writerWaiting(int channel) {
+bool Channels::writerWaiting(ChannelNumber channel) {
   const TextFile& file = inputFile(channel);
   return file.writers.writerWaiting(file.context());
 }
 
-void Channels::letWritersIn(int channel) {
+void Channels::letWritersIn(ChannelNumber channel) {
   TextFile& file = inputFile(channel);
   file.writers.letIn(file.context());
 }
 
 // The file is the one the channel opened, under the name it was opened
 // by: no lookup is made again.
-void Channels::deleteOpenFile(int channel) {
+void Channels::deleteOpenFile(ChannelNumber channel) {
   const TextFile& file = inputFile(channel);
   aboutToWait();
   removeHostFile(file.fullName, file.hostPath, false);
 }
 
-void Channels::dropOpenFile(int channel) {
+void Channels::dropOpenFile(ChannelNumber channel) {
   const TextFile& file = inputFile(channel);
   aboutToWait();
   removeHostFile(file.fullName, file.hostPath, true);

@@ -42,53 +42,53 @@ TEST_F(ChannelsTest, AHoldTheHostRefusesGoesOnOrStopsByWhy) {
     Notices told;
     Channels fresh(fs, drives, told);
     for (const char* file : {"files.bbs", "tgs.old"}) {
-      fresh.openForInput(file, 1);
+      fresh.openForInput(file, channel1);
       fs.failCall(FsOp::holdOffWriters, 1, c.errnoValue);
       bool held = true;
-      EXPECT_EQ(errorOf([&] { held = fresh.holdOffWriters(1, std::chrono::seconds(10)); }),
+      EXPECT_EQ(errorOf([&] { held = fresh.holdOffWriters(channel1, std::chrono::seconds(10)); }),
                 c.number);
       if (!c.number) {
         EXPECT_FALSE(held);
       }
-      fresh.closeChannel(1);
+      fresh.closeChannel(channel1);
     }
     EXPECT_EQ(told.text(), c.told);
   }
-  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(1, std::chrono::seconds(10)); }),
+  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(channel1, std::chrono::seconds(10)); }),
             ErrorNumber::badFileNameOrNumber);
-  channels.openForOutput("new.txt", 2);
-  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(2, std::chrono::seconds(10)); }),
+  channels.openForOutput("new.txt", channel2);
+  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(channel2, std::chrono::seconds(10)); }),
             ErrorNumber::badFileMode);
 }
 
 TEST_F(ChannelsTest, AFileDeletedWhileOpenIsReadOnAndItsNameGiven) {
   fs.putFile("/c/bbs/FILES.BBS", "A\r\n");
-  channels.openForInput("files.bbs", 1);
+  channels.openForInput("files.bbs", channel1);
   Text line;
-  channels.readLine(1, line);
+  channels.readLine(channel1, line);
   const HostHandle board = fs.openOrCreate("/c/bbs/FILES.BBS", HostAccess::write).value;
-  channels.deleteOpenFile(1);
+  channels.deleteOpenFile(channel1);
   EXPECT_FALSE(fs.fileBytes("/c/bbs/FILES.BBS"));
   ASSERT_TRUE(fs.writeAt(board, 3, "B\r\n", 3).ok());
-  ASSERT_TRUE(channels.hasGrown(1));
-  channels.readLine(1, line);
+  ASSERT_TRUE(channels.hasGrown(channel1));
+  channels.readLine(channel1, line);
   EXPECT_EQ(std::string(line.bytes()), "B");
-  channels.closeChannel(1);
+  channels.closeChannel(channel1);
   // What takes its place bears its spelling.
-  channels.openForOutput("files.bbs", 2);
-  channels.closeChannel(2);
+  channels.openForOutput("files.bbs", channel2);
+  channels.closeChannel(channel2);
   EXPECT_TRUE(fs.fileBytes("/c/bbs/FILES.BBS"));
 
   // A read-only file is refused as deleteFile refuses it; one gone already
   // is 53 to the job's deletion and nothing to the recovery's drop.
   fs.putFile("/c/bbs/locked.bbs", "A\r\n");
   fs.setWritable("/c/bbs/locked.bbs", false);
-  channels.openForInput("locked.bbs", 1);
-  EXPECT_EQ(errorOf([&] { channels.deleteOpenFile(1); }), ErrorNumber::pathFileAccessError);
+  channels.openForInput("locked.bbs", channel1);
+  EXPECT_EQ(errorOf([&] { channels.deleteOpenFile(channel1); }), ErrorNumber::pathFileAccessError);
   fs.setWritable("/c/bbs/locked.bbs", true);
   ASSERT_TRUE(fs.remove("/c/bbs/locked.bbs").ok());
-  EXPECT_EQ(errorOf([&] { channels.deleteOpenFile(1); }), ErrorNumber::fileNotFound);
-  EXPECT_EQ(errorOf([&] { channels.dropOpenFile(1); }), std::nullopt);
+  EXPECT_EQ(errorOf([&] { channels.deleteOpenFile(channel1); }), ErrorNumber::fileNotFound);
+  EXPECT_EQ(errorOf([&] { channels.dropOpenFile(channel1); }), std::nullopt);
   (void)fs.close(board);
 }
 

@@ -12,16 +12,16 @@ constexpr const char* listPath = "/c/bbs/files.bbs";
 
 TEST_P(ChannelBlockTest, OutputReachesTheFileOnlyInFullBlocksOrAtClose) {
   fs.putFile(listPath, "old list\r\n");
-  blocked.openForOutput("files.bbs", 3);
+  blocked.openForOutput("files.bbs", channel3);
   // Lines that fill the buffer exactly: still nothing written, and the old
   // list is still there, since the cut waits for the first write.
   const auto filling = linesFilling(block);
-  for (const auto& line : filling) blocked.writeLine(3, Text::fromBytes(line));
+  for (const auto& line : filling) blocked.writeLine(channel3, Text::fromBytes(line));
   EXPECT_EQ(bytesOf(listPath), "old list\r\n");
   EXPECT_EQ(fs.calls(FsOp::writeAt), 0);
-  blocked.writeLine(3, "b");
+  blocked.writeLine(channel3, "b");
   EXPECT_EQ(bytesOf(listPath), crLfJoined(filling));
-  blocked.closeChannel(3);
+  blocked.closeChannel(channel3);
   EXPECT_EQ(bytesOf(listPath), crLfJoined(filling) + "b\r\n");
   EXPECT_EQ(fs.openHandles(), 0);
 }
@@ -36,21 +36,21 @@ TEST_F(ChannelsTest, BytesAreWrittenUnchangedWithTheChannelsLineEnd) {
       {LineEnd::cr, "\rA\x1A\0B\r"s},
   };
   for (const auto& c : cases) {
-    channels.openForOutput("out.txt", 1, c.lineEnd);
-    channels.writeLine(1, "");
-    channels.writeLine(1, Text::fromBytes("A\x1A\0B"s));
-    channels.closeChannel(1);
+    channels.openForOutput("out.txt", channel1, c.lineEnd);
+    channels.writeLine(channel1, "");
+    channels.writeLine(channel1, Text::fromBytes("A\x1A\0B"s));
+    channels.closeChannel(channel1);
     EXPECT_EQ(bytesOf("/c/bbs/out.txt"), c.written);
   }
 }
 
 TEST_F(ChannelsTest, AnOutputFileOpenedAndClosedIsEmptyAndCreatedInLowerCase) {
   fs.putFile(listPath, "old list\r\n");
-  channels.openForOutput("FILES.BBS", 1);
-  channels.closeChannel(1);
+  channels.openForOutput("FILES.BBS", channel1);
+  channels.closeChannel(channel1);
   EXPECT_EQ(bytesOf(listPath), "");
-  channels.openForOutput("FilesA.Bbs", 1);
-  channels.closeChannel(1);
+  channels.openForOutput("FilesA.Bbs", channel1);
+  channels.closeChannel(channel1);
   EXPECT_EQ(bytesOf("/c/bbs/filesa.bbs"), "");
 }
 
@@ -83,24 +83,24 @@ TEST_F(ChannelsTest, AppendCutsOnlyTheRunOfMarksThatEndsTheFile) {
     fs.limitReads(readLimit);
     for (const auto& c : cases) {
       fs.putFile("/c/bbs/tgs.log", c.before);
-      channels.openForAppend("tgs.log", 2);
-      channels.writeLine(2, "C");
-      channels.closeChannel(2);
+      channels.openForAppend("tgs.log", channel2);
+      channels.writeLine(channel2, "C");
+      channels.closeChannel(channel2);
       EXPECT_EQ(bytesOf("/c/bbs/tgs.log"), c.after) << c.what << readLimit;
     }
   }
 }
 
 TEST_F(ChannelsTest, AppendOpenedAndClosedCreatesAMissingFileAndLeavesAnOldOneAlone) {
-  channels.openForAppend("tgs.old", 1);
-  channels.closeChannel(1);
+  channels.openForAppend("tgs.old", channel1);
+  channels.closeChannel(channel1);
   EXPECT_EQ(bytesOf("/c/bbs/tgs.old"), "");
   for (const std::string before : {"A\r\nB\r\n", "A\r\n\x1A",
                                    "A\r\n\x1A"
                                    "stale"}) {
     fs.putFile("/c/bbs/tgs.log", before);
-    channels.openForAppend("tgs.log", 1);
-    channels.closeChannel(1);
+    channels.openForAppend("tgs.log", channel1);
+    channels.closeChannel(channel1);
     EXPECT_EQ(bytesOf("/c/bbs/tgs.log"), before);
   }
   EXPECT_EQ(fs.calls(FsOp::writeAt) + fs.calls(FsOp::truncate), 0);
@@ -128,18 +128,18 @@ TEST_P(ChannelBlockTest, AFullDiskClosesAndFreesTheChannelAndARefusedWriteDropsT
   };
   for (const auto& c : cases) {
     fs.putFile(listPath, "old");
-    blocked.openForOutput("files.bbs", 3);
+    blocked.openForOutput("files.bbs", channel3);
     c.arm();
     // The line after a full buffer sends the buffer to the file.
-    for (const auto& line : filling) blocked.writeLine(3, Text::fromBytes(line));
-    EXPECT_EQ(errorOf([&] { blocked.writeLine(3, "a"); }), c.number) << c.what;
-    EXPECT_EQ(blocked.isOpen(3), c.stillOpen) << c.what;
+    for (const auto& line : filling) blocked.writeLine(channel3, Text::fromBytes(line));
+    EXPECT_EQ(errorOf([&] { blocked.writeLine(channel3, "a"); }), c.number) << c.what;
+    EXPECT_EQ(blocked.isOpen(channel3), c.stillOpen) << c.what;
     EXPECT_EQ(bytesOf(listPath), c.onDisk) << c.what;
     if (c.stillOpen) {
       // The block held at the refusal is gone, and the line that met it
       // was never added.
-      blocked.writeLine(3, "next");
-      blocked.closeChannel(3);
+      blocked.writeLine(channel3, "next");
+      blocked.closeChannel(channel3);
       EXPECT_EQ(bytesOf(listPath), "next\r\n") << c.what;
     }
     EXPECT_EQ(fs.openHandles(), 0) << c.what;
@@ -158,53 +158,54 @@ TEST_F(ChannelsTest, CloseFreesTheChannelEvenWhenItsLastWriteFails) {
       {FsOp::truncate, EIO, ErrorNumber::pathFileAccessError},
   };
   for (const auto& c : cases) {
-    channels.openForOutput("out.txt", 1);
-    channels.writeLine(1, "x");
+    channels.openForOutput("out.txt", channel1);
+    channels.writeLine(channel1, "x");
     fs.failCall(c.op, 1, c.errnoValue);
-    EXPECT_EQ(errorOf([&] { channels.closeChannel(1); }), c.number);
-    EXPECT_FALSE(channels.isOpen(1));
+    EXPECT_EQ(errorOf([&] { channels.closeChannel(channel1); }), c.number);
+    EXPECT_FALSE(channels.isOpen(channel1));
     EXPECT_EQ(fs.openHandles(), 0);
   }
-  EXPECT_EQ(errorOf([&] { channels.closeChannel(1); }), std::nullopt);
-  EXPECT_EQ(errorOf([&] { channels.closeChannel(0); }), std::nullopt);
+  EXPECT_EQ(errorOf([&] { channels.closeChannel(channel1); }), std::nullopt);
+  EXPECT_EQ(errorOf([&] { channels.closeChannel(ChannelNumber{0}); }), std::nullopt);
 }
 
 TEST_F(ChannelsTest, CloseAllStopsAtAFailureAndASecondCallClosesTheRest) {
-  channels.openForOutput("one.txt", 1);
-  channels.openForOutput("two.txt", 2);
-  channels.writeLine(1, "1");
-  channels.writeLine(2, "2");
+  channels.openForOutput("one.txt", channel1);
+  channels.openForOutput("two.txt", channel2);
+  channels.writeLine(channel1, "1");
+  channels.writeLine(channel2, "2");
   fs.failCall(FsOp::writeAt, 1, ENOSPC);
   EXPECT_EQ(errorOf([&] { channels.closeAllChannels(); }), ErrorNumber::diskFull);
-  EXPECT_FALSE(channels.isOpen(1));
-  EXPECT_TRUE(channels.isOpen(2));
+  EXPECT_FALSE(channels.isOpen(channel1));
+  EXPECT_TRUE(channels.isOpen(channel2));
   channels.closeAllChannels();
-  EXPECT_FALSE(channels.isOpen(2));
+  EXPECT_FALSE(channels.isOpen(channel2));
   EXPECT_EQ(bytesOf("/c/bbs/two.txt"), "2\r\n");
 }
 
 TEST_F(ChannelsTest, ASyncedChannelAndDirectorySurviveAPowerCut) {
   fs.putFile(listPath, "old");
-  channels.openForOutput("tgs.log", 2);
-  channels.writeLine(2, "*line");
-  channels.syncChannel(2);
-  channels.openForOutput("files.bbs", 3);
-  channels.syncChannel(3);  // the pending cut is done and made durable
+  channels.openForOutput("tgs.log", channel2);
+  channels.writeLine(channel2, "*line");
+  channels.syncChannel(channel2);
+  channels.openForOutput("files.bbs", channel3);
+  channels.syncChannel(channel3);  // the pending cut is done and made durable
   channels.syncDirectoryOf("tgs.log");
-  channels.writeLine(2, "unsynced");
+  channels.writeLine(channel2, "unsynced");
   fs.powerCut(CutPolicy{});
   EXPECT_EQ(fs.files(),
             (std::map<std::string, std::string>{{"/c/bbs/tgs.log", "*line\r\n"}, {listPath, ""}}));
 }
 
 TEST_F(ChannelsTest, AFailedSyncRaises57) {
-  channels.openForOutput("tgs.log", 2);
+  channels.openForOutput("tgs.log", channel2);
   fs.failCall(FsOp::sync, 1, EIO);
-  EXPECT_EQ(errorOf([&] { channels.syncChannel(2); }), ErrorNumber::deviceIoError);
+  EXPECT_EQ(errorOf([&] { channels.syncChannel(channel2); }), ErrorNumber::deviceIoError);
   fs.failCall(FsOp::syncDirectory, 1, EIO);
   EXPECT_EQ(errorOf([&] { channels.syncDirectoryOf("tgs.log"); }), ErrorNumber::deviceIoError);
   EXPECT_EQ(errorOf([&] { channels.syncDirectoryOf("nodir\\x"); }), ErrorNumber::pathNotFound);
-  EXPECT_EQ(errorOf([&] { channels.syncChannel(9); }), ErrorNumber::badFileNameOrNumber);
+  EXPECT_EQ(errorOf([&] { channels.syncChannel(ChannelNumber{9}); }),
+            ErrorNumber::badFileNameOrNumber);
 }
 
 }  // namespace

@@ -48,10 +48,10 @@ class ErrorTrapEnd : public ::testing::TestWithParam<EndCase> {};
 TEST_P(ErrorTrapEnd, ClosesEveryChannelGivesTheTerminalBackAndWaitsOnlyWhenItShould) {
   const EndCase& c = GetParam();
   TrapHost host(c.keyboardIsTerminal, c.output);
-  host.channels.openForOutput("out.txt", 1);
-  host.channels.writeLine(1, "pending");
-  host.channels.openForAppend("log.txt", 7);
-  host.channels.writeLine(7, "also pending");
+  host.channels.openForOutput("out.txt", channel1);
+  host.channels.writeLine(channel1, "pending");
+  host.channels.openForAppend("log.txt", ChannelNumber{7});
+  host.channels.writeLine(ChannelNumber{7}, "also pending");
   ASSERT_EQ(host.fs.fileBytes("/c/out.txt"), "");
   host.keys.typeAhead(2);
 
@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ErrorTrapKeyWait, PendingOutputIsInItsFileBeforeAFreshKeyIsAwaited) {
   TrapHost host(true);
-  host.channels.openForOutput("out.txt", 1);
-  host.channels.writeLine(1, "pending");
+  host.channels.openForOutput("out.txt", channel1);
+  host.channels.writeLine(channel1, "pending");
   host.keys.typeAhead(2);
   // A key already on its way when the report came is thrown away too.
   host.keys.pressAt(std::chrono::milliseconds(20));
@@ -122,8 +122,9 @@ class ErrorTrapCloseFailure : public ::testing::TestWithParam<CloseFailureCase> 
 TEST_P(ErrorTrapCloseFailure, GivesOneMoreReportAndTheOtherChannelsStillClose) {
   const CloseFailureCase& c = GetParam();
   TrapHost host(c.terminals);
-  for (const int channel : {1, 2, 3}) {
-    host.channels.openForOutput(Text::fromBytes("ch" + std::to_string(channel) + ".txt"), channel);
+  for (const ChannelNumber channel : {channel1, channel2, channel3}) {
+    host.channels.openForOutput(Text::fromBytes("ch" + std::to_string(channel.number()) + ".txt"),
+                                channel);
     host.channels.writeLine(channel, "line");
   }
   host.fs.failCall(FsOp::writeAt, 1, ENOSPC);

@@ -225,8 +225,8 @@ TEST(ErrorTrapGiveUpWithoutHandler, AnErrorGoesStraightToTheReportWhenNoHandlerI
 TEST(ErrorTrapReport, MemoryRunningOutInAStatementIsOutOfMemoryAndClosesTheChannels) {
   TrapHost host;
   host.runToEnd([&] {
-    host.trap.statement([&] { host.channels.openForOutput("pending.txt", 1); });
-    host.trap.statement([&] { host.channels.writeLine(1, "kept"); });
+    host.trap.statement([&] { host.channels.openForOutput("pending.txt", channel1); });
+    host.trap.statement([&] { host.channels.writeLine(channel1, "kept"); });
     host.trap.statement([] { throw std::bad_alloc(); }, failing);
   });
   EXPECT_EQ(host.written(), reportLine("Out of memory", addressIn(host.written())));
