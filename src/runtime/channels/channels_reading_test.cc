@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,47 @@ TEST_F(ChannelsTest, AGrowthTestReadsOnIntoWhatWasAppendedSinceTheEnd) {
   channels.openForOutput("out.txt", channel2);
   EXPECT_EQ(errorOf([&] { (void)channels.hasGrown(channel2); }), ErrorNumber::badFileMode);
   EXPECT_EQ(errorOf([&] { (void)channels.hasGrown(channel3); }), ErrorNumber::badFileNameOrNumber);
+}
+
+// A channel refusing rewrites reads on into what was appended, and stops
+// with 70 where the file was emptied, or emptied and written anew, since
+// the block it read last: reading on from there would take the middle of
+// another line for a line.
+TEST_F(ChannelsTest, ARefusingChannelStopsWhereItsFileWasWrittenAnew) {
+  const std::string start = "ANN UL 1\r\nBEN UL 2\r\n";
+  const struct {
+    const char* what;
+    std::string now;
+    std::optional<ErrorNumber> raised;
+    Lines after;
+  } cases[] = {
+      {"appended", start + "CY UL 3\r\n", std::nullopt, {"BEN UL 2", "CY UL 3"}},
+      {"emptied and written anew",
+       "NEW UL " + std::string(40, 'n') + "\r\n",
+       ErrorNumber::permissionDenied,
+       {}},
+      {"emptied", "", ErrorNumber::permissionDenied, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Channels small{fs, drives, notices, 10};
+    fs.putFile("/c/bbs/ul.log", start);
+    small.openForInput("ul.log", channel1);
+    small.refuseRewrites(channel1);
+    Text line;
+    small.readLine(channel1, line);
+    ASSERT_EQ(line.bytes(), "ANN UL 1");
+    fs.putFile("/c/bbs/ul.log", c.now);
+    Lines after;
+    EXPECT_EQ(errorOf([&] {
+                while (!small.atEndOfFile(channel1)) {
+                  small.readLine(channel1, line);
+                  after.emplace_back(line.bytes());
+                }
+              }),
+              c.raised);
+    EXPECT_EQ(after, c.after);
+  }
 }
 
 TEST_F(ChannelsTest, ReadFailuresAre70ForALockAnd75OtherwiseAndLeaveTheChannelOpen) {
