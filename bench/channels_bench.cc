@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "job/list/entry_start.h"
 #include "runtime/channels/channels.h"
 #include "runtime/fs/posix_fs.h"
 #include "testing/memory_fs.h"
@@ -168,11 +169,12 @@ void passLinesMemory(benchmark::State& state) {
   Notices notices;
   Channels channels(host, drives, notices);
   Text line;
+  const EntryStart mayBeEntry("FILE20000.ZIP");
   for (auto _ : state) {
     channels.openForInput("files.bbs", 2);
     channels.openForOutput("filesa.bbs", 3);
     while (!channels.atEndOfFile(2)) {
-      if (!channels.passLines(2, 3, "FILE20000.ZIP")) continue;
+      if (!channels.passLines(2, 3, mayBeEntry.stops())) continue;
       bool whole = channels.readLinePart(2, line);
       channels.setLineEnd(3, channels.lineEndOf(2));
       while (!whole) {

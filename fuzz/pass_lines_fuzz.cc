@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "job/list/entry_start.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
 #include "testing/memory_fs.h"
@@ -36,8 +37,9 @@ Copy copyList(std::string_view list, std::string_view name, std::size_t blockSiz
     channels.openForInput("files.bbs", 1);
     channels.openForOutput("filesa.bbs", 2);
     tagsmith::Text line;
+    const tagsmith::EntryStart mayBeEntry(name);
     while (!channels.atEndOfFile(1)) {
-      if (inRuns && !channels.passLines(1, 2, name)) continue;
+      if (inRuns && !channels.passLines(1, 2, mayBeEntry.stops())) continue;
       bool whole = channels.readLinePart(1, line);
       channels.setLineEnd(2, channels.lineEndOf(1));
       while (!whole) {

@@ -25,6 +25,7 @@
 #include "runtime/base/notices.h"
 #include "runtime/base/run_error.h"
 #include "runtime/base/text.h"
+#include "runtime/channels/line_stops.h"
 #include "runtime/fs/host_fs.h"
 #include "runtime/names/dos_names.h"
 #include "runtime/names/host_paths.h"
@@ -147,15 +148,14 @@ class Channels {
   // Moves whole lines from input channel `from` straight into output
   // channel `to`, each written as setLineEnd(to, lineEndOf(from)) and
   // writeLine(to, line) would write it, without taking them into a
-  // variable.  Stops before a line that begins with `stopPrefix` (the
-  // letters a to z matched with their capitals), holds a NUL, is longer
-  // than longestLine, is not whole in the block read (its end, or the LF
-  // after its CR, may lie in the next), or would not fit in the room the
-  // output block has left: those lines are for readLinePart and writeLine.
-  // It neither reads nor writes the host, so a read or write failure still
-  // comes at the read or write that meets it.  True while unread bytes
-  // are left in the block.
-  [[nodiscard]] bool passLines(int from, int to, std::string_view stopPrefix);
+  // variable.  Stops before a line that `stops` picks, holds a NUL, is
+  // longer than longestLine, is not whole in the block read (its end, or
+  // the LF after its CR, may lie in the next), or would not fit in the room
+  // the output block has left: those lines are for readLinePart and
+  // writeLine.  It neither reads nor writes the host, so a read or write
+  // failure still comes at the read or write that meets it.  True while
+  // unread bytes are left in the block.
+  [[nodiscard]] bool passLines(int from, int to, const LineStops& stops);
   // Writes the text's bytes without a line end: a part of a long line.
   void writeText(int channel, const Text& text);
 

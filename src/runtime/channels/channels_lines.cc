@@ -6,7 +6,6 @@
 #include <new>
 #include <string_view>
 
-#include "runtime/base/ascii.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
 
@@ -222,19 +221,19 @@ class NextByte {
 
 // The whole lines of a block that a copy takes as they lie: each ended by
 // the list's own line end, within the block, without a NUL, no longer
-// than a line may be, and not beginning with the entry looked for.  Line
-// ends are found with memchr, and so are the lines that may be the entry,
-// by their first byte in either case: only there is the line compared.
+// than a line may be, and not one the caller stops at.  Line ends are found
+// with memchr, and so are the lines that may stop the copy, by their first
+// byte: only those are given to the caller's test.
 class WholeLines {
  public:
-  WholeLines(const char* from, const char* blockEnd, std::string_view stopPrefix)
+  WholeLines(const char* from, const char* blockEnd, const LineStops& stops)
       : blockEnd_(blockEnd),
-        stopPrefix_(stopPrefix),
+        stops_(stops),
         crs_('\r', from, blockEnd),
         lfs_('\n', from, blockEnd),
         nuls_('\0', from, blockEnd),
-        capitals_(asciiUpper(stopPrefix.front()), from, blockEnd),
-        smalls_(smallOf(stopPrefix.front()), from, blockEnd) {}
+        firsts_(stops.first, from, blockEnd),
+        alsoFirsts_(stops.alsoFirst, from, blockEnd) {}
 
   // The end of the run of such lines from `line` on that fits in `room`
   // bytes: `line` itself when its first line is not one of them.
@@ -251,11 +250,9 @@ class WholeLines {
   }
 
  private:
-  static char smallOf(char c) { return asciiLower(c); }
-
-  bool mayBeEntry(const char* line, std::size_t length) {
-    return (capitals_.from(line) == line || smalls_.from(line) == line) &&
-           startsWithIgnoringAsciiCase(std::string_view(line, length), stopPrefix_);
+  bool stopsAt(const char* line, std::size_t length) {
+    return (firsts_.from(line) == line || alsoFirsts_.from(line) == line) &&
+           stops_.stop(line, length);
   }
 
   // Lists of CR LF lines, the usual kind, at one memchr a line: each LF
@@ -272,7 +269,7 @@ class WholeLines {
       const char* const lf = static_cast<const char*>(hit);
       const auto size = static_cast<std::size_t>(lf + 1 - end);
       if (lf == end || lf[-1] != '\r' || size - 2 > lineLimit || size > room ||
-          mayBeEntry(end, size - 2)) {
+          stopsAt(end, size - 2)) {
         break;
       }
       room -= size;
@@ -312,28 +309,26 @@ class WholeLines {
       }
     }
     const auto length = static_cast<std::size_t>(last - line);
-    if (nuls_.from(line) < next || length > lineLimit || mayBeEntry(line, length)) return nullptr;
+    if (nuls_.from(line) < next || length > lineLimit || stopsAt(line, length)) return nullptr;
     return next;
   }
 
   const char* blockEnd_;
-  std::string_view stopPrefix_;
+  const LineStops& stops_;
   NextByte crs_;
   NextByte lfs_;
   NextByte nuls_;
-  NextByte capitals_;
-  NextByte smalls_;
+  NextByte firsts_;
+  NextByte alsoFirsts_;
 };
 
 }  // namespace
 
-bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
+bool Channels::passLines(int from, int to, const LineStops& stops) {
   TextFile& in = openFile(from, ErrorNumber::badFileNameOrNumber);
   if (in.mode != ChannelMode::input) raiseError(ErrorNumber::inputPastEndOfFile, in.context());
   TextFile& out = openFile(to, ErrorNumber::badFileNameOrNumber);
   if (out.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, out.context());
-  // Every line begins with an empty prefix.
-  if (stopPrefix.empty()) return in.begin < in.end;
   const char* const blockEnd = in.buffer.get() + in.end;
   std::size_t room = out.blockSize - out.end;
   // Lines whose line end is written as read lie in the output as they lie
@@ -351,7 +346,7 @@ bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
     out.end += spanLength;
     spanLength = 0;
   };
-  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, stopPrefix);
+  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, stops);
   bool lineLeft = false;
   while (in.begin < in.end) {
     // Once the list's line end is known, the lines that go as they lie are
@@ -372,8 +367,7 @@ bool Channels::passLines(int from, int to, std::string_view stopPrefix) {
     const char* const stop = findLineByte(line, blockEnd);
     const auto length = static_cast<std::size_t>(stop - line);
     if (stop == blockEnd || *stop == '\0' || length > lineLimit ||
-        (*stop == '\r' && stop + 1 == blockEnd) ||
-        startsWithIgnoringAsciiCase(std::string_view(line, length), stopPrefix)) {
+        (*stop == '\r' && stop + 1 == blockEnd) || stops.stop(line, length)) {
       lineLeft = true;
       break;
     }
