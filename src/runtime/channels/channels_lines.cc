@@ -1,6 +1,7 @@
 // Reading and writing lines through the channels' block buffers.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -179,18 +180,24 @@ void Channels::writeLine(int channel, const Text& text) {
 
 namespace {
 
-// The CRs in [from, to), counted in chunks short enough for a byte-wide
-// sum, which the compilers keep in vector lanes.
+// The CRs in [from, to).  Sixteen bytes are compared at once, and up to
+// 255 groups of them summed in byte lanes before the lanes are added up.
 std::size_t countCrs(const char* from, const char* to) {
+  constexpr ByteGroup cr = {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13};
   std::size_t total = 0;
-  while (from < to) {
-    const auto chunk = std::min<std::size_t>(static_cast<std::size_t>(to - from), 255);
-    unsigned char crs = 0;
-    for (std::size_t i = 0; i < chunk; ++i)
-      crs = static_cast<unsigned char>(crs + (from[i] == '\r'));
-    total += crs;
-    from += chunk;
+  while (to - from >= 16) {
+    const std::ptrdiff_t groups = std::min<std::ptrdiff_t>((to - from) / 16, 255);
+    const char* const stop = from + groups * 16;
+    ByteGroup sums = {};
+    for (; from != stop; from += 16) {
+      ByteGroup group;
+      std::memcpy(&group, from, sizeof group);
+      // A lane that matches holds all ones: taking it away adds one.
+      sums -= (ByteGroup)(group == cr);
+    }
+    for (int i = 0; i < 16; ++i) total += sums[i];
   }
+  for (; from != to; ++from) total += *from == '\r' ? 1 : 0;
   return total;
 }
 
@@ -222,8 +229,8 @@ class NextByte {
 // The whole lines of a block that a copy takes as they lie: each ended by
 // the list's own line end, within the block, without a NUL, no longer
 // than a line may be, and not one the caller stops at.  Line ends are found
-// with memchr, and so are the lines that may stop the copy, by their first
-// byte: only those are given to the caller's test.
+// with memchr; the caller's test is asked only about the lines that begin
+// with one of its first bytes.
 class WholeLines {
  public:
   WholeLines(const char* from, const char* blockEnd, const LineStops& stops)
@@ -231,9 +238,7 @@ class WholeLines {
         stops_(stops),
         crs_('\r', from, blockEnd),
         lfs_('\n', from, blockEnd),
-        nuls_('\0', from, blockEnd),
-        firsts_(stops.first, from, blockEnd),
-        alsoFirsts_(stops.alsoFirst, from, blockEnd) {}
+        nuls_('\0', from, blockEnd) {}
 
   // The end of the run of such lines from `line` on that fits in `room`
   // bytes: `line` itself when its first line is not one of them.
@@ -250,11 +255,6 @@ class WholeLines {
   }
 
  private:
-  bool stopsAt(const char* line, std::size_t length) {
-    return (firsts_.from(line) == line || alsoFirsts_.from(line) == line) &&
-           stops_.stop(line, length);
-  }
-
   // Lists of CR LF lines, the usual kind, at one memchr a line: each LF
   // must have its CR before it, and a CR anywhere else (a line that CR
   // alone ends) shows as one CR too many in the run, all of whose CRs are
@@ -269,7 +269,7 @@ class WholeLines {
       const char* const lf = static_cast<const char*>(hit);
       const auto size = static_cast<std::size_t>(lf + 1 - end);
       if (lf == end || lf[-1] != '\r' || size - 2 > lineLimit || size > room ||
-          stopsAt(end, size - 2)) {
+          stops_.stop(end, size - 2)) {
         break;
       }
       room -= size;
@@ -309,7 +309,7 @@ class WholeLines {
       }
     }
     const auto length = static_cast<std::size_t>(last - line);
-    if (nuls_.from(line) < next || length > lineLimit || stopsAt(line, length)) return nullptr;
+    if (nuls_.from(line) < next || length > lineLimit || stops_.stop(line, length)) return nullptr;
     return next;
   }
 
@@ -318,8 +318,6 @@ class WholeLines {
   NextByte crs_;
   NextByte lfs_;
   NextByte nuls_;
-  NextByte firsts_;
-  NextByte alsoFirsts_;
 };
 
 }  // namespace

@@ -2,9 +2,9 @@
 // caller, who knows what they mean.
 //
 // Such a line begins with one of two bytes, and the caller's test, given
-// the line without its line end, picks it.  The bytes are what the copy
-// looks for, with memchr, many bytes a step: a line that begins with
-// neither goes across without the test being asked about it.
+// the line without its line end, picks it.  The copy looks at a line's
+// first byte as it meets the line's end: a line that begins with neither
+// goes across without a call of the test.
 #pragma once
 
 #include <cstddef>
