@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "job/list/entry_start.h"
 #include "runtime/channels/channels.h"
 #include "runtime/fs/posix_fs.h"
 #include "testing/channel_numbers.h"
@@ -169,11 +170,12 @@ void passLinesMemory(benchmark::State& state) {
   Notices notices;
   Channels channels(host, drives, notices);
   Text line;
+  const EntryStart mayBeEntry("FILE20000.ZIP");
   for (auto _ : state) {
     channels.openForInput("files.bbs", channel2);
     channels.openForOutput("filesa.bbs", channel3);
     while (!channels.atEndOfFile(channel2)) {
-      if (!channels.passLines(channel2, channel3, "FILE20000.ZIP")) continue;
+      if (!channels.passLines(channel2, channel3, mayBeEntry.stops())) continue;
       bool whole = channels.readLinePart(channel2, line);
       channels.setLineEnd(channel3, channels.lineEndOf(channel2));
       while (!whole) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "job/list/entry_start.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
 #include "testing/channel_numbers.h"
@@ -37,8 +38,10 @@ Copy copyList(std::string_view list, std::string_view name, std::size_t blockSiz
     channels.openForInput("files.bbs", tagsmith::channel1);
     channels.openForOutput("filesa.bbs", tagsmith::channel2);
     tagsmith::Text line;
+    const tagsmith::EntryStart mayBeEntry(name);
     while (!channels.atEndOfFile(tagsmith::channel1)) {
-      if (inRuns && !channels.passLines(tagsmith::channel1, tagsmith::channel2, name)) continue;
+      if (inRuns && !channels.passLines(tagsmith::channel1, tagsmith::channel2, mayBeEntry.stops()))
+        continue;
       bool whole = channels.readLinePart(tagsmith::channel1, line);
       channels.setLineEnd(tagsmith::channel2, channels.lineEndOf(tagsmith::channel1));
       while (!whole) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "job/list/entry_start.h"
 #include "job/list/file_list_line.h"
 #include "job/list/file_list_recovery.h"
 #include "job/list/list_names.h"
@@ -62,14 +63,14 @@ void copyLines(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
   const UploadRecord& record = job.record;
+  const EntryStart mayBeEntry(record.fileName.bytes());
   while (run.condition([&] { return !channels.atEndOfFile(channel::fileList); })) {
     // Lines that cannot be the upload's entry go across as they lie in the
     // block; the first one that may be, and the ones at a block's edge,
     // are read and written one by one, so that every read and write of the
     // disk still happens, and fails, where it did.
     if (!run.condition([&] {
-          return channels.passLines(channel::fileList, channel::newFileList,
-                                    record.fileName.bytes());
+          return channels.passLines(channel::fileList, channel::newFileList, mayBeEntry.stops());
         })) {
       continue;
     }

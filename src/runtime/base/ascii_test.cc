@@ -53,5 +53,26 @@ TEST(AsciiTest, ComparesIgnoringCase) {
   }
 }
 
+// Prefixes of eight bytes and more are compared a word at a time: every
+// pair of bytes, at a place in the first word, in the last and in a word
+// that overlaps it, must compare as the bytes do one by one.
+TEST(AsciiTest, ComparesLongPrefixesByteForByteInEveryPlace) {
+  for (const std::size_t size : {8, 13, 16, 17}) {
+    for (const std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+      for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 256; ++y) {
+          std::string text(size + 1, 'q');
+          std::string prefix(size, 'Q');
+          text[at] = static_cast<char>(x);
+          prefix[at] = static_cast<char>(y);
+          const bool same = asciiUpper(static_cast<char>(x)) == asciiUpper(static_cast<char>(y));
+          ASSERT_EQ(startsWithIgnoringAsciiCase(text, prefix), same)
+              << size << " " << at << " " << x << " " << y;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tagsmith

@@ -11,14 +11,15 @@
 
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace tagsmith {
 
 template <typename Signature>
 class FunctionRef;
 
-template <typename Result>
-class FunctionRef<Result()> {
+template <typename Result, typename... Args>
+class FunctionRef<Result(Args...)> {
  public:
   // Implicit, so that a lambda is passed where a FunctionRef is taken; the
   // constraint keeps copies and moves of a FunctionRef off this overload,
@@ -26,19 +27,20 @@ class FunctionRef<Result()> {
   // NOLINTBEGIN(google-explicit-constructor, bugprone-forwarding-reference-overload)
   template <typename Callable>
   requires(!std::is_same_v<std::remove_cvref_t<Callable>, FunctionRef> &&
-           std::is_invocable_r_v<Result, Callable&>) FunctionRef(Callable&& callable)
+           std::is_invocable_r_v<Result, Callable&, Args...>) FunctionRef(Callable&& callable)
   noexcept
       : object_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
-        call_([](void* object) -> Result {
-          return (*static_cast<std::remove_reference_t<Callable>*>(object))();
+        call_([](void* object, Args... args) -> Result {
+          return (*static_cast<std::remove_reference_t<Callable>*>(object))(
+              std::forward<Args>(args)...);
         }) {}
   // NOLINTEND(google-explicit-constructor, bugprone-forwarding-reference-overload)
 
-  Result operator()() const { return call_(object_); }
+  Result operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
 
  private:
   void* object_;
-  Result (*call_)(void*);
+  Result (*call_)(void*, Args...);
 };
 
 }  // namespace tagsmith

@@ -26,6 +26,7 @@
 #include "runtime/base/run_error.h"
 #include "runtime/base/text.h"
 #include "runtime/channels/channel_number.h"
+#include "runtime/channels/line_stops.h"
 #include "runtime/channels/link_ends.h"
 #include "runtime/channels/name_lookup.h"
 #include "runtime/fs/host_fs.h"
@@ -152,15 +153,14 @@ class Channels {
   // Moves whole lines from input channel `from` straight into output
   // channel `to`, each written as setLineEnd(to, lineEndOf(from)) and
   // writeLine(to, line) would write it, without taking them into a
-  // variable.  Stops before a line that begins with `stopPrefix` (the
-  // letters a to z matched with their capitals), holds a NUL, is longer
-  // than longestLine, is not whole in the block read (its end, or the LF
-  // after its CR, may lie in the next), or would not fit in the room the
-  // output block has left: those lines are for readLinePart and writeLine.
-  // It neither reads nor writes the host, so a read or write failure still
-  // comes at the read or write that meets it.  True while unread bytes
-  // are left in the block.
-  [[nodiscard]] bool passLines(ChannelNumber from, ChannelNumber to, std::string_view stopPrefix);
+  // variable.  Stops before a line that `stops` picks, holds a NUL, is
+  // longer than longestLine, is not whole in the block read (its end, or
+  // the LF after its CR, may lie in the next), or would not fit in the room
+  // the output block has left: those lines are for readLinePart and
+  // writeLine.  It neither reads nor writes the host, so a read or write
+  // failure still comes at the read or write that meets it.  True while
+  // unread bytes are left in the block.
+  [[nodiscard]] bool passLines(ChannelNumber from, ChannelNumber to, const LineStops& stops);
   // Writes the text's bytes without a line end: a part of a long line.
   void writeText(ChannelNumber channel, const Text& text);
 

@@ -1,12 +1,12 @@
 // Reading and writing lines through the channels' block buffers.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
 
-#include "runtime/base/ascii.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
 
@@ -180,18 +180,24 @@ void Channels::writeLine(ChannelNumber channel, const Text& text) {
 
 namespace {
 
-// The CRs in [from, to), counted in chunks short enough for a byte-wide
-// sum, which the compilers keep in vector lanes.
+// The CRs in [from, to).  Sixteen bytes are compared at once, and up to
+// 255 groups of them summed in byte lanes before the lanes are added up.
 std::size_t countCrs(const char* from, const char* to) {
+  constexpr ByteGroup cr = {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13};
   std::size_t total = 0;
-  while (from < to) {
-    const auto chunk = std::min<std::size_t>(static_cast<std::size_t>(to - from), 255);
-    unsigned char crs = 0;
-    for (std::size_t i = 0; i < chunk; ++i)
-      crs = static_cast<unsigned char>(crs + (from[i] == '\r'));
-    total += crs;
-    from += chunk;
+  while (to - from >= 16) {
+    const std::ptrdiff_t groups = std::min<std::ptrdiff_t>((to - from) / 16, 255);
+    const char* const stop = from + groups * 16;
+    ByteGroup sums = {};
+    for (; from != stop; from += 16) {
+      ByteGroup group;
+      std::memcpy(&group, from, sizeof group);
+      // A lane that matches holds all ones: taking it away adds one.
+      sums -= (ByteGroup)(group == cr);
+    }
+    for (int i = 0; i < 16; ++i) total += sums[i];
   }
+  for (; from != to; ++from) total += *from == '\r' ? 1 : 0;
   return total;
 }
 
@@ -222,19 +228,17 @@ class NextByte {
 
 // The whole lines of a block that a copy takes as they lie: each ended by
 // the list's own line end, within the block, without a NUL, no longer
-// than a line may be, and not beginning with the entry looked for.  Line
-// ends are found with memchr, and so are the lines that may be the entry,
-// by their first byte in either case: only there is the line compared.
+// than a line may be, and not one the caller stops at.  Line ends are found
+// with memchr; the caller's test is asked only about the lines that begin
+// with one of its first bytes.
 class WholeLines {
  public:
-  WholeLines(const char* from, const char* blockEnd, std::string_view stopPrefix)
+  WholeLines(const char* from, const char* blockEnd, const LineStops& stops)
       : blockEnd_(blockEnd),
-        stopPrefix_(stopPrefix),
+        stops_(stops),
         crs_('\r', from, blockEnd),
         lfs_('\n', from, blockEnd),
-        nuls_('\0', from, blockEnd),
-        capitals_(asciiUpper(stopPrefix.front()), from, blockEnd),
-        smalls_(smallOf(stopPrefix.front()), from, blockEnd) {}
+        nuls_('\0', from, blockEnd) {}
 
   // The end of the run of such lines from `line` on that fits in `room`
   // bytes: `line` itself when its first line is not one of them.
@@ -251,13 +255,6 @@ class WholeLines {
   }
 
  private:
-  static char smallOf(char c) { return asciiLower(c); }
-
-  bool mayBeEntry(const char* line, std::size_t length) {
-    return (capitals_.from(line) == line || smalls_.from(line) == line) &&
-           startsWithIgnoringAsciiCase(std::string_view(line, length), stopPrefix_);
-  }
-
   // Lists of CR LF lines, the usual kind, at one memchr a line: each LF
   // must have its CR before it, and a CR anywhere else (a line that CR
   // alone ends) shows as one CR too many in the run, all of whose CRs are
@@ -272,7 +269,7 @@ class WholeLines {
       const char* const lf = static_cast<const char*>(hit);
       const auto size = static_cast<std::size_t>(lf + 1 - end);
       if (lf == end || lf[-1] != '\r' || size - 2 > lineLimit || size > room ||
-          mayBeEntry(end, size - 2)) {
+          stops_.stop(end, size - 2)) {
         break;
       }
       room -= size;
@@ -312,28 +309,24 @@ class WholeLines {
       }
     }
     const auto length = static_cast<std::size_t>(last - line);
-    if (nuls_.from(line) < next || length > lineLimit || mayBeEntry(line, length)) return nullptr;
+    if (nuls_.from(line) < next || length > lineLimit || stops_.stop(line, length)) return nullptr;
     return next;
   }
 
   const char* blockEnd_;
-  std::string_view stopPrefix_;
+  const LineStops& stops_;
   NextByte crs_;
   NextByte lfs_;
   NextByte nuls_;
-  NextByte capitals_;
-  NextByte smalls_;
 };
 
 }  // namespace
 
-bool Channels::passLines(ChannelNumber from, ChannelNumber to, std::string_view stopPrefix) {
+bool Channels::passLines(ChannelNumber from, ChannelNumber to, const LineStops& stops) {
   TextFile& in = openFile(from, ErrorNumber::badFileNameOrNumber);
   if (in.mode != ChannelMode::input) raiseError(ErrorNumber::inputPastEndOfFile, in.context());
   TextFile& out = openFile(to, ErrorNumber::badFileNameOrNumber);
   if (out.mode == ChannelMode::input) raiseError(ErrorNumber::badFileMode, out.context());
-  // Every line begins with an empty prefix.
-  if (stopPrefix.empty()) return in.begin < in.end;
   const char* const blockEnd = in.buffer.get() + in.end;
   std::size_t room = out.blockSize - out.end;
   // Lines whose line end is written as read lie in the output as they lie
@@ -351,7 +344,7 @@ bool Channels::passLines(ChannelNumber from, ChannelNumber to, std::string_view 
     out.end += spanLength;
     spanLength = 0;
   };
-  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, stopPrefix);
+  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, stops);
   bool lineLeft = false;
   while (in.begin < in.end) {
     // Once the list's line end is known, the lines that go as they lie are
@@ -372,8 +365,7 @@ bool Channels::passLines(ChannelNumber from, ChannelNumber to, std::string_view 
     const char* const stop = findLineByte(line, blockEnd);
     const auto length = static_cast<std::size_t>(stop - line);
     if (stop == blockEnd || *stop == '\0' || length > lineLimit ||
-        (*stop == '\r' && stop + 1 == blockEnd) ||
-        startsWithIgnoringAsciiCase(std::string_view(line, length), stopPrefix)) {
+        (*stop == '\r' && stop + 1 == blockEnd) || stops.stop(line, length)) {
       lineLeft = true;
       break;
     }

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "job/list/entry_start.h"
 #include "testing/channels_fixture.h"
 #include "testing/host_fs_wrapper.h"
 
@@ -31,14 +32,16 @@ class DiskCalls final : public HostFileSystemWrapper {
   std::vector<std::tuple<char, std::int64_t, std::size_t>> calls;
 };
 
+const EntryStart fooZip("FOO.ZIP");
+
 // Which call of the copy raised.
 enum class Step { none, endTest, pass, read, write };
 
 class ChannelSpansTest : public ChannelBlockTest {
  protected:
-  // Copies in.txt to out.txt as the file-list copy does, lines beginning
-  // with "FOO.ZIP" taken one by one; with `spans`, the rest in spans.
-  Step copy(Channels& on, bool spans) {
+  // Copies in.txt to out.txt as the file-list copy does, the lines that
+  // `stops` picks taken one by one; with `spans`, the rest in spans.
+  Step copy(Channels& on, bool spans, const LineStops& stops) {
     Step step = Step::none;
     try {
       step = Step::none;
@@ -49,7 +52,7 @@ class ChannelSpansTest : public ChannelBlockTest {
         step = Step::endTest;
         if (on.atEndOfFile(channel1)) break;
         step = Step::pass;
-        if (spans && !on.passLines(channel1, channel2, "FOO.ZIP")) continue;
+        if (spans && !on.passLines(channel1, channel2, stops)) continue;
         step = Step::read;
         bool whole = on.readLinePart(channel1, line);
         on.setLineEnd(channel2, on.lineEndOf(channel1));
@@ -77,10 +80,10 @@ class ChannelSpansTest : public ChannelBlockTest {
     std::vector<std::tuple<char, std::int64_t, std::size_t>> calls;
     Step failedAt;
   };
-  Outcome copied(bool spans) {
+  Outcome copied(bool spans, const LineStops& stops = fooZip.stops()) {
     DiskCalls disk(fs);
     Channels on(disk, drives, notices, block);
-    const Step failedAt = copy(on, spans);
+    const Step failedAt = copy(on, spans, stops);
     return {bytesOf("/c/bbs/out.txt"), disk.calls, failedAt};
   }
 };
@@ -142,13 +145,19 @@ std::vector<std::string> randomLists() {
 TEST_P(ChannelSpansTest, SpansCopyExactlyAsLineByLineWithTheSameDiskCalls) {
   std::vector<std::string> all(std::begin(lists), std::end(lists));
   for (std::string& list : randomLists()) all.push_back(std::move(list));
-  for (const std::string& list : all) {
-    fs.putFile("/c/bbs/in.txt", list);
-    const Outcome lineByLine = copied(false);
-    const Outcome inSpans = copied(true);
-    EXPECT_EQ(lineByLine.failedAt, Step::none);
-    EXPECT_EQ(inSpans.bytes, lineByLine.bytes) << list.substr(0, 40);
-    EXPECT_EQ(inSpans.calls, lineByLine.calls) << list.substr(0, 40);
+  // Another caller's rule, with two unrelated first bytes and lines that
+  // begin with them going across too.
+  const auto longerThanTwo = [](std::string_view line) { return line.size() > 2; };
+  const LineStops others{'A', 'x', longerThanTwo};
+  for (const LineStops& stops : {fooZip.stops(), others}) {
+    for (const std::string& list : all) {
+      fs.putFile("/c/bbs/in.txt", list);
+      const Outcome lineByLine = copied(false, stops);
+      const Outcome inSpans = copied(true, stops);
+      EXPECT_EQ(lineByLine.failedAt, Step::none);
+      EXPECT_EQ(inSpans.bytes, lineByLine.bytes) << list.substr(0, 40);
+      EXPECT_EQ(inSpans.calls, lineByLine.calls) << list.substr(0, 40);
+    }
   }
 }
 

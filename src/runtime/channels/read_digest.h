@@ -7,6 +7,7 @@
 // is read again in blocks of its own size when it is checked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -16,17 +17,19 @@ namespace tagsmith {
 class ReadDigest {
  public:
   void add(std::string_view bytes) {
-    while (!bytes.empty() && pending_ > 0) {
-      takeByte(bytes.front());
-      bytes.remove_prefix(1);
-    }
-    while (bytes.size() >= sizeof(std::uint64_t)) {
+    length_ += static_cast<std::int64_t>(bytes.size());
+    std::size_t at = 0;
+    while (at < bytes.size() && pending_ > 0) takeByte(bytes[at++]);
+    // Kept in a local, so that the loop is the load, the multiply and the
+    // step alone.
+    std::uint64_t hash = hash_;
+    for (; bytes.size() - at >= sizeof(std::uint64_t); at += sizeof(std::uint64_t)) {
       std::uint64_t word = 0;
-      std::memcpy(&word, bytes.data(), sizeof word);
-      mix(word);
-      bytes.remove_prefix(sizeof word);
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      hash = mix(hash, word);
     }
-    for (const char c : bytes) takeByte(c);
+    hash_ = hash;
+    for (; at < bytes.size(); ++at) takeByte(bytes[at]);
   }
   [[nodiscard]] std::uint64_t value() const {
     std::uint64_t last = hash_;
@@ -37,21 +40,15 @@ class ReadDigest {
 
  private:
   static constexpr std::uint64_t prime = 0x9E3779B97F4A7C15ULL;
-  static constexpr std::int64_t wordSize = 8;
-  void mix(std::uint64_t word) {
-    // One multiply a word: every list the run copies goes through here.
-    // Each step is a bijection of the running value, so a word changed
-    // anywhere changes every later value; the last mix spreads the high
-    // bits down.
-    hash_ = (hash_ ^ word) * prime;
-    length_ += wordSize;
-  }
+  // One multiply a word: every list the run copies goes through here.
+  // Each step is a bijection of the running value, so a word changed
+  // anywhere changes every later value; the last mix spreads the high
+  // bits down.
+  static std::uint64_t mix(std::uint64_t hash, std::uint64_t word) { return (hash ^ word) * prime; }
   void takeByte(char c) {
     word_ |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * pending_);
-    ++length_;
     if (++pending_ == sizeof(std::uint64_t)) {
-      length_ -= wordSize;
-      mix(word_);
+      hash_ = mix(hash_, word_);
       word_ = 0;
       pending_ = 0;
     }
