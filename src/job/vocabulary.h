@@ -7,6 +7,7 @@
 #include "runtime/base/text.h"
 #include "runtime/channels/channel_number.h"
 #include "runtime/console/console_state.h"
+#include "runtime/fs/host_fs.h"
 
 namespace tagsmith {
 
@@ -56,9 +57,10 @@ inline constexpr ChannelNumber record{5};
 // where the run may no longer look: so the run holds writers off only for
 // its own short steps, never across an upload's copy, and a last log line
 // is only looked at (no patience), never waited for.
+// While it waits, the run looks again every millisecond: a look is one
+// system call, and a board's write is over within a few of them.
 namespace writers {
-inline constexpr std::chrono::milliseconds patience{10000};
-inline constexpr std::chrono::milliseconds noPatience{0};
+inline constexpr WriterWait wait{std::chrono::milliseconds{10000}, std::chrono::milliseconds{1}};
 }  // namespace writers
 
 // The screen's colours.

@@ -72,8 +72,8 @@ class HostFileSystemWrapper : public HostFileSystem {
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override {
     return target_.lockDirectory(path, wait);
   }
-  HostResult<void> holdOffWriters(HostHandle file, std::chrono::milliseconds patience) override {
-    return target_.holdOffWriters(file, patience);
+  HostResult<void> holdOffWriters(HostHandle file, const WriterWait& wait) override {
+    return target_.holdOffWriters(file, wait);
   }
   HostResult<bool> writerWaiting(HostHandle file) override { return target_.writerWaiting(file); }
   HostResult<void> letWritersIn(HostHandle file) override { return target_.letWritersIn(file); }

@@ -469,8 +469,7 @@ bool MemoryFileSystem::directoryLocked(const std::string& path) const {
   return false;
 }
 
-HostResult<void> MemoryFileSystem::holdOffWriters(HostHandle file,
-                                                  std::chrono::milliseconds patience) {
+HostResult<void> MemoryFileSystem::holdOffWriters(HostHandle file, const WriterWait& wait) {
   if (const Fault* fault = enter(FsOp::holdOffWriters)) return HostFailure{fault->errnoValue};
   Handle* held = handleFor(file);
   if (!held) return HostFailure{EBADF};
@@ -482,7 +481,7 @@ HostResult<void> MemoryFileSystem::holdOffWriters(HostHandle file,
       return entry.second.inode == inode && canWrite(entry.second.access);
     });
   };
-  if (writerOpen() && waitForWriters_ && patience.count() > 0) waitForWriters_();
+  if (writerOpen() && waitForWriters_ && wait.patience.count() > 0) waitForWriters_();
   if (writerOpen()) return HostFailure{EAGAIN};
   held = handleFor(file);
   if (!held) return HostFailure{EBADF};

@@ -177,7 +177,7 @@ class MemoryFileSystem final : public HostFileSystem {
   // An open for writing meanwhile is noted but goes ahead at once: here
   // the writer may write before it is let in, which a program that reads
   // on to the end after letting it in takes as well.
-  HostResult<void> holdOffWriters(HostHandle file, std::chrono::milliseconds patience) override;
+  HostResult<void> holdOffWriters(HostHandle file, const WriterWait& wait) override;
   HostResult<bool> writerWaiting(HostHandle file) override;
   HostResult<void> letWritersIn(HostHandle file) override;
   // Who the disk's calls run as from then on; only root may become

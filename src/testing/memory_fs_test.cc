@@ -80,22 +80,22 @@ TEST_F(MemoryFsTest, WritersAreHeldOffAsALeaseHoldsThem) {
   const HostHandle writer = fs.openOrCreate("/d/files.bbs", HostAccess::write).value;
   // Only a handle that reads alone holds writers off, and while another
   // writes, only once the wait has seen it done.
-  EXPECT_EQ(fs.holdOffWriters(writer, std::chrono::seconds(10)).errnoValue, EAGAIN);
-  EXPECT_EQ(fs.holdOffWriters(reader, std::chrono::seconds(10)).errnoValue, EAGAIN);
+  EXPECT_EQ(fs.holdOffWriters(writer, WriterWait{std::chrono::seconds(10)}).errnoValue, EAGAIN);
+  EXPECT_EQ(fs.holdOffWriters(reader, WriterWait{std::chrono::seconds(10)}).errnoValue, EAGAIN);
   fs.onWaitForWriters([&] { (void)fs.close(writer); });
-  EXPECT_TRUE(fs.holdOffWriters(reader, std::chrono::seconds(10)).ok());
+  EXPECT_TRUE(fs.holdOffWriters(reader, WriterWait{std::chrono::seconds(10)}).ok());
   EXPECT_FALSE(fs.writerWaiting(reader).value);
   const HostHandle late = fs.openOrCreate("/d/files.bbs", HostAccess::write).value;
   EXPECT_TRUE(fs.writerWaiting(reader).value);
   ASSERT_TRUE(fs.close(late).ok());
   ASSERT_TRUE(fs.letWritersIn(reader).ok());
-  ASSERT_TRUE(fs.holdOffWriters(reader, std::chrono::seconds(10)).ok());
+  ASSERT_TRUE(fs.holdOffWriters(reader, WriterWait{std::chrono::seconds(10)}).ok());
   EXPECT_FALSE(fs.writerWaiting(reader).value);
   // Only the file's owner may, or root.
   fs.runAs(9, {9});
-  EXPECT_EQ(fs.holdOffWriters(reader, std::chrono::seconds(10)).errnoValue, EACCES);
+  EXPECT_EQ(fs.holdOffWriters(reader, WriterWait{std::chrono::seconds(10)}).errnoValue, EACCES);
   fs.runAs(8, {8});
-  EXPECT_TRUE(fs.holdOffWriters(reader, std::chrono::seconds(10)).ok());
+  EXPECT_TRUE(fs.holdOffWriters(reader, WriterWait{std::chrono::seconds(10)}).ok());
 }
 
 TEST_F(MemoryFsTest, RemoveAndRenameFollowPosixRules) {

@@ -103,7 +103,7 @@ void beginCopy(Job& job) {
   run.statement([&] { channels.openForInput(oldListOf(job), channel::fileList); });
   if (run.condition([&] { return channels.isOpen(channel::fileList); })) {
     run.statement([&] {
-      job.replacement.writersHeld = channels.holdOffWriters(channel::fileList, writers::patience);
+      job.replacement.writersHeld = channels.holdOffWriters(channel::fileList, writers::wait);
       job.replacement.oldList = channels.identityOfOpen(channel::fileList);
       channels.watchForChanges(channel::fileList);
       channels.markBeingReplaced(channel::fileList);
@@ -137,7 +137,7 @@ bool listChangedUnderCopy(Job& job) {
       })) {
     run.statement([&] { channels.letWritersIn(channel::fileList); });
     run.statement([&] {
-      job.replacement.writersHeld = channels.holdOffWriters(channel::fileList, writers::patience);
+      job.replacement.writersHeld = channels.holdOffWriters(channel::fileList, writers::wait);
     });
   }
   return run.condition([&] {

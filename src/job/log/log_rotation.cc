@@ -116,13 +116,13 @@ void carryWaitingWriters(Job& job, ChannelNumber channel, bool& held) {
   Channels& channels = job.channels;
   while (held && run.condition([&] { return channels.writerWaiting(channel); })) {
     run.statement([&] { channels.letWritersIn(channel); });
-    held = run.condition([&] { return channels.holdOffWriters(channel, writers::patience); });
+    held = run.condition([&] { return channels.holdOffWriters(channel, writers::wait); });
     settle(job);
   }
 }
 
 bool holdWriters(Job& job, ChannelNumber channel) {
-  return job.run.condition([&] { return job.channels.holdOffWriters(channel, writers::patience); });
+  return job.run.condition([&] { return job.channels.holdOffWriters(channel, writers::wait); });
 }
 
 // The log the board started, open on its channel: its lines follow the

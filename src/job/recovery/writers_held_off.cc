@@ -12,7 +12,7 @@ void carryWaitingWriters(Job& job, ChannelNumber channel, bool& held, FunctionRe
   Channels& channels = job.channels;
   while (held && run.condition([&] { return channels.writerWaiting(channel); })) {
     run.statement([&] { channels.letWritersIn(channel); });
-    held = run.condition([&] { return channels.holdOffWriters(channel, writers::patience); });
+    held = run.condition([&] { return channels.holdOffWriters(channel, writers::wait); });
     carry();
   }
 }
@@ -23,7 +23,7 @@ void removeWithWritersHeldOff(Job& job, ChannelNumber channel, Removal removal,
                               FunctionRef<void()> carry) {
   Statements& run = job.run;
   Channels& channels = job.channels;
-  bool held = run.condition([&] { return channels.holdOffWriters(channel, writers::patience); });
+  bool held = run.condition([&] { return channels.holdOffWriters(channel, writers::wait); });
   carry();
   carryWaitingWriters(job, channel, held, carry);
   run.statement([&] {

@@ -119,14 +119,15 @@ class Channels {
   std::int64_t readOffset(ChannelNumber channel);
   // Input: keeps other processes from writing the channel's file, so that
   // once it is deleted nothing can reach it unseen: waits while another
-  // open of it may write, up to `patience`, then holds every new open for
+  // open of it may write, as long and looking as often as `wait` says,
+  // then holds every new open for
   // writing back until letWritersIn or the channel's close; held already,
   // it stays held with no host call.  70 when another process
   // keeps it open for writing beyond what the host waits, with a notice.
   // False where the host cannot hold writers off, which the notices tell
   // once per directory for a file system without leases, once per file
   // for a file of another user; 75 for any other failure.
-  [[nodiscard]] bool holdOffWriters(ChannelNumber channel, std::chrono::milliseconds patience);
+  [[nodiscard]] bool holdOffWriters(ChannelNumber channel, const WriterWait& wait);
   // Input: whether no other process has the file open for writing, looked
   // at once without waiting and let go at once.  False too where the host
   // cannot tell, which the notices tell as for holdOffWriters; 75 for any

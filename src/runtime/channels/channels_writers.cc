@@ -13,10 +13,10 @@ bool Channels::noWriterHasItOpen(ChannelNumber channel) {
   return file.writers.noWriterHasItOpen(file.context(), notices_);
 }
 
-bool Channels::holdOffWriters(ChannelNumber channel, std::chrono::milliseconds patience) {
+bool Channels::holdOffWriters(ChannelNumber channel, const WriterWait& wait) {
   TextFile& file = inputFile(channel);
   if (!file.writers.held()) aboutToWait();
-  return file.writers.holdOff(patience, file.context(), notices_);
+  return file.writers.holdOff(wait, file.context(), notices_);
 }
 
 bool Channels::writerWaiting(ChannelNumber channel) {

@@ -45,7 +45,9 @@ TEST_F(ChannelsTest, AHoldTheHostRefusesGoesOnOrStopsByWhy) {
       fresh.openForInput(file, channel1);
       fs.failCall(FsOp::holdOffWriters, 1, c.errnoValue);
       bool held = true;
-      EXPECT_EQ(errorOf([&] { held = fresh.holdOffWriters(channel1, std::chrono::seconds(10)); }),
+      EXPECT_EQ(errorOf([&] {
+                  held = fresh.holdOffWriters(channel1, WriterWait{std::chrono::seconds(10)});
+                }),
                 c.number);
       if (!c.number) {
         EXPECT_FALSE(held);
@@ -54,10 +56,14 @@ TEST_F(ChannelsTest, AHoldTheHostRefusesGoesOnOrStopsByWhy) {
     }
     EXPECT_EQ(told.text(), c.told);
   }
-  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(channel1, std::chrono::seconds(10)); }),
+  EXPECT_EQ(errorOf([&] {
+              (void)channels.holdOffWriters(channel1, WriterWait{std::chrono::seconds(10)});
+            }),
             ErrorNumber::badFileNameOrNumber);
   channels.openForOutput("new.txt", channel2);
-  EXPECT_EQ(errorOf([&] { (void)channels.holdOffWriters(channel2, std::chrono::seconds(10)); }),
+  EXPECT_EQ(errorOf([&] {
+              (void)channels.holdOffWriters(channel2, WriterWait{std::chrono::seconds(10)});
+            }),
             ErrorNumber::badFileMode);
 }
 

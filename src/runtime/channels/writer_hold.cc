@@ -30,7 +30,7 @@ bool WriterHold::tellUnheld(const std::string& hostPath, int errnoValue, Notices
 
 bool WriterHold::noWriterHasItOpen(const ErrorContext& named, Notices& notices) {
   if (held_) return true;
-  const HostResult<void> held = fs_.holdOffWriters(file_, std::chrono::milliseconds(0));
+  const HostResult<void> held = fs_.holdOffWriters(file_, WriterWait{});
   if (held.ok()) {
     const HostResult<void> let = fs_.letWritersIn(file_);
     if (!let.ok()) refuse(named, let.errnoValue);
@@ -42,12 +42,11 @@ bool WriterHold::noWriterHasItOpen(const ErrorContext& named, Notices& notices) 
   refuse(named, held.errnoValue);
 }
 
-bool WriterHold::holdOff(std::chrono::milliseconds patience, const ErrorContext& named,
-                         Notices& notices) {
+bool WriterHold::holdOff(const WriterWait& wait, const ErrorContext& named, Notices& notices) {
   // Held already, it stays held: asking the host again while a writer
   // waits would wait for that writer, which waits for this hold.
   if (held_) return true;
-  const HostResult<void> held = fs_.holdOffWriters(file_, patience);
+  const HostResult<void> held = fs_.holdOffWriters(file_, wait);
   held_ = held.ok();
   if (held.ok()) return true;
   const int errnoValue = held.errnoValue;

@@ -33,8 +33,7 @@ class WriterHold {
   // with no host call.  70 when another process keeps it open for writing
   // beyond what the host waits, with a notice.  False where the host
   // cannot hold writers off; 75 for any other failure.
-  [[nodiscard]] bool holdOff(std::chrono::milliseconds patience, const ErrorContext& named,
-                             Notices& notices);
+  [[nodiscard]] bool holdOff(const WriterWait& wait, const ErrorContext& named, Notices& notices);
   // Whether no other process has the file open for writing, looked at once
   // without waiting and let go at once.  False too where the host cannot
   // tell, told as for holdOff; 75 for any other failure.

@@ -14,7 +14,7 @@
 namespace tagsmith {
 namespace {
 
-constexpr std::chrono::seconds patience(10);
+constexpr WriterWait patience{std::chrono::seconds(10), std::chrono::milliseconds(1)};
 
 class WriterHoldTest : public ::testing::Test {
  protected:

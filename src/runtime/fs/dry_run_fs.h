@@ -78,7 +78,7 @@ class DryRunFileSystem final : public HostFileSystem {
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
   // A dry run deletes nothing, so no writer's data can be lost with a file
   // it deletes: writers are never held off the board's files.
-  HostResult<void> holdOffWriters(HostHandle, std::chrono::milliseconds) override { return {}; }
+  HostResult<void> holdOffWriters(HostHandle, const WriterWait&) override { return {}; }
   HostResult<bool> writerWaiting(HostHandle) override { return false; }
   HostResult<void> letWritersIn(HostHandle) override { return {}; }
   // The process's own: run as root, a dry run reads the board as the

@@ -96,6 +96,13 @@ struct HostStatus {
 
 enum class HostAccess { read, write, readWrite };
 
+// How long a hold of other writers waits for those that have the file
+// open, and how often it looks again meanwhile: the caller's to say.
+struct WriterWait {
+  std::chrono::milliseconds patience{0};
+  std::chrono::milliseconds lookEvery{1};
+};
+
 class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
@@ -169,12 +176,12 @@ class HostFileSystem {
   // Keeps other processes from writing a file open for reading, as a read
   // lease does, so that the program can tell when a file it is about to
   // delete has its last writer's data.  Waits while another open of the
-  // file may write, up to `patience` (then EAGAIN; with none, it only
+  // file may write, as `wait` says (then EAGAIN; with no patience, it only
   // looks); from then on, an open of it for writing waits until
   // letWritersIn or the close of `file`.  EINVAL, ENOSYS or EOPNOTSUPP
   // where the file system keeps no leases; EACCES or EPERM for a file of
   // another user.
-  virtual HostResult<void> holdOffWriters(HostHandle file, std::chrono::milliseconds patience) = 0;
+  virtual HostResult<void> holdOffWriters(HostHandle file, const WriterWait& wait) = 0;
   // Whether an open for writing has come since holdOffWriters and waits.
   virtual HostResult<bool> writerWaiting(HostHandle file) = 0;
   // Ends holdOffWriters: a waiting open goes ahead.

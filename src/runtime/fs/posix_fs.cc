@@ -109,9 +109,8 @@ HostResult<HostHandle> PosixFileSystem::lockDirectory(const std::string& path, b
   return posix::lockDirectory(path, wait);
 }
 
-HostResult<void> PosixFileSystem::holdOffWriters(HostHandle file,
-                                                 std::chrono::milliseconds patience) {
-  return posix::holdOffWriters(file, patience);
+HostResult<void> PosixFileSystem::holdOffWriters(HostHandle file, const WriterWait& wait) {
+  return posix::holdOffWriters(file, wait);
 }
 
 HostResult<bool> PosixFileSystem::writerWaiting(HostHandle file) {

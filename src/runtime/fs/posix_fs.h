@@ -42,7 +42,7 @@ class PosixFileSystem final : public HostFileSystem {
                                         const std::string& value) override;
   HostResult<std::string> realPath(const std::string& path) override;
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
-  HostResult<void> holdOffWriters(HostHandle file, std::chrono::milliseconds patience) override;
+  HostResult<void> holdOffWriters(HostHandle file, const WriterWait& wait) override;
   HostResult<bool> writerWaiting(HostHandle file) override;
   HostResult<void> letWritersIn(HostHandle file) override;
   HostId effectiveUser() override;

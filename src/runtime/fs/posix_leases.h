@@ -10,7 +10,7 @@
 
 namespace tagsmith::posix {
 
-HostResult<void> holdOffWriters(HostHandle file, std::chrono::milliseconds patience);
+HostResult<void> holdOffWriters(HostHandle file, const WriterWait& wait);
 HostResult<bool> writerWaiting(HostHandle file);
 HostResult<void> letWritersIn(HostHandle file);
 

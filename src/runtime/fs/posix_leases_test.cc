@@ -53,7 +53,7 @@ TEST_F(PosixLeasesTest, WritersAreHeldOffAFileUntilTheHolderLetsThemIn) {
   ASSERT_EQ(::read(opened[0], &byte, 1), 1);
   ::close(opened[0]);
   ::close(opened[1]);
-  ASSERT_TRUE(posix::holdOffWriters(handle, std::chrono::seconds(10)).ok());
+  ASSERT_TRUE(posix::holdOffWriters(handle, WriterWait{std::chrono::seconds(10)}).ok());
   EXPECT_EQ(dir.readFile("files.bbs"), "A\r\nB\r\n");
   EXPECT_FALSE(posix::writerWaiting(handle).value);
   expectExitedWell(early);
