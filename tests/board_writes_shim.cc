@@ -28,7 +28,7 @@
 // - "log-emptied", "log-edited" and "log-moved": the upload log is
 //   changed once the copy is synced (see sysopChangesLog).
 // With BOARD_SHIM_KILL_AFTER_UNLINK set, the program is killed by
-// SIGKILL right after it has deleted a files.bbs.
+// SIGKILL right after it has deleted a files.bbs, in any spelling.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -36,6 +36,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -54,6 +55,18 @@ const char* deletedName = "";
 bool endsWith(const std::string& text, const char* end) {
   const std::size_t length = std::strlen(end);
   return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+// The same, a to z matched with their capitals: a list may be FILES.BBS.
+bool endsWithFolded(const std::string& text, const char* end) {
+  const std::size_t length = std::strlen(end);
+  if (text.size() < length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - length + i])) != end[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string pathOf(int fd) {
@@ -282,7 +295,10 @@ extern "C" int unlink(const char* name) {
   const int result = real(name);
   if (result == 0 && endsWith(path, "/files.bbs")) {
     boardWrites("unlink", path.substr(0, path.size() - std::strlen("files.bbs")));
-    if (std::getenv("BOARD_SHIM_KILL_AFTER_UNLINK") != nullptr) kill(getpid(), SIGKILL);
+  }
+  if (result == 0 && endsWithFolded(path, "/files.bbs") &&
+      std::getenv("BOARD_SHIM_KILL_AFTER_UNLINK") != nullptr) {
+    kill(getpid(), SIGKILL);
   }
   if (result == 0 && deletedSignal >= 0 && endsWith(path, deletedName)) {
     static const auto realClose = next<int (*)(int)>("close");

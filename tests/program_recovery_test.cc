@@ -159,6 +159,26 @@ TEST(ProgramRecovery, AListPutThereAfterAnInterruptedRunIsNotMergedIntoTheNewOne
   }
 }
 
+// A run is killed between deleting a list stored as FILES.BBS and
+// renaming the new one: the next run publishes the new list under the
+// spelling the old one had, as the run killed would have.
+TEST(ProgramRecovery, AListPublishedAfterAnInterruptedRunKeepsItsSpelling) {
+  Board board;
+  board.write("ul.log", crlf({annLine}));
+  board.write("d/FILES/FILES.BBS", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+  const RunResult killed =
+      runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
+                                    {"TAGSMITH_DRIVE_D", board.path("d").string()},
+                                    {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
+                                    {"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}});
+  ASSERT_FALSE(board.exists("d/FILES/FILES.BBS")) << killed.output;
+
+  expectFinished(runProgram(board));
+
+  EXPECT_EQ(board.read("d/FILES/FILES.BBS"), crlf({taggedA, "B.ZIP        Second"}));
+  EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/FILES.BBS", "tgs.old", "ul.log"}));
+}
+
 // The sysop saves the list in an editor while the run copies it: by
 // renaming a new file onto it (vim, sed -i) or by writing over it (nano,
 // cat >).  The run copies again from what is there now; the edit is kept

@@ -7,6 +7,7 @@
 #include "job/list/file_list_line.h"
 #include "job/list/file_list_recovery.h"
 #include "job/list/list_names.h"
+#include "job/list/list_spelling.h"
 #include "job/list/shared_names.h"
 #include "job/recovery/run_record.h"
 #include "job/screens/print_in_colour.h"
@@ -227,6 +228,9 @@ void replaceFileList(Job& job) {
     const ReadSummary head = channels.summaryOfStart(channel::fileList, headLength);
     entry.set("headlength", head.length);
     entry.set("headdigest", head.digest);
+    const std::string hostPath = channels.hostPathOf(oldListOf(job));
+    const auto capitals = capitalsOf(std::string_view(hostPath).substr(hostPath.rfind('/') + 1));
+    if (capitals) entry.set("capitals", *capitals);
   });
   run.statement([&] { job.replacement.recorded = true; });
   writeRecord(job, recordOf(job), entry);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "job/list/list_names.h"
+#include "job/list/list_spelling.h"
 #include "job/recovery/foreign_links.h"
 #include "job/recovery/kept_aside.h"
 #include "job/recovery/run_record.h"
@@ -128,6 +129,11 @@ void finishRecordedReplacement(Job& job, const RunRecord& entry) {
   recorded.size = entry.length("oldsize");
   recorded.changeTime = entry.length("oldchange");
   if (run.condition([&] { return old.kind == HostKind::missing; })) {
+    if (entry.holds("capitals")) {
+      run.statement([&] {
+        channels.expectSpelling(oldListOf(job), spellingWithCapitals(entry.number("capitals")));
+      });
+    }
     publishNewList(job);
   } else if (run.condition([&] { return old.unchangedSince(recorded); })) {
     // The old list was never deleted: the copy is made again from it.

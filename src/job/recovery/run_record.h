@@ -46,6 +46,7 @@ class RunRecord {
   }
   // 0 for a fact the entry does not hold.
   [[nodiscard]] std::uint64_t number(const std::string& key) const;
+  [[nodiscard]] bool holds(const std::string& key) const { return fields_.contains(key); }
   [[nodiscard]] std::int64_t length(const std::string& key) const {
     return static_cast<std::int64_t>(number(key));
   }

@@ -52,6 +52,10 @@ void Channels::vacated(const std::string& fullName, const std::string& hostPath)
   vacated_[fullName] = hostPath.substr(hostPath.rfind('/') + 1);
 }
 
+void Channels::expectSpelling(const PlacedName& name, const std::string& hostName) {
+  vacated_[resolveFileName(name.text.bytes(), paths_.drives()).fullName] = hostName;
+}
+
 void Channels::failWrite(ChannelNumber channel, const PendingFailure& failure) {
   std::unique_ptr<TextFile>& file = table_[slot(channel)];
   const ErrorContext context = file->context(failure.errnoValue);

@@ -185,6 +185,11 @@ class Channels {
   void syncDirectoryOf(const PlacedName& name);
 
   void deleteFile(const PlacedName& name);
+  // The file a later rename or open for writing makes under `name` bears
+  // the host name `hostName`: the spelling the file that bore the name had
+  // before an earlier run deleted it.  64 or 68 for a name that cannot be
+  // resolved.
+  void expectSpelling(const PlacedName& name, const std::string& hostName);
   void renameFile(const PlacedName& from, const PlacedName& to);
 
   // True when a plain file of that name exists; false also when a
