@@ -10,6 +10,7 @@
 #include <csignal>
 #include <string>
 
+#include "board_shim.h"
 #include "program_runner.h"
 #include "testing/fatal_report.h"
 
@@ -21,11 +22,8 @@ const std::string taggedA = "A.ZIP        [   0] Uploader: Ann on Dec-21-26 Firs
 
 RunResult runWithBoardWriting(const Board& board, const std::string& moment,
                               const std::string& line) {
-  return runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
-                                       {"TAGSMITH_DRIVE_D", board.path("d").string()},
-                                       {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
-                                       {"BOARD_SHIM_AT", moment},
-                                       {"BOARD_SHIM_LINE", line}});
+  return runProgram(board,
+                    withBoardShim(board, {{"BOARD_SHIM_AT", moment}, {"BOARD_SHIM_LINE", line}}));
 }
 
 TEST(ProgramBoardEntries, AnEntryTheBoardAppendsDuringTheReplacementIsKept) {
@@ -87,12 +85,9 @@ TEST(ProgramBoardEntries, AWaitingWritersEntrySurvivesARunKilledAfterTheDeletion
   board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
 
   const RunResult killed =
-      runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
-                                    {"TAGSMITH_DRIVE_D", board.path("d").string()},
-                                    {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
-                                    {"BOARD_SHIM_AT", "open-while-held"},
-                                    {"BOARD_SHIM_LINE", "NEW.ZIP      Board's new"},
-                                    {"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}});
+      runProgram(board, withBoardShim(board, {{"BOARD_SHIM_AT", "open-while-held"},
+                                              {"BOARD_SHIM_LINE", "NEW.ZIP      Board's new"},
+                                              {"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}}));
   ASSERT_EQ(killed.exitStatus, 128 + SIGKILL);
   ASSERT_FALSE(board.exists("d/FILES/files.bbs"));
 

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "board_shim.h"
 #include "program_runner.h"
 #include "testing/fatal_report.h"
 
@@ -40,12 +41,9 @@ TEST(ProgramChangedLog, ALogChangedWhileARunReadsItIsLeftAndItsNewLinesHandled) 
     board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
     RunOptions options;
     options.args = {"--batch"};
-    options.drives = Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
-                                 {"TAGSMITH_DRIVE_D", board.path("d").string()},
-                                 {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
-                                 {"BOARD_SHIM_AT", c.moment},
-                                 {"BOARD_SHIM_LOG", board.path("ul.log").string()},
-                                 {"BOARD_SHIM_LINE", benLine}};
+    options.drives = withBoardShim(board, {{"BOARD_SHIM_AT", c.moment},
+                                           {"BOARD_SHIM_LOG", board.path("ul.log").string()},
+                                           {"BOARD_SHIM_LINE", benLine}});
 
     const RunResult changed = runProgram(board, options);
 

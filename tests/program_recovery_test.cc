@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board_shim.h"
 #include "program_runner.h"
 #include "testing/fatal_report.h"
 
@@ -121,11 +122,7 @@ TEST(ProgramRecovery, AListPutThereAfterAnInterruptedRunIsNotMergedIntoTheNewOne
     Board board;
     board.write("ul.log", crlf({annLine}));
     board.write("d/FILES/files.bbs", backup);
-    const RunResult killed =
-        runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
-                                      {"TAGSMITH_DRIVE_D", board.path("d").string()},
-                                      {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
-                                      {"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}});
+    const RunResult killed = runProgram(board, withBoardShim(board, killedAfterTheListDeletion));
     ASSERT_FALSE(board.exists("d/FILES/files.bbs")) << killed.output;
     // The list put there must be another file by its number too: one that
     // takes the number the deleted list freed is kept under another name,
@@ -166,11 +163,7 @@ TEST(ProgramRecovery, AListPublishedAfterAnInterruptedRunKeepsItsSpelling) {
   Board board;
   board.write("ul.log", crlf({annLine}));
   board.write("d/FILES/FILES.BBS", crlf({"A.ZIP        First", "B.ZIP        Second"}));
-  const RunResult killed =
-      runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
-                                    {"TAGSMITH_DRIVE_D", board.path("d").string()},
-                                    {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
-                                    {"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}});
+  const RunResult killed = runProgram(board, withBoardShim(board, killedAfterTheListDeletion));
   ASSERT_FALSE(board.exists("d/FILES/FILES.BBS")) << killed.output;
 
   expectFinished(runProgram(board));
@@ -191,12 +184,8 @@ TEST(ProgramRecovery, AListEditedWhileItIsCopiedKeepsTheEdit) {
     board.write("ul.log", crlf({annLine}));
     board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
 
-    const RunResult run =
-        runProgram(board, Environment{{"TAGSMITH_DRIVE_C", board.root().string()},
-                                      {"TAGSMITH_DRIVE_D", board.path("d").string()},
-                                      {"LD_PRELOAD", TAGSMITH_BOARD_SHIM},
-                                      {"BOARD_SHIM_AT", editor},
-                                      {"BOARD_SHIM_LINE", added}});
+    const RunResult run = runProgram(
+        board, withBoardShim(board, {{"BOARD_SHIM_AT", editor}, {"BOARD_SHIM_LINE", added}}));
 
     expectFinished(run);
     EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({added, taggedA, "B.ZIP        Second"}));
