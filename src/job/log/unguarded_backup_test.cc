@@ -35,6 +35,15 @@ std::map<std::string, std::string> finishedWithLateLine() {
   return withoutBackupOrRecord(reference.fs);
 }
 
+// A run while the board holds the log open, which then logs its line
+// through that handle: into the backup.
+void runThenLineIntoBackup(JobHarness& harness, BoardHandle& board) {
+  writeUnguardedBoard(harness.fs);
+  board.open("/board/ul.log");
+  harness.run();
+  board.appendOnce(lateLine);
+}
+
 class UnguardedBackup : public ::testing::TestWithParam<std::size_t> {};
 
 // The board writes after any change of the run: into the log, or into the
@@ -66,11 +75,8 @@ TEST_P(UnguardedBackup, ALineInTheBackupSurvivesTheNextRunCutShortAnywhere) {
   for (std::int64_t k = 1; k <= total; ++k) {
     SCOPED_TRACE("next run stopped after change " + std::to_string(k));
     JobHarness harness(GetParam());
-    writeUnguardedBoard(harness.fs);
     BoardHandle board(harness.fs);
-    board.open("/board/ul.log");
-    harness.run();
-    board.appendOnce(lateLine);
+    runThenLineIntoBackup(harness, board);
     ASSERT_NE(harness.file("/board/tgs.old").find(lateLine), std::string::npos);
     const std::int64_t at = harness.fs.mutations() + k;
     harness.fs.afterMutation(at, [] { throw StopRun{}; });
@@ -93,17 +99,11 @@ TEST_P(UnguardedBackup, ALineInTheBackupSurvivesTheNextRunCutShortAnywhere) {
 // that a failed sync was to make safe first.
 TEST_P(UnguardedBackup, ALineInTheBackupSurvivesAFailingDisk) {
   const auto expected = finishedWithLateLine();
-  const auto lineInBackup = [&](JobHarness& harness, BoardHandle& board) {
-    writeUnguardedBoard(harness.fs);
-    board.open("/board/ul.log");
-    harness.run();
-    board.appendOnce(lateLine);
-  };
   std::int64_t calls[fsOpCount];
   {
     JobHarness healthy(GetParam());
     BoardHandle board(healthy.fs);
-    lineInBackup(healthy, board);
+    runThenLineIntoBackup(healthy, board);
     for (int op = 0; op < fsOpCount; ++op) calls[op] = healthy.fs.calls(static_cast<FsOp>(op));
     healthy.run();
     for (int op = 0; op < fsOpCount; ++op) {
@@ -119,7 +119,7 @@ TEST_P(UnguardedBackup, ALineInTheBackupSurvivesAFailingDisk) {
                        (powerCut ? ", then the power fails" : ""));
           JobHarness harness(GetParam());
           BoardHandle board(harness.fs);
-          lineInBackup(harness, board);
+          runThenLineIntoBackup(harness, board);
           SyncWatch watch(harness.fs);
           harness.programFs = &watch;
           harness.fs.failCall(static_cast<FsOp>(op), static_cast<int>(nth), error);
