@@ -228,7 +228,7 @@ void replaceFileList(Job& job) {
     const ReadSummary head = channels.summaryOfStart(channel::fileList, headLength);
     entry.set("headlength", head.length);
     entry.set("headdigest", head.digest);
-    const std::string hostPath = channels.hostPathOf(oldListOf(job));
+    const std::string hostPath = channels.hostPathOfOpen(channel::fileList);
     const auto capitals = capitalsOf(std::string_view(hostPath).substr(hostPath.rfind('/') + 1));
     if (capitals) entry.set("capitals", *capitals);
   });

@@ -318,6 +318,9 @@ class Channels {
   // its DOS full name when it cannot be located.  64 or 68 for a name that
   // cannot be resolved.
   [[nodiscard]] std::string hostPathOf(const PlacedName& name);
+  // Where the file open on a channel was found when it was opened, with
+  // no lookup.  52 for a free channel.
+  [[nodiscard]] std::string hostPathOfOpen(ChannelNumber channel) const;
 
   // Adds to an error the host refused for rights (EACCES) whose right is
   // missing where, for the sysop to mend (see missingRightAdvice).

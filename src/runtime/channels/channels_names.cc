@@ -4,6 +4,7 @@
 
 #include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
+#include "runtime/channels/channel_file.h"
 #include "runtime/channels/channels.h"
 #include "runtime/channels/errno_map.h"
 #include "runtime/channels/refusal_advice.h"
@@ -107,6 +108,10 @@ void Channels::renameFile(const PlacedName& from, const PlacedName& to) {
   }
   vacated_.erase(newName);
   vacated(oldName, source.path);
+}
+
+std::string Channels::hostPathOfOpen(ChannelNumber channel) const {
+  return openFile(channel, ErrorNumber::badFileNameOrNumber).hostPath;
 }
 
 std::string Channels::hostPathOf(const PlacedName& name) {
