@@ -2,9 +2,10 @@
 // list at one exact moment of a run, which no timing from outside could
 // hit: the board appends BOARD_SHIM_LINE to the list (creating it
 // when it is gone) once, right after the program has synced a new list
-// ("sync"), recorded the replacement it is about to make ("record"),
-// closed a file list ("close") or deleted the old one ("unlink"), as
-// BOARD_SHIM_AT says.
+// ("sync"), recorded the replacement it is about to make, on the new list
+// before its sync or in a record file of its own ("record"), closed a
+// file list ("close") or deleted the old one ("unlink"), as BOARD_SHIM_AT
+// says.
 //
 // Five more moments play a board in a process of its own, which has a
 // file open while the program deletes it:
@@ -244,6 +245,17 @@ extern "C" int fsync(int fd) {
   }
   if (result == 0 && endsWith(path, "/filesa.rec")) {
     boardWrites("record", path.substr(0, path.size() - std::strlen("filesa.rec")));
+  }
+  return result;
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+  static const auto real = next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+  const int result = real(fd, name, value, size, flags);
+  const std::string path = pathOf(fd);
+  if (result == 0 && std::strcmp(name, "user.tagsmith.record") == 0 &&
+      endsWith(path, "/filesa.bbs")) {
+    boardWrites("record", path.substr(0, path.size() - std::strlen("filesa.bbs")));
   }
   return result;
 }

@@ -122,12 +122,13 @@ TEST(ProgramRecovery, AListPutThereAfterAnInterruptedRunIsNotMergedIntoTheNewOne
     Board board;
     board.write("ul.log", crlf({annLine}));
     board.write("d/FILES/files.bbs", backup);
+    struct stat old {};
+    ASSERT_EQ(::stat(board.path("d/FILES/files.bbs").c_str(), &old), 0);
     const RunResult killed = runProgram(board, withBoardShim(board, killedAfterTheListDeletion));
     ASSERT_FALSE(board.exists("d/FILES/files.bbs")) << killed.output;
     // The list put there must be another file by its number too: one that
     // takes the number the deleted list freed is kept under another name,
     // so that the number stays taken, and the list is put there again.
-    const std::string record = board.read("d/FILES/filesa.rec");
     int spares = 0;
     for (;;) {
       if (c.renamedIntoPlace) {
@@ -139,7 +140,7 @@ TEST(ProgramRecovery, AListPutThereAfterAnInterruptedRunIsNotMergedIntoTheNewOne
       }
       struct stat putThere {};
       ASSERT_EQ(::stat(board.path("d/FILES/files.bbs").c_str(), &putThere), 0);
-      if (record.find(" old=" + std::to_string(putThere.st_ino) + " ") == std::string::npos) break;
+      if (putThere.st_ino != old.st_ino) break;
       ASSERT_LT(spares, 8) << "every new file gets the old list's inode number";
       std::filesystem::rename(board.path("d/FILES/files.bbs"),
                               board.path("spare" + std::to_string(spares++)));

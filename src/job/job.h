@@ -50,6 +50,9 @@ struct ListReplacement {
   // record written.
   bool newListMade = false;
   bool recorded = false;
+  // The new list carries the record as a note, taken off once it is
+  // published.
+  bool noted = false;
 };
 
 // The facts of the logs' rotation, as its record holds them: the

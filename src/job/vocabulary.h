@@ -25,7 +25,8 @@ inline const Text fileList = "files.bbs";
 // The tagged copy of a directory's list, before it takes the list's name.
 inline const Text newFileList = "filesa.bbs";
 // What a run records of a step the next run must recognise if it is cut
-// short: beside the list being replaced, and beside the logs.
+// short: beside the list being replaced (where the new list cannot carry
+// the record itself: see list_record.h), and beside the logs.
 inline const Text listRecord = "filesa.rec";
 inline const Text logRecord = "tgs.rec";
 }  // namespace fileName

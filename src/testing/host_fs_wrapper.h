@@ -66,6 +66,9 @@ class HostFileSystemWrapper : public HostFileSystem {
                                         const std::string& value) override {
     return target_.setExtendedAttribute(file, name, value);
   }
+  HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name) override {
+    return target_.removeExtendedAttribute(file, name);
+  }
   HostResult<std::string> realPath(const std::string& path) override {
     return target_.realPath(path);
   }

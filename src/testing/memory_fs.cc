@@ -420,6 +420,21 @@ HostResult<void> MemoryFileSystem::setExtendedAttribute(HostHandle file, const s
   return {};
 }
 
+HostResult<void> MemoryFileSystem::removeExtendedAttribute(HostHandle file,
+                                                           const std::string& name) {
+  if (const Fault* fault = enter(FsOp::removeExtendedAttribute)) {
+    return HostFailure{fault->errnoValue};
+  }
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  Inode& inode = *h->inode;
+  if (user_ != 0 && name.starts_with("user.") && !mayWrite(inode)) return HostFailure{EACCES};
+  if (inode.attributes.erase(name) == 0) return HostFailure{ENODATA};
+  inode.changed();
+  mutated();
+  return {};
+}
+
 HostResult<void> MemoryFileSystem::list(const std::string& directory, const EntryVisitor& visit) {
   if (const Fault* fault = enter(FsOp::list)) return HostFailure{fault->errnoValue};
   const Found found = find(directory);

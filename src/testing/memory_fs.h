@@ -64,6 +64,7 @@ enum class FsOp {
   extendedAttributeNames,
   extendedAttribute,
   setExtendedAttribute,
+  removeExtendedAttribute,
   lockDirectory,
   holdOffWriters,
   writerWaiting,
@@ -117,6 +118,8 @@ constexpr const char* fsOpName(FsOp op) {
       return "extendedAttribute";
     case FsOp::setExtendedAttribute:
       return "setExtendedAttribute";
+    case FsOp::removeExtendedAttribute:
+      return "removeExtendedAttribute";
     case FsOp::lockDirectory:
       return "lockDirectory";
     case FsOp::holdOffWriters:
@@ -167,6 +170,7 @@ class MemoryFileSystem final : public HostFileSystem {
   HostResult<std::string> extendedAttribute(HostHandle file, const std::string& name) override;
   HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
                                         const std::string& value) override;
+  HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name) override;
   HostResult<std::string> realPath(const std::string& path) override;
   // A directory locked by another process (setLockedByOther) or through
   // another of our handles cannot be had: EWOULDBLOCK, also with `wait`,

@@ -112,6 +112,7 @@ void MemoryFileSystem::putExtendedAttribute(const std::string& path, const std::
   const Found found = find(path);
   if (!found.inode) throw std::logic_error("nothing at " + path);
   if (found.inode->putAttribute(name, value) != 0) throw std::logic_error("no access list");
+  found.inode->syncedAttributes = found.inode->attributes;
 }
 
 std::map<std::string, std::string> MemoryFileSystem::extendedAttributes(

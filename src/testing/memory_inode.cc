@@ -48,6 +48,22 @@ bool entrySurvives(const CutPolicy& policy, std::mt19937& random) {
   return false;
 }
 
+// Whether a file's attributes fall back to those of its last sync.  Those
+// given since are kept with what survives of its data under keepPrefix,
+// which thus also leaves them with none of the data written before them.
+bool attributesLost(const CutPolicy& policy, std::mt19937& random) {
+  switch (policy.data) {
+    case CutPolicy::Data::dropUnsynced:
+      return true;
+    case CutPolicy::Data::keepAll:
+    case CutPolicy::Data::keepPrefix:
+      return false;
+    case CutPolicy::Data::random:
+      return (random() & 1U) != 0;
+  }
+  return true;
+}
+
 // Applied to a directory's durable entries, where the change may meet an
 // entry that an earlier, lost change would have made or taken away.
 void applyEntry(InodeMap& entries, const EntryChange& change) {
@@ -123,6 +139,7 @@ void Inode::truncate(std::int64_t length) {
 void Inode::sync() {
   for (const DataChange& change : unsynced) applyData(synced, change);
   unsynced.clear();
+  syncedAttributes = attributes;
 }
 
 void Inode::addEntry(const std::string& name, std::shared_ptr<Inode> inode) {
@@ -159,6 +176,7 @@ void Inode::failSync() {
 void Inode::makeDurable() {
   synced = data;
   unsynced.clear();
+  syncedAttributes = attributes;
   syncEntries();
 }
 
@@ -171,6 +189,16 @@ void Inode::cut(const CutPolicy& policy, std::mt19937& random) {
     entries = std::move(survived);
     syncEntries();
     return;
+  }
+  if (attributes != syncedAttributes && attributesLost(policy, random)) {
+    std::map<std::string, std::string> kept = syncedAttributes;
+    const std::string accessList(accessListAttribute);
+    if (const auto list = attributes.find(accessList); list != attributes.end()) {
+      kept[list->first] = list->second;
+    } else {
+      kept.erase(accessList);
+    }
+    attributes = std::move(kept);
   }
   std::int64_t total = 0;
   for (const DataChange& change : unsynced) total += steps(change);

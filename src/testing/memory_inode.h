@@ -64,9 +64,13 @@ struct Inode {
   std::uint32_t mode = 0644;
   HostId owner = 0;
   HostId group = 0;
-  // Extended attributes, name -> value: kept by a power cut as owners
-  // and modes are.
+  // Extended attributes, name -> value.  Unlike owners and modes, one
+  // given or taken away since the file's last sync may be lost by a power
+  // cut, or reach the disk while the data written before it does not:
+  // the program keeps facts in them that must come with the data.  The
+  // access list stays as it is, with the mode it sets.
   std::map<std::string, std::string> attributes;
+  std::map<std::string, std::string> syncedAttributes;
   // Gives the inode an attribute; an access list (which must be one) sets
   // the permission bits too.  EINVAL for a value that is no access list.
   int putAttribute(const std::string& name, const std::string& value);

@@ -7,6 +7,7 @@
 #include "job/list/file_list_line.h"
 #include "job/list/file_list_recovery.h"
 #include "job/list/list_names.h"
+#include "job/list/list_record.h"
 #include "job/list/list_spelling.h"
 #include "job/list/shared_names.h"
 #include "job/recovery/run_record.h"
@@ -112,6 +113,46 @@ void beginCopy(Job& job) {
   }
 }
 
+// What the next run must know of the replacement if this one is cut short
+// once the old list may be gone: which file the new list is and which the
+// old one was, and what the copy read of it.
+RunRecord replacementEntry(Job& job) {
+  Channels& channels = job.channels;
+  RunRecord entry(recordKind::list);
+  job.run.statement([&] {
+    entry.set("new", job.replacement.newList);
+    entry.set("old", job.replacement.oldList.inode);
+    entry.set("oldsize", job.replacement.oldList.size);
+    entry.set("oldchange", job.replacement.oldList.changeTime);
+    const ReadSummary read = channels.readSummary(channel::fileList).value_or(ReadSummary{});
+    entry.set("readlength", read.length);
+    entry.set("readdigest", read.digest);
+    // The list's first bytes tell a copy of it (a backup put back by rsync
+    // or cp after a run was cut short) from a list the board started.
+    const ReadSummary head = channels.summaryOfStart(channel::fileList, headLength);
+    entry.set("headlength", head.length);
+    entry.set("headdigest", head.digest);
+    const std::string hostPath = channels.hostPathOfOpen(channel::fileList);
+    const auto capitals = capitalsOf(std::string_view(hostPath).substr(hostPath.rfind('/') + 1));
+    if (capitals) entry.set("capitals", *capitals);
+  });
+  return entry;
+}
+
+// Makes what the new list holds durable.  A list that will replace the
+// old one carries its record, as of what the copy has read, into that
+// same sync where its file system keeps notes.
+void syncNewList(Job& job) {
+  Statements& run = job.run;
+  if (run.condition([&] { return job.replacement.entryFound; })) {
+    run.statement([&] {
+      job.replacement.newList = job.channels.identityOfOpen(channel::newFileList).inode;
+    });
+    job.replacement.noted = noteListRecord(job, replacementEntry(job));
+  }
+  run.statement([&] { job.channels.syncChannel(channel::newFileList); });
+}
+
 void makeNewList(Job& job) {
   Statements& run = job.run;
   Channels& channels = job.channels;
@@ -122,7 +163,7 @@ void makeNewList(Job& job) {
   run.statement([&] { channels.keepAttributesOf(channel::newFileList, oldListOf(job)); });
   run.statement([&] { job.replacement.entryFound = false; });
   copyLines(job);
-  run.statement([&] { channels.syncChannel(channel::newFileList); });
+  syncNewList(job);
 }
 
 // Whether another process changed the list under the copy: put another
@@ -178,7 +219,7 @@ void copyFileList(Job& job) {
       // entry) is copied, and tagged, like the rest of the list.
       if (!run.condition([&] { return channels.hasGrown(channel::fileList); })) break;
       copyLines(job);
-      run.statement([&] { channels.syncChannel(channel::newFileList); });
+      syncNewList(job);
       continue;
     }
     run.statement([&] {
@@ -196,8 +237,6 @@ void copyFileList(Job& job) {
   // The old list stays open for the replacement: the file it deletes is
   // the one the copy read, and what a writer appends to it until then is
   // read on from where the copy stopped.
-  run.statement(
-      [&] { job.replacement.newList = channels.identityOfOpen(channel::newFileList).inode; });
   run.statement([&] { channels.closeChannel(channel::newFileList); });
 }
 
@@ -210,30 +249,15 @@ void replaceFileList(Job& job) {
     return;
   }
   tellOtherNamesOfList(job);
-  // The next run must know the new list for finished work if this one is
-  // cut short once the old list may be gone: the record says which file
-  // the new list is and which the old one was.  One directory sync makes
-  // the new list's name and the record's durable before the deletion.
-  RunRecord entry(recordKind::list);
-  run.statement([&] {
-    entry.set("new", job.replacement.newList);
-    entry.set("old", job.replacement.oldList.inode);
-    entry.set("oldsize", job.replacement.oldList.size);
-    entry.set("oldchange", job.replacement.oldList.changeTime);
-    const ReadSummary read = channels.readSummary(channel::fileList).value_or(ReadSummary{});
-    entry.set("readlength", read.length);
-    entry.set("readdigest", read.digest);
-    // The list's first bytes tell a copy of it (a backup put back by rsync
-    // or cp after a run was cut short) from a list the board started.
-    const ReadSummary head = channels.summaryOfStart(channel::fileList, headLength);
-    entry.set("headlength", head.length);
-    entry.set("headdigest", head.digest);
-    const std::string hostPath = channels.hostPathOfOpen(channel::fileList);
-    const auto capitals = capitalsOf(std::string_view(hostPath).substr(hostPath.rfind('/') + 1));
-    if (capitals) entry.set("capitals", *capitals);
-  });
-  run.statement([&] { job.replacement.recorded = true; });
-  writeRecord(job, recordOf(job), entry);
+  // The new list carries its record where its file system keeps notes;
+  // elsewhere the record file holds it, written once the list is
+  // durable.  One directory sync makes the new list's name (and the
+  // record's) durable before the deletion.
+  if (run.condition([&] { return !job.replacement.noted; })) {
+    const RunRecord entry = replacementEntry(job);
+    run.statement([&] { job.replacement.recorded = true; });
+    writeRecord(job, recordOf(job), entry);
+  }
   run.statement([&] { channels.syncDirectoryOf(newListOf(job)); });
   {
     const PendingRenameScope renaming(job.pendingRename, PendingRename::fileList);
@@ -245,7 +269,11 @@ void replaceFileList(Job& job) {
   // directory: a later change that reached the disk while the rename did
   // not (a new list for the next upload) could take the list's place.
   run.statement([&] { channels.closeChannel(channel::fileList); });
-  run.statement([&] { channels.dropFile(recordOf(job)); });
+  if (run.condition([&] { return job.replacement.noted; })) {
+    run.statement([&] { channels.dropNote(oldListOf(job), listRecordNote); });
+  } else {
+    run.statement([&] { channels.dropFile(recordOf(job)); });
+  }
   run.statement([&] { channels.syncDirectoryOf(oldListOf(job)); });
   run.statement([&] { job.events.uploadTagged(job.record, oldListOf(job)); });
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "job/list/list_names.h"
+#include "job/list/list_record.h"
 #include "job/list/list_spelling.h"
 #include "job/recovery/foreign_links.h"
 #include "job/recovery/kept_aside.h"
@@ -13,10 +14,12 @@
 namespace tagsmith {
 namespace {
 
-// The new list takes the old one's name, and the rename reaches the disk.
+// The new list takes the old one's name, and the rename reaches the disk;
+// the record it may carry is of no more use.
 void publishNewList(Job& job) {
   Statements& run = job.run;
   run.statement([&] { job.channels.renameFile(newListOf(job), oldListOf(job)); });
+  run.statement([&] { job.channels.dropNote(oldListOf(job), listRecordNote); });
   run.statement([&] { job.channels.syncDirectoryOf(oldListOf(job)); });
 }
 
@@ -94,7 +97,7 @@ void recordAndTakeStartedList(Job& job, RunRecord entry) {
       entry.set("started", started);
       entry.set("newlength", channels.identityOf(newListOf(job), Presence::mayBeAbsent).size);
     });
-    writeRecord(job, recordOf(job), entry);
+    writeListRecord(job, entry);
   }
   takeStartedList(job, entry.length("newlength"));
 }
@@ -199,12 +202,10 @@ void recoverNewList(Job& job) {
   }
   removeForeignName(job, newListOf(job));
   removeForeignName(job, recordOf(job));
-  const std::optional<RunRecord> entry = readRecord(job, recordOf(job));
   FileIdentity made;
   run.statement([&] { made = channels.identityOf(newListOf(job), Presence::mayBeAbsent); });
-  if (run.condition([&] {
-        return entry && entry->kind() == recordKind::list && made.isFile(entry->number("new"));
-      })) {
+  const std::optional<RunRecord> entry = readListRecord(job, made);
+  if (run.condition([&] { return entry.has_value(); })) {
     finishRecordedReplacement(job, *entry);
   } else if (run.condition([&] { return made.isPlainFile(); })) {
     if (run.condition(

@@ -1,5 +1,6 @@
 // RunRecord: the facts a run writes down before a step whose interruption
-// the next run must recognise, in a small file of the program's own.
+// the next run must recognise, in a small file of the program's own (or,
+// for a list's replacement, on the new list: see list_record.h).
 //
 // The record exists only across the step: it is written and made durable
 // before the step begins and removed once the step's effect is durable, so

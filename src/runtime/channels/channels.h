@@ -262,6 +262,31 @@ class Channels {
   std::int64_t carryBytes(ChannelNumber channel, std::int64_t from, const PlacedName& target,
                           std::int64_t targetLength);
 
+  // Notes: facts a run keeps on a file of its own making, in an extended
+  // attribute (`attribute`, a user. one).  A note reaches the disk with
+  // the file's data at its sync, without a file of its own to make and
+  // sync, and goes where the file goes.  A file system that keeps no such
+  // attributes takes none: the caller keeps its facts elsewhere.
+  //
+  // Output or append: gives the open file the note, made or replaced;
+  // false where the file system keeps none.  52 for a free channel, 61
+  // for a full disk, else 75.
+  [[nodiscard]] bool noteOnOpen(ChannelNumber channel, const std::string& attribute,
+                                const std::string& value);
+  // Gives the closed file `name` the note and makes it durable; false
+  // where the file system keeps none.  53 for a missing file, 55 for an
+  // open one, 57 for a failed sync, 61 for a full disk, else 75.
+  [[nodiscard]] bool noteDurably(const PlacedName& name, const std::string& attribute,
+                                 const std::string& value);
+  // The note on the plain file `name`; nothing when there is no such
+  // file, it holds none, or its file system keeps none.  75 when it
+  // cannot be read.
+  [[nodiscard]] std::optional<std::string> noteOf(const PlacedName& name,
+                                                  const std::string& attribute);
+  // Takes the note off the plain file `name`, if it has one.  75 when it
+  // cannot be taken.
+  void dropNote(const PlacedName& name, const std::string& attribute);
+
   // Symbolic links at the names the job works with.
   //
   // What the entry under that name is: missing, a plain file, a directory,

@@ -9,26 +9,10 @@
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
 #include "runtime/channels/channels.h"
+#include "runtime/channels/opened_file.h"
 
 namespace tagsmith {
 namespace {
-
-// A file opened outside any channel, closed on every way out.
-class OpenedFile {
- public:
-  OpenedFile(HostFileSystem& fs, HostHandle handle) : fs_(fs), handle_(handle) {}
-  ~OpenedFile() {
-    if (handle_.valid()) (void)fs_.close(handle_);
-  }
-  OpenedFile(const OpenedFile&) = delete;
-  OpenedFile& operator=(const OpenedFile&) = delete;
-  HostHandle get() const { return handle_; }
-  [[nodiscard]] HostResult<void> close() { return fs_.close(std::exchange(handle_, HostHandle())); }
-
- private:
-  HostFileSystem& fs_;
-  HostHandle handle_;
-};
 
 FileIdentity identityFrom(const HostStatus& status) {
   FileIdentity identity;

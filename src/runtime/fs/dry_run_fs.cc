@@ -387,6 +387,16 @@ HostResult<void> DryRunFileSystem::setExtendedAttribute(HostHandle file, const s
   return {};
 }
 
+HostResult<void> DryRunFileSystem::removeExtendedAttribute(HostHandle file,
+                                                           const std::string& name) {
+  Handle* h = handleFor(file);
+  if (!h) return HostFailure{EBADF};
+  if (const int error = readAttributes(*h->file); error != 0) return HostFailure{error};
+  if (h->file->attributes.erase(name) == 0) return HostFailure{ENODATA};
+  changed(*h->file);
+  return {};
+}
+
 HostResult<void> DryRunFileSystem::list(const std::string& given, const EntryVisitor& visit) {
   const std::string directory = normalized(given);
   // A path the run touched answers for itself: the board's entry of that

@@ -162,6 +162,9 @@ class HostFileSystem {
   // process may not set it.
   virtual HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
                                                 const std::string& value) = 0;
+  // Takes the attribute off an open file; ENODATA when it has none of that
+  // name.
+  virtual HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name) = 0;
   // The absolute path with every symbolic link, "." and ".." resolved, as
   // the host gives the working directory; ENOENT when nothing is there.
   virtual HostResult<std::string> realPath(const std::string& path) = 0;

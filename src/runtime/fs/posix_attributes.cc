@@ -71,4 +71,11 @@ HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
   return {};
 }
 
+HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name) {
+  if (retryInterrupted([&] { return ::fremovexattr(file.id(), name.c_str()); }) != 0) {
+    return failed();
+  }
+  return {};
+}
+
 }  // namespace tagsmith::posix

@@ -18,5 +18,6 @@ HostResult<std::vector<std::string>> extendedAttributeNames(HostHandle file);
 HostResult<std::string> extendedAttribute(HostHandle file, const std::string& name);
 HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
                                       const std::string& value);
+HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name);
 
 }  // namespace tagsmith::posix

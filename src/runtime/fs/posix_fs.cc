@@ -101,6 +101,11 @@ HostResult<void> PosixFileSystem::setExtendedAttribute(HostHandle file, const st
   return posix::setExtendedAttribute(file, name, value);
 }
 
+HostResult<void> PosixFileSystem::removeExtendedAttribute(HostHandle file,
+                                                          const std::string& name) {
+  return posix::removeExtendedAttribute(file, name);
+}
+
 HostResult<std::string> PosixFileSystem::realPath(const std::string& path) {
   return posix::realPath(path);
 }

@@ -1,0 +1,92 @@
+// Notes: facts kept on a file in an extended attribute of the program's.
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "runtime/base/host_errno.h"
+#include "runtime/base/run_error.h"
+#include "runtime/channels/channel_file.h"
+#include "runtime/channels/channels.h"
+#include "runtime/channels/errno_map.h"
+#include "runtime/channels/opened_file.h"
+
+namespace tagsmith {
+namespace {
+
+// ENOTSUP is the same number on Linux.
+bool keepsNoAttributes(int errnoValue) {
+  return errnoValue == EOPNOTSUPP;
+}
+
+}  // namespace
+
+bool Channels::noteOnOpen(ChannelNumber channel, const std::string& attribute,
+                          const std::string& value) {
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  const HostResult<void> given = fs_.setExtendedAttribute(file.handle, attribute, value);
+  if (given.ok()) return true;
+  if (keepsNoAttributes(given.errnoValue)) return false;
+  raiseError(writeErrorNumber(given.errnoValue), file.context(given.errnoValue));
+}
+
+bool Channels::noteDurably(const PlacedName& name, const std::string& attribute,
+                           const std::string& value) {
+  aboutToWait();
+  const ClosedFile located = locateClosedFile(name);
+  const auto fail = [&](ErrorNumber number, int errnoValue) {
+    raiseError(number, {located.fullName, located.where.path, errnoValue});
+  };
+  const HostResult<HostHandle> opened = fs_.open(located.where.path, HostAccess::read, false);
+  if (!opened.ok()) {
+    fail(openErrorNumber(opened.errnoValue, ChannelMode::input, false), opened.errnoValue);
+  }
+  OpenedFile file(fs_, opened.value);
+  const HostResult<void> given = fs_.setExtendedAttribute(file.get(), attribute, value);
+  if (!given.ok() && keepsNoAttributes(given.errnoValue)) return false;
+  if (!given.ok()) fail(writeErrorNumber(given.errnoValue), given.errnoValue);
+  const HostResult<void> synced = fs_.sync(file.get());
+  if (!synced.ok()) fail(ErrorNumber::deviceIoError, synced.errnoValue);
+  const HostResult<void> closed = file.close();
+  if (!closed.ok()) fail(writeErrorNumber(closed.errnoValue), closed.errnoValue);
+  return true;
+}
+
+std::optional<std::string> Channels::noteOf(const PlacedName& name, const std::string& attribute) {
+  aboutToWait();
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const Entry entry = entryOf(resolved, name.ends, Presence::mayBeAbsent);
+  if (entry.kind != HostKind::regular) return std::nullopt;
+  const auto fail = [&](int errnoValue) {
+    raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, entry.where.path, errnoValue});
+  };
+  const HostResult<HostHandle> opened = fs_.open(entry.where.path, HostAccess::read, false);
+  if (!opened.ok() && Errno(opened.errnoValue).missing()) return std::nullopt;
+  if (!opened.ok()) fail(opened.errnoValue);
+  OpenedFile file(fs_, opened.value);
+  HostResult<std::string> note = fs_.extendedAttribute(file.get(), attribute);
+  if (!note.ok() && (note.errnoValue == ENODATA || keepsNoAttributes(note.errnoValue))) {
+    return std::nullopt;
+  }
+  if (!note.ok()) fail(note.errnoValue);
+  return std::move(note.value);
+}
+
+void Channels::dropNote(const PlacedName& name, const std::string& attribute) {
+  aboutToWait();
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const Entry entry = entryOf(resolved, name.ends, Presence::mayBeAbsent);
+  if (entry.kind != HostKind::regular) return;
+  const auto fail = [&](int errnoValue) {
+    raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, entry.where.path, errnoValue});
+  };
+  const HostResult<HostHandle> opened = fs_.open(entry.where.path, HostAccess::read, false);
+  if (!opened.ok() && Errno(opened.errnoValue).missing()) return;
+  if (!opened.ok()) fail(opened.errnoValue);
+  OpenedFile file(fs_, opened.value);
+  const HostResult<void> taken = fs_.removeExtendedAttribute(file.get(), attribute);
+  if (!taken.ok() && taken.errnoValue != ENODATA && !keepsNoAttributes(taken.errnoValue)) {
+    fail(taken.errnoValue);
+  }
+}
+
+}  // namespace tagsmith
