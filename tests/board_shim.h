@@ -19,5 +19,9 @@ inline Environment withBoardShim(const Board& board, const Environment& shim) {
 
 // A run killed by SIGKILL right after it has deleted a files.bbs.
 inline const Environment killedAfterTheListDeletion{{"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}};
+// The same on a disk that keeps no user attributes: the replacement's
+// record has a file of its own.
+inline const Environment killedAfterTheListDeletionWithoutNotes{
+    {"BOARD_SHIM_KILL_AFTER_UNLINK", "1"}, {"BOARD_SHIM_NO_NOTES", "1"}};
 
 }  // namespace tagsmith::testing

@@ -29,7 +29,9 @@
 // - "log-emptied", "log-edited" and "log-moved": the upload log is
 //   changed once the copy is synced (see sysopChangesLog).
 // With BOARD_SHIM_KILL_AFTER_UNLINK set, the program is killed by
-// SIGKILL right after it has deleted a files.bbs, in any spelling.
+// SIGKILL right after it has deleted a files.bbs, in any spelling.  With
+// BOARD_SHIM_NO_NOTES set, the disk keeps no note of the program's (the
+// user.tagsmith.record attribute), as one that keeps no user attributes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -38,6 +40,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -251,6 +254,10 @@ extern "C" int fsync(int fd) {
 
 extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
   static const auto real = next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+  if (std::strcmp(name, "user.tagsmith.record") == 0 && std::getenv("BOARD_SHIM_NO_NOTES")) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
   const int result = real(fd, name, value, size, flags);
   const std::string path = pathOf(fd);
   if (result == 0 && std::strcmp(name, "user.tagsmith.record") == 0 &&

@@ -4,9 +4,11 @@
 // removed comes back, and nothing foreign gets into a list or a log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -159,18 +161,35 @@ TEST(ProgramRecovery, AListPutThereAfterAnInterruptedRunIsNotMergedIntoTheNewOne
 
 // A run is killed between deleting a list stored as FILES.BBS and
 // renaming the new one: the next run publishes the new list under the
-// spelling the old one had, as the run killed would have.
+// spelling the old one had, as the run killed would have.  The record
+// that tells it so is on the new list itself, or, on a disk that keeps
+// no user attributes, in a file beside it; the published list keeps no
+// record.
 TEST(ProgramRecovery, AListPublishedAfterAnInterruptedRunKeepsItsSpelling) {
-  Board board;
-  board.write("ul.log", crlf({annLine}));
-  board.write("d/FILES/FILES.BBS", crlf({"A.ZIP        First", "B.ZIP        Second"}));
-  const RunResult killed = runProgram(board, withBoardShim(board, killedAfterTheListDeletion));
-  ASSERT_FALSE(board.exists("d/FILES/FILES.BBS")) << killed.output;
+  const std::string note = "user.tagsmith.record";
+  for (const bool notes : {true, false}) {
+    SCOPED_TRACE(notes ? "record on the new list" : "record file");
+    Board board;
+    board.write("ul.log", crlf({annLine}));
+    board.write("d/FILES/FILES.BBS", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+    const RunResult killed =
+        runProgram(board, withBoardShim(board, notes ? killedAfterTheListDeletion
+                                                     : killedAfterTheListDeletionWithoutNotes));
+    ASSERT_FALSE(board.exists("d/FILES/FILES.BBS")) << killed.output;
+    EXPECT_EQ(board.exists("d/FILES/filesa.rec"), !notes);
+    EXPECT_EQ(::getxattr(board.path("d/FILES/filesa.bbs").c_str(), note.c_str(), nullptr, 0) > 0,
+              notes);
 
-  expectFinished(runProgram(board));
+    const RunResult run = runProgram(board);
 
-  EXPECT_EQ(board.read("d/FILES/FILES.BBS"), crlf({taggedA, "B.ZIP        Second"}));
-  EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/FILES.BBS", "tgs.old", "ul.log"}));
+    expectFinished(run);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(board.read("d/FILES/FILES.BBS"), crlf({taggedA, "B.ZIP        Second"}));
+    EXPECT_EQ(board.files(), (std::vector<std::string>{"d/FILES/FILES.BBS", "tgs.old", "ul.log"}));
+    errno = 0;
+    EXPECT_LT(::getxattr(board.path("d/FILES/FILES.BBS").c_str(), note.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(errno, ENODATA);
+  }
 }
 
 // The sysop saves the list in an editor while the run copies it: by

@@ -78,9 +78,20 @@ bool crashAt(JobHarness& harness, std::int64_t k, Board board,
 // A random power cut is tried with several seeds at every point.
 constexpr std::uint32_t seedsPerPoint = 8;
 
-// Each sweep runs with the program's block size and with a small one.
-class CrashSweep : public ::testing::TestWithParam<std::size_t> {
+// Each sweep runs with the program's block size and with a small one, on
+// a file system that keeps the record of a list's replacement on the new
+// list and on one where it has a file of its own.
+class CrashSweep : public ::testing::TestWithParam<std::tuple<std::size_t, bool>> {
  protected:
+  static std::size_t block() { return std::get<0>(GetParam()); }
+  static void writeBoard(MemoryFileSystem& fs) {
+    if (std::get<1>(GetParam())) {
+      writeFaultBoard(fs);
+    } else {
+      writeFaultBoardWithoutNotes(fs);
+    }
+  }
+
   void sweep(const Variant& variant);
   static void expectRecoveredOrKeptAside(const JobHarness& harness,
                                          std::map<std::string, std::string> expected,
@@ -93,8 +104,8 @@ class CrashSweep : public ::testing::TestWithParam<std::size_t> {
   void afterEveryChange(std::int64_t total, WriteAndRun writeAndRun) {
     for (std::int64_t k = 1; k <= total; ++k) {
       SCOPED_TRACE("board writes after change " + std::to_string(k));
-      JobHarness harness(GetParam());
-      writeFaultBoard(harness.fs);
+      JobHarness harness(block());
+      writeBoard(harness.fs);
       writeAndRun(harness, k);
     }
   }
@@ -109,14 +120,14 @@ void expectRecovered(JobHarness& harness, const std::map<std::string, std::strin
 
 void CrashSweep::sweep(const Variant& variant) {
   const auto expected = finished(variant.board == Board::appends);
-  const std::int64_t total = mutationsOfACleanRun(GetParam());
+  const std::int64_t total = mutationsOfACleanRun(block(), writeBoard);
   ASSERT_GT(total, 20);
   const std::uint32_t seeds = variant.cut == Cut::random ? seedsPerPoint : 1;
   for (std::int64_t k = 1; k <= total; ++k) {
     for (std::uint32_t seed = 0; seed < seeds; ++seed) {
       SCOPED_TRACE("crash after change " + std::to_string(k) + ", seed " + std::to_string(seed));
-      JobHarness harness(GetParam());
-      writeFaultBoard(harness.fs);
+      JobHarness harness(block());
+      writeBoard(harness.fs);
       std::optional<std::string> unpublished;
       ASSERT_TRUE(crashAt(harness, k, variant.board, &unpublished));
       const auto cutPower = [&](std::uint32_t salt) {
@@ -200,11 +211,12 @@ TEST_P(CrashSweep, ASecondCrashDuringTheRecoveryRunAlsoRecovers) {
 // latest.
 TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
   const auto expected = finished(true);
-  afterEveryChange(mutationsOfACleanRun(GetParam()), [&](JobHarness& harness, std::int64_t k) {
-    harness.fs.afterMutation(harness.fs.mutations() + k, [&] { boardAppends(harness.fs); });
-    harness.run();
-    expectRecovered(harness, expected);
-  });
+  afterEveryChange(
+      mutationsOfACleanRun(block(), writeBoard), [&](JobHarness& harness, std::int64_t k) {
+        harness.fs.afterMutation(harness.fs.mutations() + k, [&] { boardAppends(harness.fs); });
+        harness.run();
+        expectRecovered(harness, expected);
+      });
 }
 
 // The board opened the log before the run and writes its line through
@@ -215,19 +227,20 @@ TEST_P(CrashSweep, ALineLoggedAtAnyPointOfARunIsNeverLost) {
 // second run after at the latest.
 TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
   const auto expected = finished(true);
-  afterEveryChange(2 * mutationsOfACleanRun(GetParam()), [&](JobHarness& harness, std::int64_t k) {
-    // The upload's entry is in its list already; only its log line waits.
-    boardAppendsTo(harness.fs, "/board/d/FILES/files.bbs", boardEntry);
-    BoardHandle board(harness.fs);
-    board.open("/board/ul.log");
-    const auto boardWrites = [&] { board.appendOnce(lateLine); };
-    harness.fs.onWaitForWriters(boardWrites);
-    harness.fs.afterMutation(harness.fs.mutations() + k, boardWrites);
-    harness.run();
-    harness.run();
-    EXPECT_TRUE(board.written());
-    expectRecovered(harness, expected);
-  });
+  afterEveryChange(2 * mutationsOfACleanRun(block(), writeBoard),
+                   [&](JobHarness& harness, std::int64_t k) {
+                     // The upload's entry is in its list already; only its log line waits.
+                     boardAppendsTo(harness.fs, "/board/d/FILES/files.bbs", boardEntry);
+                     BoardHandle board(harness.fs);
+                     board.open("/board/ul.log");
+                     const auto boardWrites = [&] { board.appendOnce(lateLine); };
+                     harness.fs.onWaitForWriters(boardWrites);
+                     harness.fs.afterMutation(harness.fs.mutations() + k, boardWrites);
+                     harness.run();
+                     harness.run();
+                     EXPECT_TRUE(board.written());
+                     expectRecovered(harness, expected);
+                   });
 }
 
 // The board opened a file list before the run, to append an upload's
@@ -237,21 +250,22 @@ TEST_P(CrashSweep, ALineWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
 // so the run can hold writers off it.
 TEST_P(CrashSweep, AnEntryWrittenThroughAHandleOpenedBeforeTheRunIsNeverLost) {
   const auto expected = finished(true);
-  afterEveryChange(mutationsOfACleanRun(GetParam()), [&](JobHarness& harness, std::int64_t k) {
-    harness.fs.setAttributes("/board/d/FILES/files.bbs", 7, 70, 0640);
-    BoardHandle board(harness.fs);
-    board.open("/board/d/FILES/files.bbs");
-    const auto boardWrites = [&] {
-      if (board.written()) return;
-      board.appendOnce(boardEntry);
-      boardLogsLateLine(harness.fs);
-    };
-    harness.fs.onWaitForWriters(boardWrites);
-    harness.fs.afterMutation(harness.fs.mutations() + k, boardWrites);
-    harness.run();
-    expectRecovered(harness, expected);
-    EXPECT_TRUE(board.written());
-  });
+  afterEveryChange(mutationsOfACleanRun(block(), writeBoard),
+                   [&](JobHarness& harness, std::int64_t k) {
+                     harness.fs.setAttributes("/board/d/FILES/files.bbs", 7, 70, 0640);
+                     BoardHandle board(harness.fs);
+                     board.open("/board/d/FILES/files.bbs");
+                     const auto boardWrites = [&] {
+                       if (board.written()) return;
+                       board.appendOnce(boardEntry);
+                       boardLogsLateLine(harness.fs);
+                     };
+                     harness.fs.onWaitForWriters(boardWrites);
+                     harness.fs.afterMutation(harness.fs.mutations() + k, boardWrites);
+                     harness.run();
+                     expectRecovered(harness, expected);
+                     EXPECT_TRUE(board.written());
+                   });
 }
 
 // The board starts a new upload log while the rotation has left the name
@@ -270,8 +284,8 @@ TEST_P(CrashSweep, ALineWrittenToALogTheBoardStartedIsNeverLost) {
   std::int64_t changes = 1;
   for (std::int64_t k = 1; k <= changes; ++k) {
     SCOPED_TRACE("board writes after change " + std::to_string(k));
-    JobHarness harness(GetParam());
-    writeFaultBoard(harness.fs);
+    JobHarness harness(block());
+    writeBoard(harness.fs);
     const std::int64_t start = harness.fs.mutations();
     BoardHandle board(harness.fs);
     const auto boardWrites = [&] { board.appendOnce(lateLine); };
@@ -294,8 +308,13 @@ TEST_P(CrashSweep, ALineWrittenToALogTheBoardStartedIsNeverLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, CrashSweep,
-                         ::testing::Values(Channels::defaultBlockSize, smallBlock),
-                         [](const auto& info) { return "block" + std::to_string(info.param); });
+                         ::testing::Combine(::testing::Values(Channels::defaultBlockSize,
+                                                              smallBlock),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return "block" + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "" : "_recordFile");
+                         });
 
 }  // namespace
 }  // namespace tagsmith

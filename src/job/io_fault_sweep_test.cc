@@ -37,10 +37,10 @@ std::string describe(const Fault& fault) {
 }
 
 // Every call of each kind that a run from `start` makes on a healthy disk.
-std::vector<Fault> faultsFor(const Start& start, const std::vector<int>& errors,
-                             std::size_t block) {
+std::vector<Fault> faultsFor(const Start& start, const std::vector<int>& errors, std::size_t block,
+                             BoardWriter writeBoard) {
   JobHarness harness(block);
-  EXPECT_TRUE(setUpBoard(harness, start));
+  EXPECT_TRUE(setUpBoard(harness, start, writeBoard));
   std::int64_t before[fsOpCount];
   for (int op = 0; op < fsOpCount; ++op) {
     before[op] = harness.fs.calls(static_cast<FsOp>(op));
@@ -146,10 +146,10 @@ struct Figures {
 // nextRunCutByPower, `reached` tells whether the next run came to change k.
 bool promiseKept(const Start& start, const std::map<std::string, std::string>& expected,
                  const Fault& fault, Afterwards afterwards, std::int64_t k, std::size_t block,
-                 Figures& figures, bool& reached) {
+                 BoardWriter writeBoard, Figures& figures, bool& reached) {
   SCOPED_TRACE(describe(fault) + describe(afterwards, k));
   JobHarness harness(block);
-  EXPECT_TRUE(setUpBoard(harness, start));
+  EXPECT_TRUE(setUpBoard(harness, start, writeBoard));
   SyncWatch watch(harness.fs);
   harness.programFs = &watch;
   if (fault.errnoValue == 0) {
@@ -216,23 +216,32 @@ std::string blockName(std::size_t block) {
   return block == Channels::defaultBlockSize ? "" : "_Block" + std::to_string(block);
 }
 
-class IoFaultSweep
-    : public ::testing::TestWithParam<std::tuple<std::size_t, Afterwards, std::size_t>> {};
+// Each start also on a file system that keeps no user attributes, where
+// the record of a list's replacement has a file of its own.
+const auto disks = ::testing::Values(writeFaultBoard, writeFaultBoardWithoutNotes);
+
+std::string diskName(BoardWriter writeBoard) {
+  return writeBoard == writeFaultBoard ? "" : "_RecordFile";
+}
+
+class IoFaultSweep : public ::testing::TestWithParam<
+                         std::tuple<std::size_t, Afterwards, std::size_t, BoardWriter>> {};
 
 TEST_P(IoFaultSweep, EveryFailingHostCallLosesNothing) {
   const Start& start = faultStarts()[std::get<0>(GetParam())];
   const Afterwards afterwards = std::get<1>(GetParam());
   const std::size_t block = std::get<2>(GetParam());
+  const BoardWriter writeBoard = std::get<3>(GetParam());
   SCOPED_TRACE(start.name);
   JobHarness probe;
-  ASSERT_TRUE(setUpBoard(probe, start)) << "no run comes to " << start.name;
+  ASSERT_TRUE(setUpBoard(probe, start, writeBoard)) << "no run comes to " << start.name;
   const auto expected = finishedBoard(start);
   Figures figures;
   bool reached = false;
-  for (const Fault& fault : faultsFor(start, {ENOSPC, EIO, EACCES}, block)) {
-    promiseKept(start, expected, fault, afterwards, 0, block, figures, reached);
+  for (const Fault& fault : faultsFor(start, {ENOSPC, EIO, EACCES}, block, writeBoard)) {
+    promiseKept(start, expected, fault, afterwards, 0, block, writeBoard, figures, reached);
   }
-  report(start, describe(afterwards, 0) + blockName(block), figures);
+  report(start, describe(afterwards, 0) + blockName(block) + diskName(writeBoard), figures);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromEachStart, IoFaultSweep,
@@ -240,12 +249,13 @@ INSTANTIATE_TEST_SUITE_P(FromEachStart, IoFaultSweep,
                                             ::testing::Values(Afterwards::nextRun,
                                                               Afterwards::powerCutThenNextRun,
                                                               Afterwards::nextRunThenPowerCut),
-                                            blockSizes),
+                                            blockSizes, disks),
                          [](const auto& info) {
                            const std::string then = describe(std::get<1>(info.param), 0);
                            return camelCase(faultStarts()[std::get<0>(info.param)].name) +
                                   (then.empty() ? "" : "_" + camelCase(then)) +
-                                  blockName(std::get<2>(info.param));
+                                  blockName(std::get<2>(info.param)) +
+                                  diskName(std::get<3>(info.param));
                          });
 
 // After a failed sync the kernel counts the data as written though it never
@@ -253,33 +263,37 @@ INSTANTIATE_TEST_SUITE_P(FromEachStart, IoFaultSweep,
 // writing it.  So no run may build on what a failed run wrote as if it were
 // durable: the run after it is cut by a power failure at every one of its
 // changes, and the run after that must still keep the promise.
-class FailedSyncSweep : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
+class FailedSyncSweep
+    : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t, BoardWriter>> {};
 
 TEST_P(FailedSyncSweep, NoLaterRunTrustsWhatAFailedSyncLeft) {
   const Start& start = faultStarts()[std::get<0>(GetParam())];
   const std::size_t block = std::get<1>(GetParam());
+  const BoardWriter writeBoard = std::get<2>(GetParam());
   SCOPED_TRACE(start.name);
   const auto expected = finishedBoard(start);
   Figures figures;
-  for (const Fault& fault : faultsFor(start, {EIO}, block)) {
+  for (const Fault& fault : faultsFor(start, {EIO}, block, writeBoard)) {
     if (fault.op != FsOp::sync && fault.op != FsOp::syncDirectory) continue;
     bool reached = true;
     for (std::int64_t k = 1; reached; ++k) {
-      if (!promiseKept(start, expected, fault, Afterwards::nextRunCutByPower, k, block, figures,
-                       reached)) {
+      if (!promiseKept(start, expected, fault, Afterwards::nextRunCutByPower, k, block, writeBoard,
+                       figures, reached)) {
         break;
       }
     }
   }
   report(start,
-         ", a failed sync, then a run cut by a power failure at each change" + blockName(block),
+         ", a failed sync, then a run cut by a power failure at each change" + blockName(block) +
+             diskName(writeBoard),
          figures);
 }
 
-INSTANTIATE_TEST_SUITE_P(FromEachStart, FailedSyncSweep, ::testing::Combine(allStarts, blockSizes),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(FromEachStart, FailedSyncSweep,
+                         ::testing::Combine(allStarts, blockSizes, disks), [](const auto& info) {
                            return camelCase(faultStarts()[std::get<0>(info.param)].name) +
-                                  blockName(std::get<1>(info.param));
+                                  blockName(std::get<1>(info.param)) +
+                                  diskName(std::get<2>(info.param));
                          });
 
 }  // namespace

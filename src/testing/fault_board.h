@@ -66,10 +66,18 @@ inline void writeFaultBoard(MemoryFileSystem& fs) {
   fs.setAttributes("/board", 7, 70, 0755);
 }
 
+using BoardWriter = void (*)(MemoryFileSystem&);
+
+// The same board on a file system that keeps no user attributes, where
+// the replacement of a list keeps its record in a file of its own.
+inline void writeFaultBoardWithoutNotes(MemoryFileSystem& fs) {
+  writeFaultBoard(fs);
+  fs.refuseExtendedAttributes("user.");
+}
+
 // How many changes to the disk one run makes on the board `setUp` writes,
 // for the sweeps that stop a run after each of them.
-inline std::int64_t mutationsOfACleanRun(std::size_t block,
-                                         void (*setUp)(MemoryFileSystem&) = writeFaultBoard) {
+inline std::int64_t mutationsOfACleanRun(std::size_t block, BoardWriter setUp = writeFaultBoard) {
   JobHarness harness(block);
   setUp(harness.fs);
   const std::int64_t before = harness.fs.mutations();
@@ -164,8 +172,9 @@ inline void afterEachChange(MemoryFileSystem& fs, const std::function<bool()>& s
 }
 
 // Sets the board up as `start` says; false when no run comes to that state.
-[[nodiscard]] inline bool setUpBoard(JobHarness& harness, const Start& start) {
-  writeFaultBoard(harness.fs);
+[[nodiscard]] inline bool setUpBoard(JobHarness& harness, const Start& start,
+                                     BoardWriter writeBoard = writeFaultBoard) {
+  writeBoard(harness.fs);
   if (!start.stopWhen) return true;
   bool boardWrote = false;
   // A run that never comes to the state leaves the watch behind; it must

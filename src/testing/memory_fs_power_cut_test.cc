@@ -83,6 +83,32 @@ TEST_F(PowerCutTest, SyncedDataSurvivesAndALaterRewriteMayLeaveAnyStage) {
   }
 }
 
+// An attribute given since the last sync goes or stays with the policy;
+// keepPrefix keeps it beside none of the data written before it.
+TEST_F(PowerCutTest, AnAttributeGivenSinceTheLastSyncMayBeLostOrOutliveTheData) {
+  const struct {
+    CutPolicy policy;
+    const char* data;
+    std::map<std::string, std::string> attributes;
+  } cases[] = {
+      {dataPolicy(CutPolicy::Data::dropUnsynced), "", {{"user.a", "synced"}}},
+      {dataPolicy(CutPolicy::Data::keepAll), "new", {{"user.a", "synced"}, {"user.b", "late"}}},
+      {dataPolicy(CutPolicy::Data::keepPrefix), "", {{"user.a", "synced"}, {"user.b", "late"}}},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem disk;
+    disk.putFile("/filesa.bbs", "");
+    const HostHandle h = disk.open("/filesa.bbs", HostAccess::write, false).value;
+    ASSERT_TRUE(disk.setExtendedAttribute(h, "user.a", "synced").ok());
+    ASSERT_TRUE(disk.sync(h).ok());
+    ASSERT_TRUE(disk.writeAt(h, 0, "new", 3).ok());
+    ASSERT_TRUE(disk.setExtendedAttribute(h, "user.b", "late").ok());
+    disk.powerCut(c.policy);
+    EXPECT_EQ(disk.fileBytes("/filesa.bbs"), c.data);
+    EXPECT_EQ(disk.extendedAttributes("/filesa.bbs"), c.attributes);
+  }
+}
+
 TEST_F(PowerCutTest, ARenameNotFollowedByADirectorySyncCanVanish) {
   for (const bool syncDirectory : {false, true}) {
     MemoryFileSystem disk;

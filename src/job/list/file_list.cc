@@ -145,9 +145,8 @@ RunRecord replacementEntry(Job& job) {
 void syncNewList(Job& job) {
   Statements& run = job.run;
   if (run.condition([&] { return job.replacement.entryFound; })) {
-    run.statement([&] {
-      job.replacement.newList = job.channels.identityOfOpen(channel::newFileList).inode;
-    });
+    run.statement(
+        [&] { job.replacement.newList = job.channels.identityOfOpen(channel::newFileList).inode; });
     job.replacement.noted = noteListRecord(job, replacementEntry(job));
   }
   run.statement([&] { job.channels.syncChannel(channel::newFileList); });

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
@@ -60,6 +62,25 @@ TEST_F(ChannelsOnDiskTest, AReadOnlyFileIsRefusedWith75EvenToRoot) {
   EXPECT_EQ(dir.readFile("files.bbs"), "OLD.ZIP  old\r\n");
   channels.openForInput("files.bbs", channel1);
   EXPECT_FALSE(channels.atEndOfFile(channel1));
+}
+
+// The host's own calls for a note: given on the open file, read back by
+// name, taken off.  A disk that keeps no user attributes refuses the first.
+TEST_F(ChannelsOnDiskTest, ANoteIsGivenReadAndTakenOff) {
+  const std::string note = "user.tagsmith.record";
+  channels.openForAppend("filesa.bbs", channel3);
+  if (!channels.noteOnOpen(channel3, note, "entry")) {
+    channels.closeChannel(channel3);
+    GTEST_SKIP() << dir.path() << " keeps no user attributes";
+  }
+  channels.closeChannel(channel3);
+  EXPECT_EQ(channels.noteOf("FILESA.BBS", note), "entry");
+  EXPECT_TRUE(channels.noteDurably("filesa.bbs", note, "later"));
+  EXPECT_EQ(channels.noteOf("filesa.bbs", note), "later");
+  channels.dropNote("filesa.bbs", note);
+  EXPECT_EQ(channels.noteOf("filesa.bbs", note), std::nullopt);
+  EXPECT_EQ(channels.noteOf("files.bbs", note), std::nullopt);
+  EXPECT_EQ(dir.readFile("filesa.bbs"), "NEW.ZIP  new\r\n");
 }
 
 TEST_F(ChannelsOnDiskTest, RenameOntoAnExistingNameIs58AndTouchesNeither) {
