@@ -31,7 +31,7 @@
 // With BOARD_SHIM_KILL_AFTER_UNLINK set, the program is killed by
 // SIGKILL right after it has deleted a files.bbs, in any spelling.  With
 // BOARD_SHIM_NO_NOTES set, the disk keeps no note of the program's (the
-// user.tagsmith.record attribute), as one that keeps no user attributes.
+// user.tagsmith attribute), as one that keeps no user attributes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -254,14 +254,13 @@ extern "C" int fsync(int fd) {
 
 extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
   static const auto real = next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
-  if (std::strcmp(name, "user.tagsmith.record") == 0 && std::getenv("BOARD_SHIM_NO_NOTES")) {
+  if (std::strcmp(name, "user.tagsmith") == 0 && std::getenv("BOARD_SHIM_NO_NOTES")) {
     errno = EOPNOTSUPP;
     return -1;
   }
   const int result = real(fd, name, value, size, flags);
   const std::string path = pathOf(fd);
-  if (result == 0 && std::strcmp(name, "user.tagsmith.record") == 0 &&
-      endsWith(path, "/filesa.bbs")) {
+  if (result == 0 && std::strcmp(name, "user.tagsmith") == 0 && endsWith(path, "/filesa.bbs")) {
     boardWrites("record", path.substr(0, path.size() - std::strlen("filesa.bbs")));
   }
   return result;

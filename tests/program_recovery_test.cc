@@ -166,7 +166,7 @@ TEST(ProgramRecovery, AListPutThereAfterAnInterruptedRunIsNotMergedIntoTheNewOne
 // no user attributes, in a file beside it; the published list keeps no
 // record.
 TEST(ProgramRecovery, AListPublishedAfterAnInterruptedRunKeepsItsSpelling) {
-  const std::string note = "user.tagsmith.record";
+  const std::string note = "user.tagsmith";
   for (const bool notes : {true, false}) {
     SCOPED_TRACE(notes ? "record on the new list" : "record file");
     Board board;

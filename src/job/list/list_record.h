@@ -9,6 +9,11 @@
 // list names that very file as the new list of a replacement finished
 // long since, and no step of a later run is taken on it.  The record
 // file, where it is used, holds the same entries.
+//
+// The note is packed small (a mask of the facts it holds, each number in
+// as few bytes as it needs, and a checksum), so that on ext4 it fits in
+// the inode beside the list's other facts and its sync writes no block of
+// its own.
 #pragma once
 
 #include <optional>
@@ -18,7 +23,12 @@
 
 namespace tagsmith {
 
-inline const std::string listRecordNote = "user.tagsmith.record";
+inline const std::string listRecordNote = "user.tagsmith";
+
+// The entry as the note holds it, and back; nothing for a note torn,
+// foreign, or of a kind this program never packs.
+[[nodiscard]] std::string packedEntry(const RunRecord& entry);
+[[nodiscard]] std::optional<RunRecord> unpackedEntry(std::string_view note);
 
 // The new list, open on its channel and about to be synced, carries the
 // entry; false where its file system keeps no notes, and the entry is to

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "testing/fault_board.h"
@@ -35,6 +37,42 @@ Seen watchRun(JobHarness& harness) {
   });
   harness.run();
   return seen;
+}
+
+// The note packs every fact of an entry; one a power cut tore, or any
+// other value under the name, is no entry.  A realistic entry stays
+// small enough for ext4 to keep it in the inode (about 64 bytes there).
+TEST(ListRecordTest, ANoteHoldsTheEntryWholeOrNothing) {
+  RunRecord entry(recordKind::list);
+  entry.set("new", std::uint64_t{4'000'000'000});
+  entry.set("old", std::uint64_t{3'999'999'999});
+  entry.set("oldsize", std::uint64_t{52'000'000});
+  entry.set("oldchange", std::int64_t{1'798'000'000'123'456'789});
+  entry.set("readlength", std::uint64_t{52'000'000});
+  entry.set("readdigest", std::uint64_t{0xFEDCBA9876543210});
+  entry.set("headlength", std::uint64_t{4096});
+  entry.set("headdigest", std::uint64_t{0x8000000000000001});
+  entry.set("capitals", std::uint64_t{0});
+  const std::string note = packedEntry(entry);
+  EXPECT_LE(note.size(), 60U);
+  const std::optional<RunRecord> back = unpackedEntry(note);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->encoded(), entry.encoded());
+
+  RunRecord later(recordKind::list);
+  later.set("new", std::uint64_t{7});
+  later.set("started", std::uint64_t{9});
+  later.set("newlength", std::uint64_t{0});
+  EXPECT_EQ(unpackedEntry(packedEntry(later))->encoded(), later.encoded());
+
+  for (std::size_t cut = 0; cut < note.size(); ++cut) {
+    EXPECT_FALSE(unpackedEntry(note.substr(0, cut))) << cut;
+    std::string flipped = note;
+    flipped[cut] = static_cast<char>(flipped[cut] ^ 0x10);
+    EXPECT_FALSE(unpackedEntry(flipped)) << cut;
+  }
+  EXPECT_FALSE(unpackedEntry(entry.encoded()));
+  EXPECT_FALSE(unpackedEntry(note + "x"));
 }
 
 // The note saves a file made, synced and deleted per upload; a list left

@@ -7,7 +7,7 @@
 namespace tagsmith {
 namespace {
 
-const std::string note = "user.tagsmith.record";
+const std::string note = "user.tagsmith";
 
 // A note given on the open file is there once it is closed, is read back
 // by name, follows the file through a rename, and is taken off again.

@@ -67,7 +67,7 @@ TEST_F(ChannelsOnDiskTest, AReadOnlyFileIsRefusedWith75EvenToRoot) {
 // The host's own calls for a note: given on the open file, read back by
 // name, taken off.  A disk that keeps no user attributes refuses the first.
 TEST_F(ChannelsOnDiskTest, ANoteIsGivenReadAndTakenOff) {
-  const std::string note = "user.tagsmith.record";
+  const std::string note = "user.tagsmith";
   channels.openForAppend("filesa.bbs", channel3);
   if (!channels.noteOnOpen(channel3, note, "entry")) {
     channels.closeChannel(channel3);
