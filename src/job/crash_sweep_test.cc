@@ -96,7 +96,7 @@ class CrashSweep : public ::testing::TestWithParam<std::tuple<std::size_t, bool>
   static void expectRecoveredOrKeptAside(const JobHarness& harness,
                                          std::map<std::string, std::string> expected,
                                          const std::optional<std::string>& unpublished,
-                                         bool toldByLastRun);
+                                         const std::optional<std::string>& told);
 
   // A board for every k from 1 to `total`, on which `writeAndRun` has the
   // board write after the run's k-th change.
@@ -142,15 +142,21 @@ void CrashSweep::sweep(const Variant& variant) {
       };
       cutPower(0);
       // The recovery run is itself cut short, the power failing with it.
-      // What a run cut short tells is lost with it.
-      bool toldByLastRun = true;
+      // What a run cut short tells is lost with it; one that ends before
+      // the point of its crash tells what the last run then need not.
+      std::optional<std::string> told = std::string();
       if (variant.crashAgainDuringRecovery && k % 3 == 0) {
-        toldByLastRun = !crashAt(harness, 1 + (k * 7 + seed) % total, Board::quiet);
+        if (crashAt(harness, 1 + (k * 7 + seed) % total, Board::quiet)) {
+          told.reset();
+        } else {
+          told = harness.errors;
+        }
         cutPower(1);
       }
       const std::string output = harness.run();
       EXPECT_FALSE(hasFatalReport(output)) << output;
-      expectRecoveredOrKeptAside(harness, expected, unpublished, toldByLastRun);
+      if (told) *told += harness.errors;
+      expectRecoveredOrKeptAside(harness, expected, unpublished, told);
     }
   }
 }
@@ -162,7 +168,7 @@ void CrashSweep::sweep(const Variant& variant) {
 void CrashSweep::expectRecoveredOrKeptAside(const JobHarness& harness,
                                             std::map<std::string, std::string> expected,
                                             const std::optional<std::string>& unpublished,
-                                            bool toldByLastRun) {
+                                            const std::optional<std::string>& told) {
   auto left = withoutBackup(harness.fs);
   const std::string keptAside = "/board/d/files/filesa.001";
   if (left.contains(keptAside)) {
@@ -170,10 +176,9 @@ void CrashSweep::expectRecoveredOrKeptAside(const JobHarness& harness,
     EXPECT_EQ(left[keptAside], *unpublished);
     EXPECT_EQ(left["/board/d/files/files.bbs"], crlfLines({"E.ZIP        [   0] Uploader: Eve on "
                                                            "Dec-22-26 Board's own"}));
-    if (toldByLastRun) {
-      EXPECT_NE(harness.errors.find("replaced by another file after an interrupted run"),
-                std::string::npos)
-          << harness.errors;
+    if (told) {
+      EXPECT_NE(told->find("replaced by another file after an interrupted run"), std::string::npos)
+          << *told;
     }
     left.erase(keptAside);
     left.erase("/board/d/files/files.bbs");
