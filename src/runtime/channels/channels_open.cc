@@ -130,6 +130,9 @@ void Channels::open(const PlacedName& name, ChannelNumber channel, ChannelMode m
       throw;
     }
     if (mode == ChannelMode::append) file->positionForAppend();
+    // A file the open made (only where nothing was) is empty: there is
+    // nothing to cut before its first write.
+    if (!where.exists) file->cutPending = false;
     table_[slot(channel)] = std::move(file);
   } catch (const std::bad_alloc&) {
     raiseError(ErrorNumber::outOfMemory);
