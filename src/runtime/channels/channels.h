@@ -269,12 +269,13 @@ class Channels {
   // attributes takes none: the caller keeps its facts elsewhere.
   //
   // Output or append: gives the open file the note, made or replaced;
-  // false where the file system keeps none.  52 for a free channel, 61
-  // for a full disk, else 75.
+  // false where the file system keeps none, or the file's rights let the
+  // process give it none.  52 for a free channel, 61 for a full disk,
+  // else 75.
   [[nodiscard]] bool noteOnOpen(ChannelNumber channel, const std::string& attribute,
                                 const std::string& value);
   // Gives the closed file `name` the note and makes it durable; false
-  // where the file system keeps none.  53 for a missing file, 55 for an
+  // where the file takes none, as above.  53 for a missing file, 55 for an
   // open one, 57 for a failed sync, 61 for a full disk, else 75.
   [[nodiscard]] bool noteDurably(const PlacedName& name, const std::string& attribute,
                                  const std::string& value);

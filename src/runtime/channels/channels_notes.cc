@@ -18,6 +18,13 @@ bool keepsNoAttributes(int errnoValue) {
   return errnoValue == EOPNOTSUPP;
 }
 
+// A user. attribute needs the right to write the file, which a list kept
+// read-only does not give its user (the list is still replaced, as a
+// rename needs no right on the file): that file takes no note either.
+bool takesNoNote(int errnoValue) {
+  return keepsNoAttributes(errnoValue) || errnoValue == EACCES || errnoValue == EPERM;
+}
+
 }  // namespace
 
 bool Channels::noteOnOpen(ChannelNumber channel, const std::string& attribute,
@@ -25,7 +32,7 @@ bool Channels::noteOnOpen(ChannelNumber channel, const std::string& attribute,
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   const HostResult<void> given = fs_.setExtendedAttribute(file.handle, attribute, value);
   if (given.ok()) return true;
-  if (keepsNoAttributes(given.errnoValue)) return false;
+  if (takesNoNote(given.errnoValue)) return false;
   raiseError(writeErrorNumber(given.errnoValue), file.context(given.errnoValue));
 }
 
@@ -42,7 +49,7 @@ bool Channels::noteDurably(const PlacedName& name, const std::string& attribute,
   }
   OpenedFile file(fs_, opened.value);
   const HostResult<void> given = fs_.setExtendedAttribute(file.get(), attribute, value);
-  if (!given.ok() && keepsNoAttributes(given.errnoValue)) return false;
+  if (!given.ok() && takesNoNote(given.errnoValue)) return false;
   if (!given.ok()) fail(writeErrorNumber(given.errnoValue), given.errnoValue);
   const HostResult<void> synced = fs_.sync(file.get());
   if (!synced.ok()) fail(ErrorNumber::deviceIoError, synced.errnoValue);

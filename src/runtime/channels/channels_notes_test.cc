@@ -67,5 +67,16 @@ TEST_F(ChannelsTest, ANoteADiskCannotKeepIsRefusedAndAFailingOneRaises) {
             ErrorNumber::pathFileAccessError);
 }
 
+// A list kept read-only is still replaced, and its new list, given the
+// same rights, takes no note from a process that is not root.
+TEST_F(ChannelsTest, AFileThatItsRightsKeepFromANoteTakesNone) {
+  ASSERT_TRUE(fs.becomeUser(7, 70).ok());
+  channels.openForOutput("filesa.bbs", channel3);
+  fs.setAttributes("/c/bbs/filesa.bbs", 7, 70, 0444);
+  EXPECT_FALSE(channels.noteOnOpen(channel3, note, "entry"));
+  channels.closeChannel(channel3);
+  EXPECT_FALSE(channels.noteDurably("filesa.bbs", note, "entry"));
+}
+
 }  // namespace
 }  // namespace tagsmith
