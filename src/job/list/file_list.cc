@@ -229,6 +229,10 @@ void copyFileList(Job& job) {
       }
     });
     run.statement([&] { channels.closeChannel(channel::newFileList); });
+    // The copy is made again in a new file: one written over would still
+    // carry the record of the copy given up, which a run cut short in the
+    // new copy would leave naming it.
+    run.statement([&] { channels.dropFile(newListOf(job)); });
     run.statement([&] { channels.closeChannel(channel::fileList); });
     beginCopy(job);
     makeNewList(job);

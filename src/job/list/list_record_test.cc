@@ -125,5 +125,46 @@ TEST(ListRecordTest, TheNextRunFinishesAReplacementFromTheNoteAndTakesItOff) {
   EXPECT_EQ(harness.errors.find("no record of the run"), std::string::npos) << harness.errors;
 }
 
+// Another process writes over the list after the copy gave the new list
+// its record: the copy is made again, and a run cut short in that second
+// copy leaves no half-made list that the first copy's record names.
+TEST(ListRecordTest, ACopyMadeAgainCarriesNoRecordOfTheOneGivenUp) {
+  JobHarness harness;
+  writeFaultBoard(harness.fs);
+  const std::string directory = "/board/d/FILES/";
+  const std::string edited = crlfLines({"A.ZIP        First, edited", "B.ZIP        Second"});
+  std::optional<std::string> firstCopy;
+  afterEachChange(harness.fs, [&] {
+    if (!harness.exists(directory + "filesa.bbs")) return true;
+    if (!firstCopy) {
+      if (!harness.fs.extendedAttributes(directory + "filesa.bbs").contains(listRecordNote)) {
+        return true;
+      }
+      firstCopy = harness.file(directory + "filesa.bbs");
+      const HostHandle list =
+          harness.fs.openOrCreate(directory + "files.bbs", HostAccess::write).value;
+      EXPECT_TRUE(harness.fs.writeAt(list, 0, edited.data(), edited.size()).ok());
+      EXPECT_TRUE(harness.fs.truncate(list, static_cast<std::int64_t>(edited.size())).ok());
+      EXPECT_TRUE(harness.fs.close(list).ok());
+      return true;
+    }
+    if (harness.file(directory + "filesa.bbs") == *firstCopy) return true;
+    throw StopRun{};
+  });
+  try {
+    harness.run();
+  } catch (const StopRun&) {
+  }
+  ASSERT_TRUE(firstCopy.has_value());
+
+  harness.run();
+
+  EXPECT_FALSE(harness.exists(directory + "filesa.001")) << harness.errors;
+  EXPECT_EQ(harness.file(directory + "files.bbs"),
+            crlfLines({"A.ZIP        [   0] Uploader: Dee on Dec-21-26 Uploader: Ann on Dec-21-26 "
+                       "First, edited",
+                       "B.ZIP        [   0] Uploader: Ben on Dec-21-26 Second"}));
+}
+
 }  // namespace
 }  // namespace tagsmith

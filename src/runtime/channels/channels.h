@@ -268,10 +268,10 @@ class Channels {
   // sync, and goes where the file goes.  A file system that keeps no such
   // attributes takes none: the caller keeps its facts elsewhere.
   //
-  // Output or append: gives the open file the note, made or replaced;
-  // false where the file system keeps none, or the file's rights let the
-  // process give it none.  52 for a free channel, 61 for a full disk,
-  // else 75.
+  // Output or append: writes what the channel holds, then gives the open
+  // file the note, made or replaced; false where the file system keeps
+  // none, or the file's rights let the process give it none.  52 for a
+  // free channel, 61 for a full disk, else 75.
   [[nodiscard]] bool noteOnOpen(ChannelNumber channel, const std::string& attribute,
                                 const std::string& value);
   // Gives the closed file `name` the note and makes it durable; false

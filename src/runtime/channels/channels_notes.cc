@@ -30,6 +30,9 @@ bool takesNoNote(int errnoValue) {
 bool Channels::noteOnOpen(ChannelNumber channel, const std::string& attribute,
                           const std::string& value) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  // What the channel holds is written first: the note tells of the file
+  // as written, never of bytes still to come.
+  if (const auto failed = file.flushForClose()) failWrite(channel, *failed);
   const HostResult<void> given = fs_.setExtendedAttribute(file.handle, attribute, value);
   if (given.ok()) return true;
   if (takesNoNote(given.errnoValue)) return false;
