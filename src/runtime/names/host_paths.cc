@@ -58,14 +58,20 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
   const std::vector<NameComponent>& components = name.components;
   const std::size_t directories = components.empty() ? 0 : components.size() - 1;
   // Directories that are there as spelled are the ones the walk would
-  // take, whatever else their parents hold: one status answers for all.
-  if (const std::optional<std::string> spelled = spelledPath(*root, components, directories);
+  // take, whatever else their parents hold: one look answers for all.
+  // A look, links not followed at the last: where the last is not there as
+  // spelled, the walk that reaches its parent as spelled knows it from
+  // this, whereas a status that finds nothing leaves open a link there
+  // that leads nowhere, which as spelled would win over other spellings.
+  std::optional<std::string> missingAsSpelled;
+  if (std::optional<std::string> spelled = spelledPath(*root, components, directories);
       spelled && directories > 0) {
-    const HostResult<HostStatus> status = fs_.status(*spelled);
-    if (status.ok() && status.value.kind == HostKind::directory) {
-      location.directory = *spelled;
+    const Look look = lookAt(fs_, *spelled);
+    if (look.there && look.kind == HostKind::directory) {
+      location.directory = std::move(*spelled);
       return namesAFile(components, location);
     }
+    if (look.clear && !look.there) missingAsSpelled = std::move(spelled);
   }
   location.directory = *root;
   for (std::size_t i = 0; i < directories; ++i) {
@@ -74,7 +80,10 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
       location.directory = joinHost(location.directory, component.spelling);
       continue;
     }
-    FoundEntry found = findEntry(fs_, location.directory, component, Presence::mustExist);
+    const bool asGivenMissing =
+        missingAsSpelled && joinHost(location.directory, component.spelling) == *missingAsSpelled;
+    FoundEntry found =
+        findEntry(fs_, location.directory, component, Presence::mustExist, asGivenMissing);
     if (!found.candidates.empty()) {
       location.failure = ErrorNumber::pathFileAccessError;
       location.path = joinHost(location.directory, component.spelling);
