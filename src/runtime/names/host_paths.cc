@@ -69,6 +69,7 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
     const Look look = lookAt(fs_, *spelled);
     if (look.there && look.kind == HostKind::directory) {
       location.directory = std::move(*spelled);
+      location.directoryStatus = look.statuses.file;
       return namesAFile(components, location);
     }
     if (look.clear && !look.there) missingAsSpelled = std::move(spelled);
@@ -78,6 +79,7 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
     const NameComponent& component = components[i];
     if (component.isHostName) {
       location.directory = joinHost(location.directory, component.spelling);
+      location.directoryStatus.reset();
       continue;
     }
     const bool asGivenMissing =
@@ -102,6 +104,8 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
       return false;
     }
     location.directory = joinHost(location.directory, found.entry->name);
+    location.directoryStatus =
+        found.entry->statuses ? found.entry->statuses->file : std::optional<HostStatus>();
   }
   return namesAFile(components, location);
 }
@@ -124,6 +128,7 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
       location.path = *spelled;
       location.exists = true;
       location.kind = look.kind;
+      location.statuses = look.statuses;
       return location;
     }
     if (look.clear) missingFrom = std::move(directory);
@@ -145,10 +150,21 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
     location.path = joinHost(location.directory, found.entry->name);
     location.exists = true;
     location.kind = found.entry->kind;
+    location.statuses = std::move(found.entry->statuses);
   } else {
     location.path = joinHost(location.directory, asciiLower(last.spelling));
   }
   return location;
+}
+
+HostResult<HostStatus> fileStatus(HostFileSystem& fs, const HostLocation& where) {
+  if (where.statuses && where.statuses->file) return *where.statuses->file;
+  return fs.status(where.path);
+}
+
+HostResult<HostStatus> directoryStatus(HostFileSystem& fs, const HostLocation& where) {
+  if (where.directoryStatus) return *where.directoryStatus;
+  return fs.status(where.directory);
 }
 
 HostLocation HostPaths::directoryOf(const ResolvedName& name) {

@@ -50,7 +50,18 @@ struct HostLocation {
   // An ambiguous component: the host paths of every entry that answers to
   // it; `path` is then the one looked for.
   std::vector<std::string> candidates;
+  // What the lookup's looks told of `path` and of `directory`, where it
+  // took them (a listing or a name's link ends tells no status): the
+  // operation that looked the name up takes them from here rather than
+  // ask the host the same in the same breath.
+  std::optional<EntryStatuses> statuses;
+  std::optional<HostStatus> directoryStatus;
 };
+
+// The status of the file at `where.path`, links followed, and of
+// `where.directory`: the lookup's own, else the host's now.
+[[nodiscard]] HostResult<HostStatus> fileStatus(HostFileSystem& fs, const HostLocation& where);
+[[nodiscard]] HostResult<HostStatus> directoryStatus(HostFileSystem& fs, const HostLocation& where);
 
 struct MatchedFiles {
   std::vector<std::string> paths;
