@@ -135,8 +135,11 @@ void Channels::keepAttributesOf(ChannelNumber channel, const PlacedName& model) 
   if (where.failure || !where.exists) return;
   const KeptAttributes kept = open != table_.end() ? KeptAttributes::of(fs_, (*open)->handle)
                                                    : KeptAttributes::of(fs_, where.path);
-  const HostResult<HostStatus> wanted = fs_.status(where.path);
-  const HostResult<HostStatus> has = fs_.status(file.hostPath);
+  // A file open on a channel is the one its handle has, as for the
+  // attributes above: no walk down its path.
+  const HostResult<HostStatus> wanted =
+      open != table_.end() ? fs_.openStatus((*open)->handle) : fileStatus(fs_, where);
+  const HostResult<HostStatus> has = fs_.openStatus(file.handle);
   if (!wanted.ok() || !has.ok()) {
     notices_.add(where.path, std::string("its owner, group and mode could not be read to keep: ") +
                                  Errno(wanted.ok() ? has.errnoValue : wanted.errnoValue).words());
