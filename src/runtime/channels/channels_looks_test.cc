@@ -57,5 +57,32 @@ TEST_F(ChannelsTest, AnOperationLooksAtANameNoMoreThanItsLookup) {
   }
 }
 
+TEST_F(ChannelsTest, ARenameWithinOneDirectoryWalksDownToItOnce) {
+  const auto looks = [&] { return fs.calls(FsOp::status) + fs.calls(FsOp::linkStatus); };
+  const auto costOf = [&](const std::function<void()>& operation) {
+    const std::int64_t before = looks();
+    operation();
+    return looks() - before;
+  };
+  HostPaths paths(fs, drives);
+  fs.makeDirectory("/c/bbs/area");
+  // Written as stored, and in upper case.
+  for (const char* directory : {R"(\bbs\area\)", R"(\bbs\AREA\)"}) {
+    SCOPED_TRACE(directory);
+    const std::string from = std::string(directory) + "new.txt";
+    const std::string to = std::string(directory) + "old.txt";
+    fs.putFile("/c/bbs/area/new.txt", "");
+    const ResolvedName target = resolveFileName(to, drives);
+    const std::int64_t apart =
+        costOf([&] { (void)paths.locate(resolveFileName(from, drives), Presence::mustExist); }) +
+        costOf([&] { (void)paths.locate(target, Presence::mustExist); });
+    const std::int64_t walk = costOf([&] { (void)paths.directoryOf(target); });
+
+    EXPECT_EQ(costOf([&] { channels.renameFile(from.c_str(), to.c_str()); }), apart - walk);
+    EXPECT_TRUE(fs.fileBytes("/c/bbs/area/old.txt").has_value());
+    ASSERT_TRUE(fs.remove("/c/bbs/area/old.txt").ok());
+  }
+}
+
 }  // namespace
 }  // namespace tagsmith

@@ -86,6 +86,8 @@ void Channels::renameFile(const PlacedName& from, const PlacedName& to) {
   if (newName.front() != oldName.front()) {
     raiseError(ErrorNumber::renameAcrossDisks, {newName, {}, 0});
   }
+  // Most often both names are in one directory, walked down to once.
+  const HostPaths::SharedWalk oneWalk(paths_);
   const HostLocation source = locate(oldResolved, from.ends, Presence::mustExist);
   if (source.failure) raiseLocateFailure(oldName, source);
   if (!source.exists) raiseError(ErrorNumber::fileNotFound, {oldName, source.path, 0});

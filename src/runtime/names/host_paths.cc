@@ -47,9 +47,35 @@ bool namesAFile(const std::vector<NameComponent>& components, HostLocation& loca
   return true;
 }
 
+// The drive and the directories' spellings, which the walk goes by.
+std::string directoriesOf(const ResolvedName& name) {
+  std::string directories(1, name.fullName.front());
+  for (std::size_t i = 0; i + 1 < name.components.size(); ++i) {
+    const NameComponent& component = name.components[i];
+    directories += component.isHostName ? '/' : '\\';
+    directories += component.spelling;
+  }
+  return directories;
+}
+
 }  // namespace
 
 bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location) {
+  if (walked_ && !name.fullName.empty() && walked_->directories == directoriesOf(name)) {
+    location.directory = walked_->directory;
+    location.directoryStatus = walked_->directoryStatus;
+    return namesAFile(name.components, location);
+  }
+  const bool walked = walkFromRoot(name, location);
+  if (walked) keepWalk(name, location);
+  return walked;
+}
+
+void HostPaths::keepWalk(const ResolvedName& name, const HostLocation& location) {
+  if (sharing_) walked_ = Walked{directoriesOf(name), location.directory, location.directoryStatus};
+}
+
+bool HostPaths::walkFromRoot(const ResolvedName& name, HostLocation& location) {
   const std::string* root = name.fullName.empty() ? nullptr : drives_.rootOf(name.fullName.front());
   if (root == nullptr) {
     location.failure = ErrorNumber::deviceUnavailable;
@@ -129,6 +155,9 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
       location.exists = true;
       location.kind = look.kind;
       location.statuses = look.statuses;
+      // The walk would have taken the directories as spelled, as the look
+      // went through them.
+      keepWalk(name, location);
       return location;
     }
     if (look.clear) missingFrom = std::move(directory);
