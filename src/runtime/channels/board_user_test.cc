@@ -55,8 +55,9 @@ TEST_F(BoardUserDropTest, ABoardUserThatCannotBeBecomeOrLookedAtEndsTheRunAsRoot
        ErrorNumber::permissionDenied,
        {"tagsmith: /c/bbs: cannot become its owner (user 1000, group 100): Operation not "
         "permitted; this run touched no file"}},
-      // The lookup's own look at the directory comes first.
-      {"the directory cannot be looked at", FsOp::status, 2, ErrorNumber::pathFileAccessError, {}},
+      // The lookup looks at the directory without following it: the first
+      // status is the drop's own.
+      {"the directory cannot be looked at", FsOp::status, 1, ErrorNumber::pathFileAccessError, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -392,7 +392,7 @@ class Channels {
   struct Entry {
     HostLocation where;
     HostKind kind = HostKind::missing;
-    std::uint64_t links = 1;
+    HostStatus status;  // of the entry itself, when there
   };
   Entry entryOf(const ResolvedName& resolved, const LinkEnds& ends, Presence presence);
   // Where a file is to be created or renamed to.  A name the run vacated
@@ -411,11 +411,12 @@ class Channels {
     HostLocation where;
   };
   ClosedFile locateClosedFile(const PlacedName& name);
-  // Removes the plain file of that full name at `hostPath`, refused for a
-  // read-only one (75).  A failed removal is what deleteFile raises, or
-  // when `dropping`, what dropFile raises, to which a file gone already is
-  // no failure.
-  void removeHostFile(const std::string& fullName, const std::string& hostPath, bool dropping);
+  // Removes the plain file of that full name at `hostPath`, whose status
+  // the caller has just taken, refused for a read-only one (75).  A failed
+  // removal is what deleteFile raises, or when `dropping`, what dropFile
+  // raises, to which a file gone already is no failure.
+  void removeHostFile(const std::string& fullName, const std::string& hostPath,
+                      const HostResult<HostStatus>& status, bool dropping);
   // A failed block write: a full disk closes and frees the channel.
   [[noreturn]] void failWrite(ChannelNumber channel, const PendingFailure& failure);
 

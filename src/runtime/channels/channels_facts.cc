@@ -31,13 +31,7 @@ FileIdentity Channels::identityOf(const PlacedName& name, Presence presence) {
   const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
   const Entry entry = entryOf(resolved, name.ends, presence);
   if (entry.kind == HostKind::missing) return {};
-  const HostResult<HostStatus> status = fs_.linkStatus(entry.where.path);
-  if (!status.ok() && Errno(status.errnoValue).missing()) return {};
-  if (!status.ok()) {
-    raiseError(ErrorNumber::pathFileAccessError,
-               {resolved.fullName, entry.where.path, status.errnoValue});
-  }
-  FileIdentity identity = identityFrom(status.value);
+  FileIdentity identity = identityFrom(entry.status);
   identity.kind = entry.kind;
   return identity;
 }

@@ -36,13 +36,14 @@ Channels::Entry Channels::entryOf(const ResolvedName& resolved, const LinkEnds& 
                {resolved.fullName, where.path.empty() ? where.directory : where.path, errnoValue});
   };
   if (where.unreadable()) refuse(where.errnoValue);
-  if (where.failure || !where.exists) return {std::move(where), HostKind::missing};
+  if (where.failure || !where.exists) return {std::move(where), HostKind::missing, {}};
   // The lookup follows links; only the entry itself tells one.
-  const HostResult<HostStatus> entry = fs_.linkStatus(where.path);
+  const HostResult<HostStatus> entry =
+      where.statuses ? where.statuses->entry : fs_.linkStatus(where.path);
   if (!entry.ok() && !Errno(entry.errnoValue).missing()) refuse(entry.errnoValue);
-  if (!entry.ok()) return {std::move(where), HostKind::missing};
+  if (!entry.ok()) return {std::move(where), HostKind::missing, {}};
   const HostKind kind = entry.value.kind == HostKind::link ? HostKind::link : where.kind;
-  return {std::move(where), kind, entry.value.links};
+  return {std::move(where), kind, entry.value};
 }
 
 HostKind Channels::entryKind(const PlacedName& name) {
@@ -58,7 +59,7 @@ std::optional<Channels::DroppedName> Channels::dropForeignName(const PlacedName&
   aboutToWait();
   const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
   const Entry entry = entryOf(resolved, name.ends, Presence::mayBeAbsent);
-  const bool secondName = entry.kind == HostKind::regular && entry.links > 1;
+  const bool secondName = entry.kind == HostKind::regular && entry.status.links > 1;
   if (entry.kind != HostKind::link && !secondName) return std::nullopt;
   refuseIfOpen(resolved.fullName);
   const HostLocation& where = entry.where;
@@ -67,7 +68,7 @@ std::optional<Channels::DroppedName> Channels::dropForeignName(const PlacedName&
     raiseError(ErrorNumber::pathFileAccessError,
                {resolved.fullName, where.path, removed.errnoValue});
   }
-  return DroppedName{where.path, secondName ? entry.links : 0};
+  return DroppedName{where.path, secondName ? entry.status.links : 0};
 }
 
 // A link that leads nowhere (the file it led to deleted by a run cut short
@@ -111,7 +112,7 @@ Channels::FileNames Channels::namesOf(const PlacedName& name) {
   const HostLocation where = there ? *there : paths_.locate(resolved, Presence::mustExist);
   FileNames names{where.path};
   if (where.failure || !where.exists) return names;
-  const HostResult<HostStatus> status = fs_.status(where.path);
+  const HostResult<HostStatus> status = fileStatus(fs_, where);
   names.count = status.ok() && status.value.kind == HostKind::regular ? status.value.links : 1;
   return names;
 }
@@ -134,8 +135,11 @@ void Channels::keepAttributesOf(ChannelNumber channel, const PlacedName& model) 
   if (where.failure || !where.exists) return;
   const KeptAttributes kept = open != table_.end() ? KeptAttributes::of(fs_, (*open)->handle)
                                                    : KeptAttributes::of(fs_, where.path);
-  const HostResult<HostStatus> wanted = fs_.status(where.path);
-  const HostResult<HostStatus> has = fs_.status(file.hostPath);
+  // A file open on a channel is the one its handle has, as for the
+  // attributes above: no walk down its path.
+  const HostResult<HostStatus> wanted =
+      open != table_.end() ? fs_.openStatus((*open)->handle) : fileStatus(fs_, where);
+  const HostResult<HostStatus> has = fs_.openStatus(file.handle);
   if (!wanted.ok() || !has.ok()) {
     notices_.add(where.path, std::string("its owner, group and mode could not be read to keep: ") +
                                  Errno(wanted.ok() ? has.errnoValue : wanted.errnoValue).words());

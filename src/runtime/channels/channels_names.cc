@@ -14,7 +14,7 @@ namespace {
 
 struct Match {
   std::string fullName;
-  std::string hostPath;
+  HostLocation where;
 };
 
 std::string baseName(const std::string& hostPath) {
@@ -35,7 +35,9 @@ void Channels::deleteFile(const PlacedName& name) {
     if (found.failure || found.paths.empty()) raiseError(ErrorNumber::fileNotFound, named);
     const std::string directory = resolved.fullName.substr(0, resolved.fullName.rfind('\\') + 1);
     for (const std::string& path : found.paths) {
-      matches.push_back({directory + dosComponent(baseName(path)), path});
+      HostLocation where;
+      where.path = path;
+      matches.push_back({directory + dosComponent(baseName(path)), std::move(where)});
     }
   } else {
     const HostLocation where = locate(resolved, name.ends, Presence::mustExist);
@@ -44,19 +46,18 @@ void Channels::deleteFile(const PlacedName& name) {
     if (where.failure || !where.exists || where.kind != HostKind::regular) {
       raiseError(ErrorNumber::fileNotFound, {resolved.fullName, where.path, where.errnoValue});
     }
-    matches.push_back({resolved.fullName, where.path});
+    matches.push_back({resolved.fullName, where});
   }
   // Each match in turn; what was deleted before a failure stays deleted.
   for (const Match& match : matches) {
     refuseIfOpen(match.fullName);
-    removeHostFile(match.fullName, match.hostPath, false);
+    removeHostFile(match.fullName, match.where.path, fileStatus(fs_, match.where), false);
   }
 }
 
 void Channels::removeHostFile(const std::string& fullName, const std::string& hostPath,
-                              bool dropping) {
+                              const HostResult<HostStatus>& status, bool dropping) {
   // POSIX lets a read-only file be unlinked; DOS refused, and so do we.
-  const HostResult<HostStatus> status = fs_.status(hostPath);
   if (status.ok() && !status.value.writable) {
     raiseError(ErrorNumber::pathFileAccessError,
                {fullName, hostPath, 0, readOnlyAdvice(status.value.mode)});
@@ -85,6 +86,8 @@ void Channels::renameFile(const PlacedName& from, const PlacedName& to) {
   if (newName.front() != oldName.front()) {
     raiseError(ErrorNumber::renameAcrossDisks, {newName, {}, 0});
   }
+  // Most often both names are in one directory, walked down to once.
+  const HostPaths::SharedWalk oneWalk(paths_);
   const HostLocation source = locate(oldResolved, from.ends, Presence::mustExist);
   if (source.failure) raiseLocateFailure(oldName, source);
   if (!source.exists) raiseError(ErrorNumber::fileNotFound, {oldName, source.path, 0});

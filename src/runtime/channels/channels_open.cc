@@ -34,7 +34,7 @@ HostHandle openOnHost(HostFileSystem& fs, const std::string& fullName, const Hos
   // Read-only is the missing write bit, tested here because the host lets
   // root write such a file anyway.
   if (!creating && mode != ChannelMode::input) {
-    const HostResult<HostStatus> status = fs.status(where.path);
+    const HostResult<HostStatus> status = fileStatus(fs, where);
     if (status.ok() && !status.value.writable) {
       raiseError(ErrorNumber::pathFileAccessError,
                  {fullName, where.path, 0, readOnlyAdvice(status.value.mode)});

@@ -47,7 +47,7 @@ void Channels::dropFile(const PlacedName& name) {
   if (where.unreadable()) refuse(where.errnoValue);
   if (where.failure || !where.exists) return;
   if (where.kind != HostKind::regular) refuse(0);
-  removeHostFile(resolved.fullName, where.path, true);
+  removeHostFile(resolved.fullName, where.path, fileStatus(fs_, where), true);
 }
 
 }  // namespace tagsmith

@@ -58,10 +58,11 @@ TEST_F(ChannelsTest, DropFileNeverReportsAFailureAsAMissingFile) {
        true},
       {"a refusal", [&] { fs.failCall(FsOp::remove, 1, EACCES); }, ErrorNumber::pathFileAccessError,
        true},
+      // The second look is the directory's, which answers.
       {"looks at the name that fail, then its listing",
        [&] {
          fs.failCall(FsOp::linkStatus, 1, EIO);
-         fs.failCall(FsOp::linkStatus, 2, EIO);
+         fs.failCall(FsOp::linkStatus, 3, EIO);
          fs.failCall(FsOp::list, 1, EIO);
        },
        ErrorNumber::pathFileAccessError, true},

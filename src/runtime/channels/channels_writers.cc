@@ -34,13 +34,13 @@ void Channels::letWritersIn(ChannelNumber channel) {
 void Channels::deleteOpenFile(ChannelNumber channel) {
   const TextFile& file = inputFile(channel);
   aboutToWait();
-  removeHostFile(file.fullName, file.hostPath, false);
+  removeHostFile(file.fullName, file.hostPath, fs_.status(file.hostPath), false);
 }
 
 void Channels::dropOpenFile(ChannelNumber channel) {
   const TextFile& file = inputFile(channel);
   aboutToWait();
-  removeHostFile(file.fullName, file.hostPath, true);
+  removeHostFile(file.fullName, file.hostPath, fs_.status(file.hostPath), true);
 }
 
 }  // namespace tagsmith

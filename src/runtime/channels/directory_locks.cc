@@ -18,11 +18,11 @@ std::string DirectoryLocks::hostDirectoryOf(const Text& name) {
 DirectoryLocks::LockPlace DirectoryLocks::lockPlaceOf(const ResolvedName& resolved,
                                                       const LinkEnds& ends) {
   const std::optional<HostLocation> linkEnd = ends.find(fs_, resolved);
-  LockPlace place{
-      linkEnd ? linkEnd->directory : tagsmith::hostDirectoryOf(paths_, notices_, resolved), 0, 0};
+  const HostLocation where = linkEnd ? *linkEnd : locateDirectoryOf(paths_, notices_, resolved);
+  LockPlace place{where.directory, 0, 0};
   // Which directory it is, whatever path leads there: one status, where
   // the directory's real path would take a look at every component.
-  const HostResult<HostStatus> status = fs_.status(place.directory);
+  const HostResult<HostStatus> status = directoryStatus(fs_, where);
   if (status.ok()) {
     place.device = status.value.device;
     place.inode = status.value.inode;

@@ -22,11 +22,15 @@ void refuseIfAmbiguous(Notices& notices, const ResolvedName& name, const HostLoc
   raiseLocateFailure(name.fullName, where);
 }
 
-std::string hostDirectoryOf(HostPaths& paths, Notices& notices, const ResolvedName& resolved) {
-  const HostLocation where = paths.directoryOf(resolved);
+HostLocation locateDirectoryOf(HostPaths& paths, Notices& notices, const ResolvedName& resolved) {
+  HostLocation where = paths.directoryOf(resolved);
   refuseIfAmbiguous(notices, resolved, where);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
-  return where.directory;
+  return where;
+}
+
+std::string hostDirectoryOf(HostPaths& paths, Notices& notices, const ResolvedName& resolved) {
+  return locateDirectoryOf(paths, notices, resolved).directory;
 }
 
 }  // namespace tagsmith

@@ -19,8 +19,9 @@ namespace tagsmith {
 // any other.
 void refuseIfAmbiguous(Notices& notices, const ResolvedName& name, const HostLocation& where);
 
-// The host path of the directory that holds `resolved`, raised as the
-// lookup fails.
+// Where the directory that holds `resolved` is, raised as the lookup
+// fails; hostDirectoryOf, its host path.
+HostLocation locateDirectoryOf(HostPaths& paths, Notices& notices, const ResolvedName& resolved);
 std::string hostDirectoryOf(HostPaths& paths, Notices& notices, const ResolvedName& resolved);
 
 }  // namespace tagsmith

@@ -37,11 +37,11 @@ FoundEntry searchDirectory(HostFileSystem& fs, const std::string& directory,
   std::vector<HostEntry> shortForm;
   const HostResult<void> listed = fs.list(directory, [&](std::string_view name, HostKind kind) {
     if (equalsIgnoringAsciiCase(name, component.spelling)) {
-      caseBlind.push_back({std::string(name), kind});
+      caseBlind.push_back({std::string(name), kind, std::nullopt});
     } else if (caseBlind.empty() &&
                ((dosInitial(name) == initial && dosComponent(name) == component.dos) ||
                 (tail && tail->standsFor(name)))) {
-      shortForm.push_back({std::string(name), kind});
+      shortForm.push_back({std::string(name), kind, std::nullopt});
     }
   });
   if (!listed.ok()) return {listed.errnoValue, {}, {}};

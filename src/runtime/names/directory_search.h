@@ -17,10 +17,20 @@
 
 namespace tagsmith {
 
-// An entry found in a host directory.
+// What the host told of an entry when it was looked at: the entry itself,
+// a symbolic link not followed, and the file it leads to (none for a link
+// that leads nowhere; the entry itself for anything but a link).
+struct EntryStatuses {
+  HostStatus entry;
+  std::optional<HostStatus> file;
+};
+
+// An entry found in a host directory, with its statuses where a look at
+// it found it: a listing tells its name and kind alone.
 struct HostEntry {
   std::string name;
   HostKind kind = HostKind::other;
+  std::optional<EntryStatuses> statuses;
 };
 
 // What a lookup of one component found: the entry, or the host paths of

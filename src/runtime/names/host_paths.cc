@@ -47,9 +47,35 @@ bool namesAFile(const std::vector<NameComponent>& components, HostLocation& loca
   return true;
 }
 
+// The drive and the directories' spellings, which the walk goes by.
+std::string directoriesOf(const ResolvedName& name) {
+  std::string directories(1, name.fullName.front());
+  for (std::size_t i = 0; i + 1 < name.components.size(); ++i) {
+    const NameComponent& component = name.components[i];
+    directories += component.isHostName ? '/' : '\\';
+    directories += component.spelling;
+  }
+  return directories;
+}
+
 }  // namespace
 
 bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location) {
+  if (walked_ && !name.fullName.empty() && walked_->directories == directoriesOf(name)) {
+    location.directory = walked_->directory;
+    location.directoryStatus = walked_->directoryStatus;
+    return namesAFile(name.components, location);
+  }
+  const bool walked = walkFromRoot(name, location);
+  if (walked) keepWalk(name, location);
+  return walked;
+}
+
+void HostPaths::keepWalk(const ResolvedName& name, const HostLocation& location) {
+  if (sharing_) walked_ = Walked{directoriesOf(name), location.directory, location.directoryStatus};
+}
+
+bool HostPaths::walkFromRoot(const ResolvedName& name, HostLocation& location) {
   const std::string* root = name.fullName.empty() ? nullptr : drives_.rootOf(name.fullName.front());
   if (root == nullptr) {
     location.failure = ErrorNumber::deviceUnavailable;
@@ -58,23 +84,34 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
   const std::vector<NameComponent>& components = name.components;
   const std::size_t directories = components.empty() ? 0 : components.size() - 1;
   // Directories that are there as spelled are the ones the walk would
-  // take, whatever else their parents hold: one status answers for all.
-  if (const std::optional<std::string> spelled = spelledPath(*root, components, directories);
+  // take, whatever else their parents hold: one look answers for all.
+  // A look, links not followed at the last: where the last is not there as
+  // spelled, the walk that reaches its parent as spelled knows it from
+  // this, whereas a status that finds nothing leaves open a link there
+  // that leads nowhere, which as spelled would win over other spellings.
+  std::optional<std::string> missingAsSpelled;
+  if (std::optional<std::string> spelled = spelledPath(*root, components, directories);
       spelled && directories > 0) {
-    const HostResult<HostStatus> status = fs_.status(*spelled);
-    if (status.ok() && status.value.kind == HostKind::directory) {
-      location.directory = *spelled;
+    const Look look = lookAt(fs_, *spelled);
+    if (look.there && look.kind == HostKind::directory) {
+      location.directory = std::move(*spelled);
+      location.directoryStatus = look.statuses.file;
       return namesAFile(components, location);
     }
+    if (look.clear && !look.there) missingAsSpelled = std::move(spelled);
   }
   location.directory = *root;
   for (std::size_t i = 0; i < directories; ++i) {
     const NameComponent& component = components[i];
     if (component.isHostName) {
       location.directory = joinHost(location.directory, component.spelling);
+      location.directoryStatus.reset();
       continue;
     }
-    FoundEntry found = findEntry(fs_, location.directory, component, Presence::mustExist);
+    const bool asGivenMissing =
+        missingAsSpelled && joinHost(location.directory, component.spelling) == *missingAsSpelled;
+    FoundEntry found =
+        findEntry(fs_, location.directory, component, Presence::mustExist, asGivenMissing);
     if (!found.candidates.empty()) {
       location.failure = ErrorNumber::pathFileAccessError;
       location.path = joinHost(location.directory, component.spelling);
@@ -93,6 +130,8 @@ bool HostPaths::walkDirectories(const ResolvedName& name, HostLocation& location
       return false;
     }
     location.directory = joinHost(location.directory, found.entry->name);
+    location.directoryStatus =
+        found.entry->statuses ? found.entry->statuses->file : std::optional<HostStatus>();
   }
   return namesAFile(components, location);
 }
@@ -115,6 +154,10 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
       location.path = *spelled;
       location.exists = true;
       location.kind = look.kind;
+      location.statuses = look.statuses;
+      // The walk would have taken the directories as spelled, as the look
+      // went through them.
+      keepWalk(name, location);
       return location;
     }
     if (look.clear) missingFrom = std::move(directory);
@@ -136,10 +179,21 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
     location.path = joinHost(location.directory, found.entry->name);
     location.exists = true;
     location.kind = found.entry->kind;
+    location.statuses = std::move(found.entry->statuses);
   } else {
     location.path = joinHost(location.directory, asciiLower(last.spelling));
   }
   return location;
+}
+
+HostResult<HostStatus> fileStatus(HostFileSystem& fs, const HostLocation& where) {
+  if (where.statuses && where.statuses->file) return *where.statuses->file;
+  return fs.status(where.path);
+}
+
+HostResult<HostStatus> directoryStatus(HostFileSystem& fs, const HostLocation& where) {
+  if (where.directoryStatus) return *where.directoryStatus;
+  return fs.status(where.directory);
 }
 
 HostLocation HostPaths::directoryOf(const ResolvedName& name) {

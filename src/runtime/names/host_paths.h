@@ -12,8 +12,9 @@
 // refuses the ambiguity.  A file the program creates gets the lower-case
 // spelling of its name.
 //
-// Nothing is remembered between calls, so files that other processes create
-// or remove meanwhile are always seen.  Not even a listing kept while the
+// Nothing is remembered between operations (a SharedWalk keeps one walk for
+// the span of one), so files that other processes create or remove
+// meanwhile are always seen.  Not even a listing kept while the
 // directory's modification time and size stay the same: the host stamps a
 // change with a coarse clock (a timer tick on ext4, seconds on some network
 // and FAT file systems), so a file made in the tick the listing was read in
@@ -50,7 +51,18 @@ struct HostLocation {
   // An ambiguous component: the host paths of every entry that answers to
   // it; `path` is then the one looked for.
   std::vector<std::string> candidates;
+  // What the lookup's looks told of `path` and of `directory`, where it
+  // took them (a listing or a name's link ends tells no status): the
+  // operation that looked the name up takes them from here rather than
+  // ask the host the same in the same breath.
+  std::optional<EntryStatuses> statuses;
+  std::optional<HostStatus> directoryStatus;
 };
+
+// The status of the file at `where.path`, links followed, and of
+// `where.directory`: the lookup's own, else the host's now.
+[[nodiscard]] HostResult<HostStatus> fileStatus(HostFileSystem& fs, const HostLocation& where);
+[[nodiscard]] HostResult<HostStatus> directoryStatus(HostFileSystem& fs, const HostLocation& where);
 
 struct MatchedFiles {
   std::vector<std::string> paths;
@@ -79,13 +91,46 @@ class HostPaths {
   // finds.
   MatchedFiles matchPlainFiles(const ResolvedName& name);
 
+  // While one lives, a name whose directories are spelled as those of a
+  // name looked up before is looked up in the directory that one found,
+  // without walking down to it again: for an operation that looks up two
+  // names of one directory (a rename), in the same breath.  What was found
+  // is forgotten when it goes, so the next operation walks the disk as it
+  // is then.
+  class SharedWalk {
+   public:
+    explicit SharedWalk(HostPaths& paths) : paths_(paths) { paths_.sharing_ = true; }
+    ~SharedWalk() {
+      paths_.sharing_ = false;
+      paths_.walked_.reset();
+    }
+    SharedWalk(const SharedWalk&) = delete;
+    SharedWalk& operator=(const SharedWalk&) = delete;
+
+   private:
+    HostPaths& paths_;
+  };
+
  private:
   // The directory that holds the last component; false, with the failure
   // in `location`, when it cannot be had.
   bool walkDirectories(const ResolvedName& name, HostLocation& location);
+  bool walkFromRoot(const ResolvedName& name, HostLocation& location);
+  // Within a SharedWalk, the directory a lookup found for `name`.
+  void keepWalk(const ResolvedName& name, const HostLocation& location);
+
+  // The directory a walk found within a SharedWalk, and for which
+  // spellings of the directories.
+  struct Walked {
+    std::string directories;
+    std::string directory;
+    std::optional<HostStatus> directoryStatus;
+  };
 
   HostFileSystem& fs_;
   const DriveTable& drives_;
+  bool sharing_ = false;
+  std::optional<Walked> walked_;
 };
 
 }  // namespace tagsmith

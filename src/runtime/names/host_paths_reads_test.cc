@@ -62,11 +62,17 @@ TEST_F(HostPathsReadsTest, ADirectoryIsReadOnlyWhereNoneOfThreeSpellingsIsThere)
            Case{R"(\bbs\uploads\FILES.BBS)", must, "/c/bbs/uploads/files.bbs", 0, 3},
            Case{R"(\BBS\uploads\files.bbs)", must, "/c/bbs/uploads/files.bbs", 0, 6},
            Case{R"(\BBS\UPLOADS\FILES.BBS)", must, "/c/bbs/uploads/files.bbs", 0, 8},
+           // Each spelling is looked at once: where the directories as
+           // spelled are missing, the walk that reaches the last one's
+           // parent as spelled does not look at it again.  Here the name,
+           // the directories, bbs, uploads and each spelling of the file.
+           Case{R"(\bbs\UPLOADS\files.bbs)", must, "/c/bbs/uploads/files.bbs", 0, 5},
+           Case{R"(\bbs\UPLOADS\filesa.bbs)", may, "/c/bbs/uploads/filesa.bbs", 0, 6},
            // A directory in mixed case is searched for, and a name that must
            // exist and is not there needs its directory read to rule out a
            // namesake in mixed case; one that may be absent does not.
-           Case{R"(\bbs\other\files.bbs)", must, "/c/bbs/Other/files.bbs", 2, 7},
-           Case{R"(\bbs\other\files.bbs)", may, "/c/bbs/Other/files.bbs", 1, 7},
+           Case{R"(\bbs\other\files.bbs)", must, "/c/bbs/Other/files.bbs", 2, 6},
+           Case{R"(\bbs\other\files.bbs)", may, "/c/bbs/Other/files.bbs", 1, 6},
            Case{R"(\bbs\uploads\filesa.bbs)", must, "/c/bbs/uploads/filesa.bbs", 1, 3},
            Case{R"(\bbs\uploads\filesa.bbs)", may, "/c/bbs/uploads/filesa.bbs", 0, 3},
        }) {

@@ -1,5 +1,6 @@
 #include "runtime/names/host_spellings.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,14 +13,14 @@ namespace tagsmith {
 
 Look lookAt(HostFileSystem& fs, const std::string& path) {
   const HostResult<HostStatus> entry = fs.linkStatus(path);
-  if (!entry.ok()) return {Errno(entry.errnoValue).missing(), false, HostKind::missing, 0, 0};
+  if (!entry.ok()) return {Errno(entry.errnoValue).missing(), false, HostKind::missing, {}};
   if (entry.value.kind != HostKind::link) {
-    return {true, true, entry.value.kind, entry.value.device, entry.value.inode};
+    return {true, true, entry.value.kind, {entry.value, entry.value}};
   }
   const HostResult<HostStatus> target = fs.status(path);
-  if (target.ok()) return {true, true, target.value.kind, target.value.device, target.value.inode};
-  if (!Errno(target.errnoValue).missing()) return {false, false, HostKind::missing, 0, 0};
-  return {true, true, HostKind::other, entry.value.device, entry.value.inode};
+  if (target.ok()) return {true, true, target.value.kind, {entry.value, target.value}};
+  if (!Errno(target.errnoValue).missing()) return {false, false, HostKind::missing, {}};
+  return {true, true, HostKind::other, {entry.value, std::nullopt}};
 }
 
 FoundEntry findEntry(HostFileSystem& fs, const std::string& directory,
@@ -30,7 +31,7 @@ FoundEntry findEntry(HostFileSystem& fs, const std::string& directory,
   if (!asGivenMissing) {
     const Look given = lookAt(fs, joinHost(directory, spelling));
     if (!given.clear) return searchDirectory(fs, directory, component);
-    if (given.there) return {0, HostEntry{spelling, given.kind}, {}};
+    if (given.there) return {0, HostEntry{spelling, given.kind, given.statuses}, {}};
   }
   std::vector<std::string> others;
   if (std::string upper = asciiUpper(spelling); upper != spelling) others.push_back(upper);
@@ -47,7 +48,8 @@ FoundEntry findEntry(HostFileSystem& fs, const std::string& directory,
     }
   }
   if (answers.size() == 1) {
-    return {0, HostEntry{answers.front().first, answers.front().second.kind}, {}};
+    const auto& [spelled, look] = answers.front();
+    return {0, HostEntry{spelled, look.kind, look.statuses}, {}};
   }
   if (answers.size() > 1) {
     // Upper case sorts before lower: the sysop reads them in byte order.

@@ -11,7 +11,6 @@
 // well be absent.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "runtime/fs/host_fs.h"
@@ -32,11 +31,13 @@ struct Look {
   bool clear = true;
   bool there = false;
   HostKind kind = HostKind::missing;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
+  EntryStatuses statuses;  // when there
 
   bool sameFileAs(const Look& other) const {
-    return (device != 0 || inode != 0) && device == other.device && inode == other.inode;
+    const HostStatus& mine = statuses.file.value_or(statuses.entry);
+    const HostStatus& theirs = other.statuses.file.value_or(other.statuses.entry);
+    return (mine.device != 0 || mine.inode != 0) && mine.device == theirs.device &&
+           mine.inode == theirs.inode;
   }
 };
 

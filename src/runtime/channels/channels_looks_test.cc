@@ -1,0 +1,88 @@
+// What an operation on a name costs the host: the statuses its lookup took
+// of the file and of its directory are the ones it goes on with, so it
+// looks no more than the lookup alone, however the name was found.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "runtime/channels/directory_locks.h"
+#include "runtime/names/host_paths.h"
+#include "testing/channels_fixture.h"
+
+namespace tagsmith {
+namespace {
+
+TEST_F(ChannelsTest, AnOperationLooksAtANameNoMoreThanItsLookup) {
+  const auto looks = [&] { return fs.calls(FsOp::status) + fs.calls(FsOp::linkStatus); };
+  const auto costOf = [&](const std::function<void()>& operation) {
+    const std::int64_t before = looks();
+    operation();
+    return looks() - before;
+  };
+  DirectoryLocks locks(fs, drives, notices);
+  HostPaths paths(fs, drives);
+  // As spelled; in upper case, stored in lower; under a directory written
+  // in upper case and stored in lower.
+  fs.makeDirectory("/c/bbs/area");
+  for (const char* name : {"files.bbs", "FILES.BBS", R"(\bbs\AREA\files.bbs)"}) {
+    SCOPED_TRACE(name);
+    const ResolvedName resolved = resolveFileName(name, drives);
+    const std::string hostPath =
+        resolved.components.size() == 3 ? "/c/bbs/area/files.bbs" : "/c/bbs/files.bbs";
+    fs.putFile(hostPath, "list\r\n");
+    const std::int64_t lookup = costOf([&] { (void)paths.locate(resolved, Presence::mustExist); });
+    const std::int64_t directoryLookup = costOf([&] { (void)paths.directoryOf(resolved); });
+    const struct {
+      const char* what;
+      std::function<void()> operation;
+      std::int64_t looks;
+    } cases[] = {
+        {"identityOf", [&] { EXPECT_TRUE(channels.identityOf(name).isPlainFile()); }, lookup},
+        {"entryKind", [&] { EXPECT_EQ(channels.entryKind(name), HostKind::regular); }, lookup},
+        {"namesOf", [&] { EXPECT_EQ(channels.namesOf(name).count, 1U); }, lookup},
+        {"openForAppend", [&] { channels.openForAppend(name, channel1); }, lookup},
+        {"dropFile", [&] { channels.dropFile(name); }, lookup},
+        {"deleteFile", [&] { channels.deleteFile(name); }, lookup},
+        {"lockDirectoryOf", [&] { EXPECT_TRUE(locks.lockDirectoryOf(name, false)); },
+         directoryLookup},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      fs.putFile(hostPath, "list\r\n");
+      EXPECT_EQ(costOf(c.operation), c.looks);
+      channels.closeAllChannels();
+      locks.releaseAll();
+    }
+  }
+}
+
+TEST_F(ChannelsTest, ARenameWithinOneDirectoryWalksDownToItOnce) {
+  const auto looks = [&] { return fs.calls(FsOp::status) + fs.calls(FsOp::linkStatus); };
+  const auto costOf = [&](const std::function<void()>& operation) {
+    const std::int64_t before = looks();
+    operation();
+    return looks() - before;
+  };
+  HostPaths paths(fs, drives);
+  fs.makeDirectory("/c/bbs/area");
+  // Written as stored, and in upper case.
+  for (const char* directory : {R"(\bbs\area\)", R"(\bbs\AREA\)"}) {
+    SCOPED_TRACE(directory);
+    const std::string from = std::string(directory) + "new.txt";
+    const std::string to = std::string(directory) + "old.txt";
+    fs.putFile("/c/bbs/area/new.txt", "");
+    const ResolvedName target = resolveFileName(to, drives);
+    const std::int64_t apart =
+        costOf([&] { (void)paths.locate(resolveFileName(from, drives), Presence::mustExist); }) +
+        costOf([&] { (void)paths.locate(target, Presence::mustExist); });
+    const std::int64_t walk = costOf([&] { (void)paths.directoryOf(target); });
+
+    EXPECT_EQ(costOf([&] { channels.renameFile(from.c_str(), to.c_str()); }), apart - walk);
+    EXPECT_TRUE(fs.fileBytes("/c/bbs/area/old.txt").has_value());
+    ASSERT_TRUE(fs.remove("/c/bbs/area/old.txt").ok());
+  }
+}
+
+}  // namespace
+}  // namespace tagsmith
