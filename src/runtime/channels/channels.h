@@ -284,8 +284,8 @@ class Channels {
   // cannot be read.
   [[nodiscard]] std::optional<std::string> noteOf(const PlacedName& name,
                                                   const std::string& attribute);
-  // Takes the note off the plain file `name`, if it has one.  75 when it
-  // cannot be taken.
+  // Takes the note off the plain file `name`, if it has one and its rights
+  // let the process.  75 when it cannot be taken.
   void dropNote(const PlacedName& name, const std::string& attribute);
 
   // Symbolic links at the names the job works with.

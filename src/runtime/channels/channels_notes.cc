@@ -93,8 +93,10 @@ void Channels::dropNote(const PlacedName& name, const std::string& attribute) {
   if (!opened.ok() && Errno(opened.errnoValue).missing()) return;
   if (!opened.ok()) fail(opened.errnoValue);
   OpenedFile file(fs_, opened.value);
+  // A file whose rights refuse the removal took no note from this process
+  // either (the host asks for the right before it looks for the note).
   const HostResult<void> taken = fs_.removeExtendedAttribute(file.get(), attribute);
-  if (!taken.ok() && taken.errnoValue != ENODATA && !keepsNoAttributes(taken.errnoValue)) {
+  if (!taken.ok() && taken.errnoValue != ENODATA && !takesNoNote(taken.errnoValue)) {
     fail(taken.errnoValue);
   }
 }

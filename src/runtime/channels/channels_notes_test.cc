@@ -76,6 +76,7 @@ TEST_F(ChannelsTest, AFileThatItsRightsKeepFromANoteTakesNone) {
   EXPECT_FALSE(channels.noteOnOpen(channel3, note, "entry"));
   channels.closeChannel(channel3);
   EXPECT_FALSE(channels.noteDurably("filesa.bbs", note, "entry"));
+  channels.dropNote("filesa.bbs", note);
 }
 
 }  // namespace
