@@ -21,9 +21,7 @@ class EntryStart {
   bool operator()(std::string_view line) const { return startsWithIgnoringAsciiCase(line, name_); }
 
   // For the span copy; the stops call this, which must outlive them.
-  [[nodiscard]] LineStops stops() const {
-    return {asciiUpper(name_.front()), asciiLower(name_.front()), *this};
-  }
+  [[nodiscard]] LineStops stops() const { return {name_, *this}; }
 
  private:
   std::string_view name_;

@@ -10,8 +10,6 @@ namespace {
 TEST(EntryStartTest, StopsAtLinesBeginningWithTheNameInEitherCase) {
   const EntryStart mayBeEntry("Foo.ZIP");
   const LineStops stops = mayBeEntry.stops();
-  EXPECT_EQ(stops.first, 'F');
-  EXPECT_EQ(stops.alsoFirst, 'f');
   const struct {
     std::string_view line;
     bool stops;
@@ -31,12 +29,29 @@ TEST(EntryStartTest, StopsAtLinesBeginningWithTheNameInEitherCase) {
   }
 }
 
-TEST(EntryStartTest, NameWithoutALetterFirstHasOneFirstByte) {
-  const EntryStart mayBeEntry("1ST.TXT");
-  const LineStops stops = mayBeEntry.stops();
-  EXPECT_EQ(stops.first, '1');
-  EXPECT_EQ(stops.alsoFirst, '1');
-  EXPECT_TRUE(stops.stop("1st.txt", 7));
+// Names shorter and longer than the eight bytes the copy compares itself,
+// and bytes that are no letter, which match only themselves.
+TEST(EntryStartTest, StopsAtNamesOfAnyLength) {
+  const struct {
+    std::string_view name;
+    std::string_view line;
+    bool stops;
+  } cases[] = {
+      {"1ST.TXT", "1st.txt", true},
+      {"1ST.TXT", "!ST.TXT", false},
+      {"A", "a", true},
+      {"A", "b", false},
+      {"LONGNAME.ZIP", "longname.zip x", true},
+      {"LONGNAME.ZIP", "LONGNAME.ZIQ", false},
+      {"LONGNAME.ZIP", "LONGNAME", false},
+      {"\xE9T\xC9.ZIP", "\xE9t\xC9.zip", true},
+      {"\xE9T\xC9.ZIP", "\xC9T\xC9.ZIP", false},
+  };
+  for (const auto& c : cases) {
+    const EntryStart mayBeEntry(c.name);
+    EXPECT_EQ(mayBeEntry.stops().stop(c.line.data(), c.line.size()), c.stops)
+        << c.name << " " << c.line;
+  }
 }
 
 }  // namespace

@@ -145,10 +145,10 @@ std::vector<std::string> randomLists() {
 TEST_P(ChannelSpansTest, SpansCopyExactlyAsLineByLineWithTheSameDiskCalls) {
   std::vector<std::string> all(std::begin(lists), std::end(lists));
   for (std::string& list : randomLists()) all.push_back(std::move(list));
-  // Another caller's rule, with two unrelated first bytes and lines that
-  // begin with them going across too.
+  // Another caller's rule, with lines that begin as it says going across
+  // too.
   const auto longerThanTwo = [](std::string_view line) { return line.size() > 2; };
-  const LineStops others{'A', 'x', longerThanTwo};
+  const LineStops others{"xY", longerThanTwo};
   for (const LineStops& stops : {fooZip.stops(), others}) {
     for (const std::string& list : all) {
       fs.putFile("/c/bbs/in.txt", list);
