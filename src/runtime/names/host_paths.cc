@@ -179,7 +179,7 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
     location.path = joinHost(location.directory, found.entry->name);
     location.exists = true;
     location.kind = found.entry->kind;
-    location.statuses = std::move(found.entry->statuses);
+    location.statuses = found.entry->statuses;
   } else {
     location.path = joinHost(location.directory, asciiLower(last.spelling));
   }
