@@ -411,6 +411,14 @@ class Channels {
     HostLocation where;
   };
   ClosedFile locateClosedFile(const PlacedName& name);
+  // The plain file `name` opened to be read, for a look at its notes: an
+  // invalid handle when there is none; 75 when it cannot be opened.
+  struct NotedFile {
+    std::string fullName;
+    std::string hostPath;
+    HostHandle handle;
+  };
+  NotedFile openNotedFile(const PlacedName& name);
   // Removes the plain file of that full name at `hostPath`, whose status
   // the caller has just taken, refused for a read-only one (75).  A failed
   // removal is what deleteFile raises, or when `dropping`, what dropFile

@@ -13,12 +13,17 @@
 namespace tagsmith {
 namespace {
 
-TEST_F(ChannelsTest, AnOperationLooksAtANameNoMoreThanItsLookup) {
+// The statuses `operation` takes.
+std::int64_t looksOf(const MemoryFileSystem& fs, const std::function<void()>& operation) {
   const auto looks = [&] { return fs.calls(FsOp::status) + fs.calls(FsOp::linkStatus); };
+  const std::int64_t before = looks();
+  operation();
+  return looks() - before;
+}
+
+TEST_F(ChannelsTest, AnOperationLooksAtANameNoMoreThanItsLookup) {
   const auto costOf = [&](const std::function<void()>& operation) {
-    const std::int64_t before = looks();
-    operation();
-    return looks() - before;
+    return looksOf(fs, operation);
   };
   DirectoryLocks locks(fs, drives, notices);
   HostPaths paths(fs, drives);
@@ -58,11 +63,8 @@ TEST_F(ChannelsTest, AnOperationLooksAtANameNoMoreThanItsLookup) {
 }
 
 TEST_F(ChannelsTest, ARenameWithinOneDirectoryWalksDownToItOnce) {
-  const auto looks = [&] { return fs.calls(FsOp::status) + fs.calls(FsOp::linkStatus); };
   const auto costOf = [&](const std::function<void()>& operation) {
-    const std::int64_t before = looks();
-    operation();
-    return looks() - before;
+    return looksOf(fs, operation);
   };
   HostPaths paths(fs, drives);
   fs.makeDirectory("/c/bbs/area");

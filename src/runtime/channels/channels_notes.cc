@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
@@ -61,43 +62,44 @@ bool Channels::noteDurably(const PlacedName& name, const std::string& attribute,
   return true;
 }
 
-std::optional<std::string> Channels::noteOf(const PlacedName& name, const std::string& attribute) {
+Channels::NotedFile Channels::openNotedFile(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
-  const Entry entry = entryOf(resolved, name.ends, Presence::mayBeAbsent);
-  if (entry.kind != HostKind::regular) return std::nullopt;
-  const auto fail = [&](int errnoValue) {
-    raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, entry.where.path, errnoValue});
-  };
+  ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  Entry entry = entryOf(resolved, name.ends, Presence::mayBeAbsent);
+  if (entry.kind != HostKind::regular) return {};
   const HostResult<HostHandle> opened = fs_.open(entry.where.path, HostAccess::read, false);
-  if (!opened.ok() && Errno(opened.errnoValue).missing()) return std::nullopt;
-  if (!opened.ok()) fail(opened.errnoValue);
-  OpenedFile file(fs_, opened.value);
+  if (!opened.ok() && Errno(opened.errnoValue).missing()) return {};
+  if (!opened.ok()) {
+    raiseError(ErrorNumber::pathFileAccessError,
+               {resolved.fullName, entry.where.path, opened.errnoValue});
+  }
+  return {std::move(resolved.fullName), std::move(entry.where.path), opened.value};
+}
+
+std::optional<std::string> Channels::noteOf(const PlacedName& name, const std::string& attribute) {
+  const NotedFile noted = openNotedFile(name);
+  if (!noted.handle.valid()) return std::nullopt;
+  OpenedFile file(fs_, noted.handle);
   HostResult<std::string> note = fs_.extendedAttribute(file.get(), attribute);
   if (!note.ok() && (note.errnoValue == ENODATA || keepsNoAttributes(note.errnoValue))) {
     return std::nullopt;
   }
-  if (!note.ok()) fail(note.errnoValue);
+  if (!note.ok()) {
+    raiseError(ErrorNumber::pathFileAccessError, {noted.fullName, noted.hostPath, note.errnoValue});
+  }
   return std::move(note.value);
 }
 
 void Channels::dropNote(const PlacedName& name, const std::string& attribute) {
-  aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
-  const Entry entry = entryOf(resolved, name.ends, Presence::mayBeAbsent);
-  if (entry.kind != HostKind::regular) return;
-  const auto fail = [&](int errnoValue) {
-    raiseError(ErrorNumber::pathFileAccessError, {resolved.fullName, entry.where.path, errnoValue});
-  };
-  const HostResult<HostHandle> opened = fs_.open(entry.where.path, HostAccess::read, false);
-  if (!opened.ok() && Errno(opened.errnoValue).missing()) return;
-  if (!opened.ok()) fail(opened.errnoValue);
-  OpenedFile file(fs_, opened.value);
+  const NotedFile noted = openNotedFile(name);
+  if (!noted.handle.valid()) return;
+  OpenedFile file(fs_, noted.handle);
   // A file whose rights refuse the removal took no note from this process
   // either (the host asks for the right before it looks for the note).
   const HostResult<void> taken = fs_.removeExtendedAttribute(file.get(), attribute);
   if (!taken.ok() && taken.errnoValue != ENODATA && !takesNoNote(taken.errnoValue)) {
-    fail(taken.errnoValue);
+    raiseError(ErrorNumber::pathFileAccessError,
+               {noted.fullName, noted.hostPath, taken.errnoValue});
   }
 }
 
