@@ -192,6 +192,33 @@ TEST(ProgramRecovery, AListPublishedAfterAnInterruptedRunKeepsItsSpelling) {
   }
 }
 
+// A copy of the new list a killed run left, made with its extended
+// attributes (cp -a, rsync -X), carries the run's record too, but is
+// another file: no record speaks for it, and the next run says so.
+TEST(ProgramRecovery, ACopyOfTheNewListWithItsAttributesIsNotTheRunsOwn) {
+  const std::string note = "user.tagsmith";
+  Board board;
+  board.write("ul.log", crlf({annLine}));
+  board.write("d/FILES/files.bbs", crlf({"A.ZIP        First", "B.ZIP        Second"}));
+  const RunResult killed = runProgram(board, withBoardShim(board, killedAfterTheListDeletion));
+  ASSERT_FALSE(board.exists("d/FILES/files.bbs")) << killed.output;
+  const std::string newList = board.path("d/FILES/filesa.bbs").string();
+  std::string value(256, '\0');
+  const ssize_t size = ::getxattr(newList.c_str(), note.c_str(), value.data(), value.size());
+  ASSERT_GT(size, 0);
+  value.resize(static_cast<std::size_t>(size));
+  const std::string copy = board.path("d/FILES/copy.tmp").string();
+  board.write("d/FILES/copy.tmp", board.read("d/FILES/filesa.bbs"));
+  ASSERT_EQ(::setxattr(copy.c_str(), note.c_str(), value.data(), value.size(), 0), 0);
+  std::filesystem::rename(copy, newList);
+
+  const RunResult run = runProgram(board);
+
+  expectFinished(run);
+  EXPECT_NE(run.errors.find("no record of the run that made it"), std::string::npos) << run.errors;
+  EXPECT_EQ(board.read("d/FILES/files.bbs"), crlf({taggedA, "B.ZIP        Second"}));
+}
+
 // The sysop saves the list in an editor while the run copies it: by
 // renaming a new file onto it (vim, sed -i) or by writing over it (nano,
 // cat >).  The run copies again from what is there now; the edit is kept
