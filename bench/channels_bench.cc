@@ -173,6 +173,8 @@ void passLinesMemory(benchmark::State& state) {
   const EntryStart mayBeEntry("FILE20000.ZIP");
   for (auto _ : state) {
     channels.openForInput("files.bbs", channel2);
+    // The job keeps a digest of the list it copies.
+    channels.watchForChanges(channel2);
     channels.openForOutput("filesa.bbs", channel3);
     while (!channels.atEndOfFile(channel2)) {
       if (!channels.passLines(channel2, channel3, mayBeEntry.stops())) continue;

@@ -2,8 +2,8 @@
 // input's first byte picks the name the copy stops at and the channels'
 // block size; the rest is the list.  It is copied twice, as the job copies
 // a list: once line by line, once with every line that can go across as it
-// lies passed in runs.  Both copies must leave the same bytes and meet the
-// same error, if any.
+// lies passed in runs.  Both copies must leave the same bytes, meet the
+// same error, if any, and keep the digest of the bytes they read.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,7 @@
 #include "job/list/entry_start.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channels.h"
+#include "runtime/channels/read_digest.h"
 #include "testing/channel_numbers.h"
 #include "testing/memory_fs.h"
 
@@ -23,6 +24,7 @@ constexpr std::string_view names[] = {"FOO.ZIP", "f", "A.B", "\r"};
 struct Copy {
   std::optional<std::string> bytes;
   std::optional<tagsmith::ErrorNumber> error;
+  std::optional<tagsmith::ReadSummary> read;
 };
 
 Copy copyList(std::string_view list, std::string_view name, std::size_t blockSize, bool inRuns) {
@@ -36,6 +38,7 @@ Copy copyList(std::string_view list, std::string_view name, std::size_t blockSiz
   Copy copy;
   try {
     channels.openForInput("files.bbs", tagsmith::channel1);
+    channels.watchForChanges(tagsmith::channel1);
     channels.openForOutput("filesa.bbs", tagsmith::channel2);
     tagsmith::Text line;
     const tagsmith::EntryStart mayBeEntry(name);
@@ -50,6 +53,7 @@ Copy copyList(std::string_view list, std::string_view name, std::size_t blockSiz
       }
       channels.writeLine(tagsmith::channel2, line);
     }
+    copy.read = channels.readSummary(tagsmith::channel1);
     channels.closeAllChannels();
   } catch (const tagsmith::RunError& error) {
     copy.error = error.number;
@@ -70,5 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Copy lineByLine = copyList(list, name, blockSize, false);
   const Copy inRuns = copyList(list, name, blockSize, true);
   if (lineByLine.bytes != inRuns.bytes || lineByLine.error != inRuns.error) __builtin_trap();
+  for (const Copy& copy : {lineByLine, inRuns}) {
+    if (!copy.read) continue;
+    tagsmith::ReadDigest whole;
+    whole.add(list.substr(0, static_cast<std::size_t>(copy.read->length)));
+    if (copy.read->digest != whole.value()) __builtin_trap();
+  }
   return 0;
 }

@@ -11,11 +11,13 @@ Channels::TextFile::~TextFile() {
 bool Channels::TextFile::readBlock() {
   if (exhausted) return false;
   if (rewritesRefused && !lastBytes.empty()) checkSeam();
+  digestUpTo(readLength);
   const HostResult<std::size_t> read = fs.readAt(handle, position, buffer.get(), blockSize);
   if (!read.ok()) raiseError(readErrorNumber(read.errnoValue), context(read.errnoValue));
   begin = 0;
   end = read.value;
-  if (digest) digest->add(std::string_view(buffer.get(), read.value));
+  digested = 0;
+  readLength = read.value;
   position += static_cast<std::int64_t>(read.value);
   if (rewritesRefused && end > 0) {
     lastBytes.append(buffer.get() + (end > seamSize ? end - seamSize : 0),

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/channels/channels.h"
 #include "runtime/channels/errno_map.h"
@@ -52,6 +53,12 @@ struct Channels::TextFile {
   bool hasByte() { return begin < end || readBlock(); }
   // The rest of hasByte, for a used-up buffer.
   bool readBlock();
+  // Input: the digest, if kept, takes the block's bytes up to `to`.
+  void digestUpTo(std::size_t to) {
+    if (!digest || digested >= to) return;
+    digest->add(std::string_view(buffer.get() + digested, to - digested));
+    digested = to;
+  }
   // Refusing rewrites: raises 70 unless the file still holds lastBytes
   // just before `position`.
   void checkSeam();
@@ -102,8 +109,15 @@ struct Channels::TextFile {
   // uses it too, to cut at an end-of-file mark that has bytes behind it.
   bool cutPending;
   // Input: the digest of every byte read from the file's start, kept once
-  // the channel is watched (watchForChanges).
+  // the channel is watched (watchForChanges).  It takes a block's bytes
+  // lazily, up to `digested`: the span copy takes them as it scans them,
+  // and whatever it left is taken before the block goes or the digest is
+  // asked (digestUpTo).
   std::optional<ReadDigest> digest;
+  std::size_t digested = 0;
+  // Input: the bytes the last host read put in the buffer, `end` and any
+  // end-of-file marks behind it.
+  std::size_t readLength = 0;
   // Input, refusing rewrites (refuseRewrites): the last bytes read, which
   // the file must still hold where they were when the next block is read.
   static constexpr std::size_t seamSize = 16;

@@ -57,8 +57,9 @@ void Channels::refuseRewrites(ChannelNumber channel) {
 }
 
 std::optional<ReadSummary> Channels::readSummary(ChannelNumber channel) {
-  const TextFile& file = inputFile(channel);
+  TextFile& file = inputFile(channel);
   if (!file.digest) return std::nullopt;
+  file.digestUpTo(file.readLength);
   return ReadSummary{file.digest->length(), file.digest->value()};
 }
 

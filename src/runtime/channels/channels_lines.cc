@@ -9,6 +9,7 @@
 
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
+#include "runtime/channels/crlf_run.h"
 
 namespace tagsmith {
 namespace {
@@ -180,27 +181,6 @@ void Channels::writeLine(ChannelNumber channel, const Text& text) {
 
 namespace {
 
-// The CRs in [from, to).  Sixteen bytes are compared at once, and up to
-// 255 groups of them summed in byte lanes before the lanes are added up.
-std::size_t countCrs(const char* from, const char* to) {
-  constexpr ByteGroup cr = {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13};
-  std::size_t total = 0;
-  while (to - from >= 16) {
-    const std::ptrdiff_t groups = std::min<std::ptrdiff_t>((to - from) / 16, 255);
-    const char* const stop = from + groups * 16;
-    ByteGroup sums = {};
-    for (; from != stop; from += 16) {
-      ByteGroup group;
-      std::memcpy(&group, from, sizeof group);
-      // A lane that matches holds all ones: taking it away adds one.
-      sums -= (ByteGroup)(group == cr);
-    }
-    for (int i = 0; i < 16; ++i) total += sums[i];
-  }
-  for (; from != to; ++from) total += *from == '\r' ? 1 : 0;
-  return total;
-}
-
 // Where the next `byte` lies in a block from a given place on, or the
 // block's end.  The answer is kept until that place is passed, so that a
 // byte rarely met (a NUL, a CR in a list of LF lines) is looked for once
@@ -228,14 +208,16 @@ class NextByte {
 
 // The whole lines of a block that a copy takes as they lie: each ended by
 // the list's own line end, within the block, without a NUL, no longer
-// than a line may be, and not one the caller stops at.  Line ends are found
-// with memchr; the caller's test is asked only about the lines that begin
-// with one of its first bytes.
+// than a line may be, and not one the caller stops at.  CR LF lists go
+// through crLfRun, which also feeds the digest; the others have their line
+// ends found with memchr.  The caller's test is asked only about the lines
+// that begin as its own do.
 class WholeLines {
  public:
-  WholeLines(const char* from, const char* blockEnd, const LineStops& stops)
+  WholeLines(const char* from, const char* blockEnd, const LineStops& stops, DigestLane& lane)
       : blockEnd_(blockEnd),
         stops_(stops),
+        lane_(lane),
         crs_('\r', from, blockEnd),
         lfs_('\n', from, blockEnd),
         nuls_('\0', from, blockEnd) {}
@@ -244,7 +226,10 @@ class WholeLines {
   // bytes: `line` itself when its first line is not one of them.
   const char* from(const char* line, LineEnd lineEnd, std::size_t room) {
     if (lineEnd == LineEnd::crLf) {
-      if (const char* const end = crLfRun(line, room); end != line) return end;
+      if (const char* const end = crLfRun(line, nuls_.from(line), room, stops_, lane_);
+          end != line) {
+        return end;
+      }
     }
     for (;;) {
       const char* const next = after(line, lineEnd);
@@ -255,30 +240,6 @@ class WholeLines {
   }
 
  private:
-  // Lists of CR LF lines, the usual kind, at one memchr a line: each LF
-  // must have its CR before it, and a CR anywhere else (a line that CR
-  // alone ends) shows as one CR too many in the run, all of whose CRs are
-  // counted at once.  A run with one is left to the rules below.
-  const char* crLfRun(const char* line, std::size_t room) {
-    const char* const limit = nuls_.from(line);
-    const char* end = line;
-    std::size_t lines = 0;
-    for (;;) {
-      const void* const hit = std::memchr(end, '\n', static_cast<std::size_t>(limit - end));
-      if (hit == nullptr) break;
-      const char* const lf = static_cast<const char*>(hit);
-      const auto size = static_cast<std::size_t>(lf + 1 - end);
-      if (lf == end || lf[-1] != '\r' || size - 2 > lineLimit || size > room ||
-          stops_.stop(end, size - 2)) {
-        break;
-      }
-      room -= size;
-      end = lf + 1;
-      ++lines;
-    }
-    return countCrs(line, end) == lines ? end : line;
-  }
-
   // Where the line at `line` ends, its line end included, when the copy
   // takes it as it lies; nothing otherwise.
   const char* after(const char* line, LineEnd lineEnd) {
@@ -315,6 +276,7 @@ class WholeLines {
 
   const char* blockEnd_;
   const LineStops& stops_;
+  DigestLane& lane_;
   NextByte crs_;
   NextByte lfs_;
   NextByte nuls_;
@@ -344,7 +306,8 @@ bool Channels::passLines(ChannelNumber from, ChannelNumber to, const LineStops& 
     out.end += spanLength;
     spanLength = 0;
   };
-  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, stops);
+  DigestLane lane(in.digest ? &*in.digest : nullptr, in.buffer.get(), in.digested, in.readLength);
+  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, stops, lane);
   bool lineLeft = false;
   while (in.begin < in.end) {
     // Once the list's line end is known, the lines that go as they lie are

@@ -1,6 +1,6 @@
 // Lines passed across in spans: the copy must be the one a line-by-line
-// copy makes, with the same reads and writes of the disk, failing where a
-// line-by-line copy fails.
+// copy makes, with the same reads and writes of the disk and the same
+// digest of what it read, failing where a line-by-line copy fails.
 #include <algorithm>
 #include <cerrno>
 #include <random>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "job/list/entry_start.h"
+#include "runtime/channels/read_digest.h"
 #include "testing/channels_fixture.h"
 #include "testing/host_fs_wrapper.h"
 
@@ -40,12 +41,15 @@ enum class Step { none, endTest, pass, read, write };
 class ChannelSpansTest : public ChannelBlockTest {
  protected:
   // Copies in.txt to out.txt as the file-list copy does, the lines that
-  // `stops` picks taken one by one; with `spans`, the rest in spans.
-  Step copy(Channels& on, bool spans, const LineStops& stops) {
+  // `stops` picks taken one by one; with `spans`, the rest in spans.  What
+  // the digest said at each line taken one by one, and at the end, goes
+  // into `summaries`.
+  Step copy(Channels& on, bool spans, const LineStops& stops, std::vector<ReadSummary>& summaries) {
     Step step = Step::none;
     try {
       step = Step::none;
       on.openForInput("in.txt", channel1);
+      on.watchForChanges(channel1);
       on.openForOutput("out.txt", channel2);
       Text line;
       for (;;) {
@@ -53,6 +57,7 @@ class ChannelSpansTest : public ChannelBlockTest {
         if (on.atEndOfFile(channel1)) break;
         step = Step::pass;
         if (spans && !on.passLines(channel1, channel2, stops)) continue;
+        summaries.push_back(*on.readSummary(channel1));
         step = Step::read;
         bool whole = on.readLinePart(channel1, line);
         on.setLineEnd(channel2, on.lineEndOf(channel1));
@@ -65,6 +70,7 @@ class ChannelSpansTest : public ChannelBlockTest {
         step = Step::write;
         on.writeLine(channel2, line);
       }
+      summaries.push_back(*on.readSummary(channel1));
       step = Step::write;
       on.closeChannel(channel2);
       on.closeChannel(channel1);
@@ -79,12 +85,14 @@ class ChannelSpansTest : public ChannelBlockTest {
     std::string bytes;
     std::vector<std::tuple<char, std::int64_t, std::size_t>> calls;
     Step failedAt;
+    std::vector<ReadSummary> summaries;
   };
   Outcome copied(bool spans, const LineStops& stops = fooZip.stops()) {
     DiskCalls disk(fs);
     Channels on(disk, drives, notices, block);
-    const Step failedAt = copy(on, spans, stops);
-    return {bytesOf("/c/bbs/out.txt"), disk.calls, failedAt};
+    std::vector<ReadSummary> summaries;
+    const Step failedAt = copy(on, spans, stops, summaries);
+    return {bytesOf("/c/bbs/out.txt"), disk.calls, failedAt, std::move(summaries)};
   }
 };
 
@@ -157,6 +165,14 @@ TEST_P(ChannelSpansTest, SpansCopyExactlyAsLineByLineWithTheSameDiskCalls) {
       EXPECT_EQ(lineByLine.failedAt, Step::none);
       EXPECT_EQ(inSpans.bytes, lineByLine.bytes) << list.substr(0, 40);
       EXPECT_EQ(inSpans.calls, lineByLine.calls) << list.substr(0, 40);
+      // Each digest is the one of the file's bytes up to where reading got.
+      for (const ReadSummary& summary : inSpans.summaries) {
+        ReadDigest whole;
+        whole.add(std::string_view(list).substr(0, static_cast<std::size_t>(summary.length)));
+        EXPECT_EQ(summary.digest, whole.value()) << list.substr(0, 40) << " " << summary.length;
+      }
+      ASSERT_FALSE(inSpans.summaries.empty());
+      EXPECT_EQ(inSpans.summaries.back().length, static_cast<std::int64_t>(list.size()));
     }
   }
 }

@@ -33,6 +33,11 @@ class LineStops {
 
   // Whether the `length` bytes at `line` stop the copy.
   [[nodiscard]] bool stop(const char* line, std::size_t length) const {
+    return startsLike(line, length) && picks(std::string_view(line, length));
+  }
+  // The two halves of stop(), for a copy that keeps the call to the
+  // caller's test out of its loop: the compare made here, and the test.
+  [[nodiscard]] bool startsLike(const char* line, std::size_t length) const {
     if (length < compared_) return false;
     std::uint64_t word = 0;
     if (length >= sizeof word) {
@@ -40,8 +45,9 @@ class LineStops {
     } else {
       std::memcpy(&word, line, length);
     }
-    return (asciiUpperWord(word) & mask_) == start_ && stopsAt_(std::string_view(line, length));
+    return (asciiUpperWord(word) & mask_) == start_;
   }
+  [[nodiscard]] bool picks(std::string_view line) const { return stopsAt_(line); }
 
  private:
   std::size_t compared_;

@@ -38,13 +38,27 @@ class ReadDigest {
   }
   [[nodiscard]] std::int64_t length() const { return length_; }
 
- private:
-  static constexpr std::uint64_t prime = 0x9E3779B97F4A7C15ULL;
+  // For a loop of the caller's that goes through the bytes anyway: it
+  // takes the running value, mixes whole words into it in their order, and
+  // hands it back with the count, doing what add() would with them.  Only
+  // while no byte is pending: the bytes before the first word go through
+  // add(), up to `toWord()` of them.
+  [[nodiscard]] std::size_t toWord() const {
+    return pending_ == 0 ? 0 : sizeof(std::uint64_t) - pending_;
+  }
+  [[nodiscard]] std::uint64_t running() const { return hash_; }
+  void tookWords(std::uint64_t hash, std::size_t words) {
+    hash_ = hash;
+    length_ += static_cast<std::int64_t>(words * sizeof(std::uint64_t));
+  }
   // One multiply a word: every list the run copies goes through here.
   // Each step is a bijection of the running value, so a word changed
   // anywhere changes every later value; the last mix spreads the high
   // bits down.
   static std::uint64_t mix(std::uint64_t hash, std::uint64_t word) { return (hash ^ word) * prime; }
+
+ private:
+  static constexpr std::uint64_t prime = 0x9E3779B97F4A7C15ULL;
   void takeByte(char c) {
     word_ |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * pending_);
     if (++pending_ == sizeof(std::uint64_t)) {

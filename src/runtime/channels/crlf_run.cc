@@ -1,0 +1,149 @@
+#include "runtime/channels/crlf_run.h"
+
+#include <bit>
+
+#include "runtime/channels/channels.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tagsmith {
+namespace {
+
+using ByteGroup = unsigned char __attribute__((vector_size(16)));
+using WordGroup = std::uint64_t __attribute__((vector_size(16)));
+
+// Which of sixteen bytes a comparison matched: byte i is bit i.
+std::uint32_t maskOf(ByteGroup matched) {
+#if defined(__SSE2__)
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(matched)));
+#else
+  // Each matching lane keeps its own bit of a byte, and one multiply adds
+  // a word's eight bytes up into its top byte.
+  constexpr ByteGroup bits = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  constexpr std::uint64_t addUp = 0x0101010101010101ULL;
+  const auto weighted = (WordGroup)(matched & bits);
+  return static_cast<std::uint32_t>((weighted[0] * addUp) >> 56) |
+         static_cast<std::uint32_t>((weighted[1] * addUp) >> 56) << 8;
+#endif
+}
+
+constexpr auto lineLimit = static_cast<std::size_t>(Channels::longestLine);
+
+// The scan between the lines that the caller's test must be asked about.
+// Its loop makes no call, so that what it keeps stays in registers: the
+// test is asked outside it.
+class Scan {
+ public:
+  Scan(const char* line, const char* limit, std::size_t room, const LineStops& stops,
+       DigestLane::Place digest)
+      : next_(line), limit_(limit), end_(line), room_(room), stops_(stops), digest_(digest) {}
+
+  // Takes the lines that go as they lie up to one that begins as the
+  // caller's lines do: its LF, or nothing where the run ends.
+  const char* toAsk(const DigestLane& lane) {
+    constexpr ByteGroup lf = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+    constexpr ByteGroup cr = {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13};
+    // The registers are few for all the scan keeps: no group is looked at
+    // past `limit`, which the end of the run brings forward to `next`.
+    const char* limit = limit_;
+    const char* next = next_;
+    const char* end = end_;
+    std::size_t room = room_;
+    std::uint32_t lfs = lfs_;
+    std::uint32_t crBefore = crBefore_;
+    DigestLane::Place digest = digest_;
+    const auto keep = [&](const char* asked) {
+      limit_ = limit;
+      next_ = next;
+      end_ = end;
+      room_ = room;
+      lfs_ = lfs;
+      crBefore_ = crBefore;
+      digest_ = digest;
+      return asked;
+    };
+    for (;;) {
+      // The LFs left are those of the group before `next`.
+      for (; lfs != 0; lfs &= lfs - 1) {
+        const char* const at = next - 16 + std::countr_zero(lfs);
+        const auto size = static_cast<std::size_t>(at + 1 - end);
+        if (size - 2 > lineLimit || size > room) {
+          limit = next;
+          lfs = 0;
+          break;
+        }
+        if (stops_.startsLike(end, size - 2)) {
+          lfs &= lfs - 1;
+          return keep(at);
+        }
+        room -= size;
+        end = at + 1;
+      }
+      if (next >= limit) return keep(nullptr);
+      // The last group, short of sixteen bytes, is made up with NULs.
+      const char* source = next;
+      char tail[16] = {};
+      if (limit - next < 16) {
+        std::memcpy(tail, next, static_cast<std::size_t>(limit - next));
+        source = tail;
+      }
+      ByteGroup bytes;
+      std::memcpy(&bytes, source, sizeof bytes);
+      next += 16;
+      lane.take(digest);
+      const std::uint32_t crs = maskOf((ByteGroup)(bytes == cr));
+      lfs = maskOf((ByteGroup)(bytes == lf));
+      // An LF without its CR, a CR without its LF (the one ending the
+      // group has its LF in the next).  The line that holds the first is
+      // not one of the run.
+      const std::uint32_t astray = (lfs & ~((crs << 1) | crBefore)) |
+                                   (crs & ~(lfs >> 1) & 0x7FFF) | (crBefore & ~lfs);
+      crBefore = crs >> 15;
+      if (astray != 0) {
+        lfs &= (1U << std::countr_zero(astray)) - 1;
+        limit = next;
+      }
+    }
+  }
+
+  // Takes the line that toAsk handed out, which the test did not pick.
+  void take(const char* lf) {
+    room_ -= static_cast<std::size_t>(lf + 1 - end_);
+    end_ = lf + 1;
+  }
+
+  [[nodiscard]] const char* end() const { return end_; }
+  [[nodiscard]] DigestLane::Place digest() const { return digest_; }
+
+ private:
+  const char* next_;  // the next group to look at
+  const char* limit_;
+  const char* end_;  // just after the last line taken
+  std::size_t room_;
+  const LineStops& stops_;
+  DigestLane::Place digest_;
+  std::uint32_t lfs_ = 0;
+  // 1 when the group before ended in a CR.  The run never begins just
+  // after a CR whose LF is still to come: that would have been one line
+  // end.
+  std::uint32_t crBefore_ = 0;
+};
+
+}  // namespace
+
+const char* crLfRun(const char* line, const char* limit, std::size_t room, const LineStops& stops,
+                    DigestLane& lane) {
+  Scan scan(line, limit, room, stops, lane.place());
+  while (const char* const lf = scan.toAsk(lane)) {
+    if (stops.picks(std::string_view(scan.end(), static_cast<std::size_t>(lf - 1 - scan.end())))) {
+      break;
+    }
+    scan.take(lf);
+  }
+  lane.moveTo(scan.digest());
+  return scan.end();
+}
+
+}  // namespace tagsmith

@@ -1,0 +1,83 @@
+// The span copy's scan of the usual kind of list, CR LF lines: sixteen
+// bytes looked at together, the line ends found by comparing them all at
+// once, and the channel's digest of what it read taken on the way.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "runtime/channels/line_stops.h"
+#include "runtime/channels/read_digest.h"
+
+namespace tagsmith {
+
+// The words of a block that a channel's digest has still to take, taken
+// sixteen bytes at a time by the scan as it passes over the block.  The
+// digest is a chain of multiplies, each waiting for the one before: run
+// beside the scan's own work it costs next to nothing, where as a pass of
+// its own it cost as much as the scan.  What the lane leaves, the digest
+// takes before the block goes.
+class DigestLane {
+ public:
+  // Where the lane stands; the scan keeps a copy in its registers and
+  // hands it back at its end.
+  struct Place {
+    const char* at;
+    std::uint64_t hash;
+  };
+
+  // `digested`, the bytes of the block the digest has taken, is brought
+  // up to date when the lane goes.  No digest: the lane takes nothing.
+  DigestLane(ReadDigest* digest, const char* block, std::size_t& digested,
+             std::size_t readLength)
+      : digest_(digest), block_(block), digested_(digested), end_(block + readLength) {
+    place_ = {end_, 0};
+    if (digest_ == nullptr) return;
+    const std::size_t toWord = std::min(digest_->toWord(), readLength - digested_);
+    digest_->add(std::string_view(block_ + digested_, toWord));
+    from_ = block_ + digested_ + toWord;
+    place_ = {from_, digest_->running()};
+  }
+  ~DigestLane() {
+    if (digest_ == nullptr) return;
+    digest_->tookWords(place_.hash, static_cast<std::size_t>(place_.at - from_) / 8);
+    digested_ = static_cast<std::size_t>(place_.at - block_);
+  }
+  DigestLane(const DigestLane&) = delete;
+  DigestLane& operator=(const DigestLane&) = delete;
+
+  [[nodiscard]] Place place() const { return place_; }
+  void moveTo(Place place) { place_ = place; }
+  // Takes the next sixteen bytes, if the block holds them.
+  void take(Place& place) const {
+    if (end_ - place.at < 16) return;
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    std::memcpy(&first, place.at, sizeof first);
+    std::memcpy(&second, place.at + 8, sizeof second);
+    place.hash = ReadDigest::mix(ReadDigest::mix(place.hash, first), second);
+    place.at += 16;
+  }
+
+ private:
+  ReadDigest* digest_;
+  const char* block_;
+  std::size_t& digested_;
+  const char* end_;
+  const char* from_ = nullptr;
+  Place place_;
+};
+
+// The end of the run of CR LF lines from `line` on, before `limit`, that
+// a copy takes as they lie, within `room` bytes, none of them one `stops`
+// picks: `line` itself when its first line is not one of them.  The run
+// ends before the first line with a CR that no LF follows or an LF that
+// no CR comes before (a line that CR or LF alone ends), or one longer
+// than a line may be.  The line before `line` has ended with its line end.
+const char* crLfRun(const char* line, const char* limit, std::size_t room, const LineStops& stops,
+                    DigestLane& lane);
+
+}  // namespace tagsmith
