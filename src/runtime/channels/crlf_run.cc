@@ -30,6 +30,8 @@ std::uint32_t maskOf(ByteGroup matched) {
 }
 
 constexpr auto lineLimit = static_cast<std::size_t>(Channels::longestLine);
+// The bytes looked at together, two machine vectors' worth.
+constexpr std::ptrdiff_t groupSize = 32;
 
 // The scan between the lines that the caller's test must be asked about.
 // Its loop makes no call, so that what it keeps stays in registers: the
@@ -54,6 +56,7 @@ class Scan {
     std::uint32_t lfs = lfs_;
     std::uint32_t crBefore = crBefore_;
     DigestLane::Place digest = digest_;
+    char tail[groupSize];
     const auto keep = [&](const char* asked) {
       limit_ = limit;
       next_ = next;
@@ -67,7 +70,7 @@ class Scan {
     for (;;) {
       // The LFs left are those of the group before `next`.
       for (; lfs != 0; lfs &= lfs - 1) {
-        const char* const at = next - 16 + std::countr_zero(lfs);
+        const char* const at = next - groupSize + std::countr_zero(lfs);
         const auto size = static_cast<std::size_t>(at + 1 - end);
         if (size - 2 > lineLimit || size > room) {
           limit = next;
@@ -82,25 +85,29 @@ class Scan {
         end = at + 1;
       }
       if (next >= limit) return keep(nullptr);
-      // The last group, short of sixteen bytes, is made up with NULs.
+      // The last group, short of a whole one, is made up with NULs.
       const char* source = next;
-      char tail[16] = {};
-      if (limit - next < 16) {
+      if (limit - next < groupSize) {
+        std::memset(tail, 0, sizeof tail);
         std::memcpy(tail, next, static_cast<std::size_t>(limit - next));
         source = tail;
       }
-      ByteGroup bytes;
-      std::memcpy(&bytes, source, sizeof bytes);
-      next += 16;
+      ByteGroup low;
+      ByteGroup high;
+      std::memcpy(&low, source, sizeof low);
+      std::memcpy(&high, source + sizeof low, sizeof high);
+      next += groupSize;
       lane.take(digest);
-      const std::uint32_t crs = maskOf((ByteGroup)(bytes == cr));
-      lfs = maskOf((ByteGroup)(bytes == lf));
-      // An LF without its CR, a CR without its LF (the one ending the
-      // group has its LF in the next).  The line that holds the first is
+      const std::uint32_t crs = maskOf((ByteGroup)(low == cr)) | maskOf((ByteGroup)(high == cr))
+                                                                     << 16;
+      lfs = maskOf((ByteGroup)(low == lf)) | maskOf((ByteGroup)(high == lf)) << 16;
+      // In a run every CR has its LF just after it, the last one's in the
+      // next group, and every LF its CR just before: the CRs moved on by
+      // one are the LFs.  A bit that differs is an LF without its CR, or
+      // the byte after a CR without its LF, and the line that holds it is
       // not one of the run.
-      const std::uint32_t astray = (lfs & ~((crs << 1) | crBefore)) |
-                                   (crs & ~(lfs >> 1) & 0x7FFF) | (crBefore & ~lfs);
-      crBefore = crs >> 15;
+      const std::uint32_t astray = (crs << 1 | crBefore) ^ lfs;
+      crBefore = crs >> 31;
       if (astray != 0) {
         lfs &= (1U << std::countr_zero(astray)) - 1;
         limit = next;

@@ -1,5 +1,5 @@
-// The span copy's scan of the usual kind of list, CR LF lines: sixteen
-// bytes looked at together, the line ends found by comparing them all at
+// The span copy's scan of the usual kind of list, CR LF lines: 32 bytes
+// looked at together, the line ends found by comparing them all at
 // once, and the channel's digest of what it read taken on the way.
 #pragma once
 
@@ -15,7 +15,7 @@
 namespace tagsmith {
 
 // The words of a block that a channel's digest has still to take, taken
-// sixteen bytes at a time by the scan as it passes over the block.  The
+// 32 bytes at a time by the scan as it passes over the block.  The
 // digest is a chain of multiplies, each waiting for the one before: run
 // beside the scan's own work it costs next to nothing, where as a pass of
 // its own it cost as much as the scan.  What the lane leaves, the digest
@@ -31,8 +31,7 @@ class DigestLane {
 
   // `digested`, the bytes of the block the digest has taken, is brought
   // up to date when the lane goes.  No digest: the lane takes nothing.
-  DigestLane(ReadDigest* digest, const char* block, std::size_t& digested,
-             std::size_t readLength)
+  DigestLane(ReadDigest* digest, const char* block, std::size_t& digested, std::size_t readLength)
       : digest_(digest), block_(block), digested_(digested), end_(block + readLength) {
     place_ = {end_, 0};
     if (digest_ == nullptr) return;
@@ -51,15 +50,17 @@ class DigestLane {
 
   [[nodiscard]] Place place() const { return place_; }
   void moveTo(Place place) { place_ = place; }
-  // Takes the next sixteen bytes, if the block holds them.
+  // Takes the next 32 bytes, if the block holds them.
   void take(Place& place) const {
-    if (end_ - place.at < 16) return;
-    std::uint64_t first = 0;
-    std::uint64_t second = 0;
-    std::memcpy(&first, place.at, sizeof first);
-    std::memcpy(&second, place.at + 8, sizeof second);
-    place.hash = ReadDigest::mix(ReadDigest::mix(place.hash, first), second);
-    place.at += 16;
+    if (end_ - place.at < 32) return;
+    std::uint64_t hash = place.hash;
+    for (int i = 0; i < 4; ++i) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, place.at + 8 * i, sizeof word);
+      hash = ReadDigest::mix(hash, word);
+    }
+    place.hash = hash;
+    place.at += 32;
   }
 
  private:
