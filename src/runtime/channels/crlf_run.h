@@ -54,9 +54,9 @@ class DigestLane {
   void take(Place& place) const {
     if (end_ - place.at < 32) return;
     std::uint64_t hash = place.hash;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t at = 0; at < 32; at += sizeof(std::uint64_t)) {
       std::uint64_t word = 0;
-      std::memcpy(&word, place.at + 8 * i, sizeof word);
+      std::memcpy(&word, place.at + at, sizeof word);
       hash = ReadDigest::mix(hash, word);
     }
     place.hash = hash;
