@@ -9,7 +9,7 @@
 
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
-#include "runtime/channels/crlf_run.h"
+#include "runtime/channels/line_run.h"
 
 namespace tagsmith {
 namespace {
@@ -208,9 +208,9 @@ class NextByte {
 
 // The whole lines of a block that a copy takes as they lie: each ended by
 // the list's own line end, within the block, without a NUL, no longer
-// than a line may be, and not one the caller stops at.  CR LF lists go
-// through crLfRun, which also feeds the digest; the others have their line
-// ends found with memchr.  The caller's test is asked only about the lines
+// than a line may be, and not one the caller stops at.  CR LF and LF lists
+// go through lineRun, which also feeds the digest; lists of CR lines have
+// their line ends found with memchr.  The caller's test is asked only about the lines
 // that begin as its own do.
 class WholeLines {
  public:
@@ -225,8 +225,8 @@ class WholeLines {
   // The end of the run of such lines from `line` on that fits in `room`
   // bytes: `line` itself when its first line is not one of them.
   const char* from(const char* line, LineEnd lineEnd, std::size_t room) {
-    if (lineEnd == LineEnd::crLf) {
-      if (const char* const end = crLfRun(line, nuls_.from(line), room, stops_, lane_);
+    if (lineEnd != LineEnd::cr) {
+      if (const char* const end = lineRun(lineEnd, line, nuls_.from(line), room, stops_, lane_);
           end != line) {
         return end;
       }

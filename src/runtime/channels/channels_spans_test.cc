@@ -41,10 +41,11 @@ enum class Step { none, endTest, pass, read, write };
 class ChannelSpansTest : public ChannelBlockTest {
  protected:
   // Copies in.txt to out.txt as the file-list copy does, the lines that
-  // `stops` picks taken one by one; with `spans`, the rest in spans.  What
-  // the digest said at each line taken one by one, and at the end, goes
-  // into `summaries`.
-  Step copy(Channels& on, bool spans, const LineStops& stops, std::vector<ReadSummary>& summaries) {
+  // `stops` picks taken one by one; with `spans`, the rest in spans.  The
+  // lines taken one by one go into `lines`, and what the digest said at
+  // each of them, and at the end, into `summaries`.
+  Step copy(Channels& on, bool spans, const LineStops& stops, std::vector<std::string>& lines,
+            std::vector<ReadSummary>& summaries) {
     Step step = Step::none;
     try {
       step = Step::none;
@@ -61,11 +62,13 @@ class ChannelSpansTest : public ChannelBlockTest {
         step = Step::read;
         bool whole = on.readLinePart(channel1, line);
         on.setLineEnd(channel2, on.lineEndOf(channel1));
+        lines.emplace_back(line.bytes());
         while (!whole) {
           step = Step::write;
           on.writeText(channel2, line);
           step = Step::read;
           whole = on.readLinePart(channel1, line);
+          lines.back() += line.bytes();
         }
         step = Step::write;
         on.writeLine(channel2, line);
@@ -85,14 +88,17 @@ class ChannelSpansTest : public ChannelBlockTest {
     std::string bytes;
     std::vector<std::tuple<char, std::int64_t, std::size_t>> calls;
     Step failedAt;
+    std::vector<std::string> lines;
     std::vector<ReadSummary> summaries;
   };
   Outcome copied(bool spans, const LineStops& stops = fooZip.stops()) {
     DiskCalls disk(fs);
     Channels on(disk, drives, notices, block);
+    std::vector<std::string> lines;
     std::vector<ReadSummary> summaries;
-    const Step failedAt = copy(on, spans, stops, summaries);
-    return {bytesOf("/c/bbs/out.txt"), disk.calls, failedAt, std::move(summaries)};
+    const Step failedAt = copy(on, spans, stops, lines, summaries);
+    return {bytesOf("/c/bbs/out.txt"), disk.calls, failedAt, std::move(lines),
+            std::move(summaries)};
   }
 };
 
@@ -165,6 +171,14 @@ TEST_P(ChannelSpansTest, SpansCopyExactlyAsLineByLineWithTheSameDiskCalls) {
       EXPECT_EQ(lineByLine.failedAt, Step::none);
       EXPECT_EQ(inSpans.bytes, lineByLine.bytes) << list.substr(0, 40);
       EXPECT_EQ(inSpans.calls, lineByLine.calls) << list.substr(0, 40);
+      // Every line the caller picks comes to it one by one, in its turn.
+      auto handed = inSpans.lines.begin();
+      for (const std::string& line : lineByLine.lines) {
+        if (!stops.stop(line.data(), line.size())) continue;
+        handed = std::find(handed, inSpans.lines.end(), line);
+        ASSERT_NE(handed, inSpans.lines.end()) << list.substr(0, 40) << ": " << line;
+        ++handed;
+      }
       // Each digest is the one of the file's bytes up to where reading got.
       for (const ReadSummary& summary : inSpans.summaries) {
         ReadDigest whole;

@@ -1,5 +1,5 @@
-// The span copy's scan of the usual kind of list, CR LF lines: 32 bytes
-// looked at together, the line ends found by comparing them all at
+// The span copy's scan of lists of CR LF lines, the usual kind, and of LF
+// lines: 32 bytes looked at together, the line ends found by comparing them all at
 // once, and the channel's digest of what it read taken on the way.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "runtime/channels/channels.h"
 #include "runtime/channels/line_stops.h"
 #include "runtime/channels/read_digest.h"
 
@@ -72,13 +73,14 @@ class DigestLane {
   Place place_;
 };
 
-// The end of the run of CR LF lines from `line` on, before `limit`, that
-// a copy takes as they lie, within `room` bytes, none of them one `stops`
-// picks: `line` itself when its first line is not one of them.  The run
-// ends before the first line with a CR that no LF follows or an LF that
-// no CR comes before (a line that CR or LF alone ends), or one longer
-// than a line may be.  The line before `line` has ended with its line end.
-const char* crLfRun(const char* line, const char* limit, std::size_t room, const LineStops& stops,
-                    DigestLane& lane);
+// The end of the run of lines from `line` on, before `limit`, that a copy
+// takes as they lie, within `room` bytes, none of them one `stops` picks:
+// `line` itself when its first line is not one of them.  `lineEnd` is CR
+// LF or LF.  The run ends before the first line with a line end other
+// than `lineEnd` or a CR elsewhere (a line that CR or LF alone ends in a
+// list of CR LF lines), or one longer than a line may be.  The line before
+// `line` has ended with its line end.
+const char* lineRun(LineEnd lineEnd, const char* line, const char* limit, std::size_t room,
+                    const LineStops& stops, DigestLane& lane);
 
 }  // namespace tagsmith

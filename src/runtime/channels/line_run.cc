@@ -1,4 +1,4 @@
-#include "runtime/channels/crlf_run.h"
+#include "runtime/channels/line_run.h"
 
 #include <bit>
 
@@ -33,9 +33,10 @@ constexpr auto lineLimit = static_cast<std::size_t>(Channels::longestLine);
 // The bytes looked at together, two machine vectors' worth.
 constexpr std::ptrdiff_t groupSize = 32;
 
-// The scan between the lines that the caller's test must be asked about.
-// Its loop makes no call, so that what it keeps stays in registers: the
-// test is asked outside it.
+// The scan between the lines that the caller's test must be asked about,
+// of CR LF lines or of LF lines.  Its loop makes no call, so that what it
+// keeps stays in registers: the test is asked outside it.
+template <bool crLf>
 class Scan {
  public:
   Scan(const char* line, const char* limit, std::size_t room, const LineStops& stops,
@@ -72,12 +73,12 @@ class Scan {
       for (; lfs != 0; lfs &= lfs - 1) {
         const char* const at = next - groupSize + std::countr_zero(lfs);
         const auto size = static_cast<std::size_t>(at + 1 - end);
-        if (size - 2 > lineLimit || size > room) {
+        if (size - endBytes > lineLimit || size > room) {
           limit = next;
           lfs = 0;
           break;
         }
-        if (stops_.startsLike(end, size - 2)) {
+        if (stops_.startsLike(end, size - endBytes)) {
           lfs &= lfs - 1;
           return keep(at);
         }
@@ -101,19 +102,26 @@ class Scan {
       const std::uint32_t crs = maskOf((ByteGroup)(low == cr)) | maskOf((ByteGroup)(high == cr))
                                                                      << 16;
       lfs = maskOf((ByteGroup)(low == lf)) | maskOf((ByteGroup)(high == lf)) << 16;
-      // In a run every CR has its LF just after it, the last one's in the
-      // next group, and every LF its CR just before: the CRs moved on by
-      // one are the LFs.  A bit that differs is an LF without its CR, or
-      // the byte after a CR without its LF, and the line that holds it is
-      // not one of the run.
-      const std::uint32_t astray = (crs << 1 | crBefore) ^ lfs;
-      crBefore = crs >> 31;
+      // In a run of CR LF lines every CR has its LF just after it, the
+      // last one's in the next group, and every LF its CR just before: the
+      // CRs moved on by one are the LFs.  A bit that differs is an LF
+      // without its CR, or the byte after a CR without its LF.  In a run of
+      // LF lines every CR is astray.  The line that holds the first byte
+      // astray is not one of the run.
+      std::uint32_t astray = crs;
+      if constexpr (crLf) {
+        astray = (crs << 1 | crBefore) ^ lfs;
+        crBefore = crs >> 31;
+      }
       if (astray != 0) {
         lfs &= (1U << std::countr_zero(astray)) - 1;
         limit = next;
       }
     }
   }
+
+  // The bytes of a line end.
+  static constexpr std::size_t endBytes = crLf ? 2 : 1;
 
   // Takes the line that toAsk handed out, which the test did not pick.
   void take(const char* lf) {
@@ -138,19 +146,25 @@ class Scan {
   std::uint32_t crBefore_ = 0;
 };
 
-}  // namespace
-
-const char* crLfRun(const char* line, const char* limit, std::size_t room, const LineStops& stops,
-                    DigestLane& lane) {
-  Scan scan(line, limit, room, stops, lane.place());
+template <bool crLf>
+const char* runOf(const char* line, const char* limit, std::size_t room, const LineStops& stops,
+                  DigestLane& lane) {
+  Scan<crLf> scan(line, limit, room, stops, lane.place());
   while (const char* const lf = scan.toAsk(lane)) {
-    if (stops.picks(std::string_view(scan.end(), static_cast<std::size_t>(lf - 1 - scan.end())))) {
-      break;
-    }
+    const std::size_t length = static_cast<std::size_t>(lf - scan.end()) + 1 - Scan<crLf>::endBytes;
+    if (stops.picks(std::string_view(scan.end(), length))) break;
     scan.take(lf);
   }
   lane.moveTo(scan.digest());
   return scan.end();
+}
+
+}  // namespace
+
+const char* lineRun(LineEnd lineEnd, const char* line, const char* limit, std::size_t room,
+                    const LineStops& stops, DigestLane& lane) {
+  return lineEnd == LineEnd::crLf ? runOf<true>(line, limit, room, stops, lane)
+                                  : runOf<false>(line, limit, room, stops, lane);
 }
 
 }  // namespace tagsmith
