@@ -3,6 +3,9 @@
 // digest of what it read, failing where a line-by-line copy fails.
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <tuple>
@@ -100,6 +103,37 @@ class ChannelSpansTest : public ChannelBlockTest {
     return {bytesOf("/c/bbs/out.txt"), disk.calls, failedAt, std::move(lines),
             std::move(summaries)};
   }
+
+  // Copies `list` line by line and in spans: the same bytes through the
+  // same disk calls, every line `stops` picks handed to the caller one by
+  // one in its turn, and each digest the one of the bytes read so far.
+  void expectSameCopies(const std::string& list, const LineStops& stops) {
+    fs.putFile("/c/bbs/in.txt", list);
+    const Outcome lineByLine = copied(false, stops);
+    const Outcome inSpans = copied(true, stops);
+    EXPECT_EQ(lineByLine.failedAt, Step::none);
+    EXPECT_EQ(inSpans.bytes, lineByLine.bytes) << list.substr(0, 40);
+    EXPECT_EQ(inSpans.calls, lineByLine.calls) << list.substr(0, 40);
+    auto handed = inSpans.lines.begin();
+    for (const std::string& line : lineByLine.lines) {
+      if (!stops.stop(line.data(), line.size())) continue;
+      handed = std::find(handed, inSpans.lines.end(), line);
+      ASSERT_NE(handed, inSpans.lines.end()) << list.substr(0, 40) << ": " << line;
+      ++handed;
+    }
+    // Reading only goes on, so one digest of the list taken up to each
+    // length in turn tells them all.
+    ReadDigest upTo;
+    for (const ReadSummary& summary : inSpans.summaries) {
+      const auto length = static_cast<std::size_t>(summary.length);
+      ASSERT_GE(length, static_cast<std::size_t>(upTo.length()));
+      upTo.add(std::string_view(list).substr(static_cast<std::size_t>(upTo.length()),
+                                             length - static_cast<std::size_t>(upTo.length())));
+      EXPECT_EQ(summary.digest, upTo.value()) << list.substr(0, 40) << " " << summary.length;
+    }
+    ASSERT_FALSE(inSpans.summaries.empty());
+    EXPECT_EQ(inSpans.summaries.back().length, static_cast<std::int64_t>(list.size()));
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ChannelSpansTest, ::testing::Values(7, 64, 65536));
@@ -164,29 +198,30 @@ TEST_P(ChannelSpansTest, SpansCopyExactlyAsLineByLineWithTheSameDiskCalls) {
   const auto longerThanTwo = [](std::string_view line) { return line.size() > 2; };
   const LineStops others{"xY", longerThanTwo};
   for (const LineStops& stops : {fooZip.stops(), others}) {
-    for (const std::string& list : all) {
-      fs.putFile("/c/bbs/in.txt", list);
-      const Outcome lineByLine = copied(false, stops);
-      const Outcome inSpans = copied(true, stops);
-      EXPECT_EQ(lineByLine.failedAt, Step::none);
-      EXPECT_EQ(inSpans.bytes, lineByLine.bytes) << list.substr(0, 40);
-      EXPECT_EQ(inSpans.calls, lineByLine.calls) << list.substr(0, 40);
-      // Every line the caller picks comes to it one by one, in its turn.
-      auto handed = inSpans.lines.begin();
-      for (const std::string& line : lineByLine.lines) {
-        if (!stops.stop(line.data(), line.size())) continue;
-        handed = std::find(handed, inSpans.lines.end(), line);
-        ASSERT_NE(handed, inSpans.lines.end()) << list.substr(0, 40) << ": " << line;
-        ++handed;
+    for (const std::string& list : all) expectSameCopies(list, stops);
+  }
+}
+
+TEST_P(ChannelSpansTest, RealListsCopyExactlyAsLineByLine) {
+  const std::filesystem::path folder = std::filesystem::path(TAGSMITH_FIXTURES) / "real";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no fixtures at " << folder;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(file.path().filename().string());
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string list{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The copy stops at the list's first entry, one in its middle, and its
+    // last: the name that begins a line, up to its first blank.
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start < list.size();) {
+      const std::size_t end = std::min(list.find('\n', start), list.size());
+      if (const char first = list[start]; first != ' ' && first != '\r' && first != '\n') {
+        names.push_back(list.substr(start, list.find_first_of(" \t\r\n", start) - start));
       }
-      // Each digest is the one of the file's bytes up to where reading got.
-      for (const ReadSummary& summary : inSpans.summaries) {
-        ReadDigest whole;
-        whole.add(std::string_view(list).substr(0, static_cast<std::size_t>(summary.length)));
-        EXPECT_EQ(summary.digest, whole.value()) << list.substr(0, 40) << " " << summary.length;
-      }
-      ASSERT_FALSE(inSpans.summaries.empty());
-      EXPECT_EQ(inSpans.summaries.back().length, static_cast<std::int64_t>(list.size()));
+      start = end + 1;
+    }
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : {names.front(), names[names.size() / 2], names.back()}) {
+      expectSameCopies(list, EntryStart(name).stops());
     }
   }
 }
