@@ -59,6 +59,38 @@ TEST(ProgramEntries, OnlyTheWholeNameInAnyCaseIsTheUploadsEntry) {
   }
 }
 
+// Lists saved by a host editor end their lines with LF alone.  Over many
+// blocks, with names that begin as the upload's does, the entry is found
+// wherever it lies, and the list keeps its line ends; a CR inside a line
+// is a line end of its own and is written as the list's.
+TEST(ProgramEntries, AListOfLfLinesHasItsEntryTaggedWhereverItLies) {
+  for (const int at : {0, 1500, 2999}) {
+    SCOPED_TRACE(at);
+    std::string list;
+    std::string rewritten;
+    for (int n = 0; n < 3000; ++n) {
+      const std::string name = "FOO" + std::to_string(10000 + n) + ".ZIP";
+      const std::string line = n == at ? "FOO.ZIP      The upload" : name + " A file of the board";
+      list += line + "\n";
+      rewritten += (n == at ? tagged("FOO.ZIP", "The upload") : line) + "\n";
+      if (n == 2000) {
+        list += "  one\rtwo\n";
+        rewritten += "  one\ntwo\n";
+      }
+    }
+    Board board;
+    const std::string upload = uploadOf("FOO.ZIP");
+    board.write("ul.log", crlf({upload}));
+    board.write("d/FILES/files.bbs", list);
+
+    const RunResult run = runProgram(board);
+
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(board.read("d/FILES/files.bbs"), rewritten);
+    EXPECT_EQ(board.read("ul.log"), crlf({"*" + upload}));
+  }
+}
+
 // A pass cut short before the logs were rotated leaves both uploads
 // unmarked in the log and both tags in the list; the next run does the
 // pass again.
