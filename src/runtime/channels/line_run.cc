@@ -30,8 +30,8 @@ std::uint32_t maskOf(ByteGroup matched) {
 }
 
 constexpr auto lineLimit = static_cast<std::size_t>(Channels::longestLine);
-// The bytes looked at together, two machine vectors' worth.
-constexpr std::ptrdiff_t groupSize = 32;
+// Two machine vectors' worth.
+constexpr std::ptrdiff_t groupSize = DigestLane::groupSize;
 
 // The scan between the lines that the caller's test must be asked about,
 // of CR LF lines or of LF lines.  Its loop makes no call, so that what it

@@ -1,6 +1,7 @@
 // The span copy's scan of lists of CR LF lines, the usual kind, and of LF
-// lines: 32 bytes looked at together, the line ends found by comparing them all at
-// once, and the channel's digest of what it read taken on the way.
+// lines: 32 bytes looked at together, the line ends found by comparing
+// them all at once, and the channel's digest of what it read taken on the
+// way.
 #pragma once
 
 #include <algorithm>
@@ -16,13 +17,16 @@
 namespace tagsmith {
 
 // The words of a block that a channel's digest has still to take, taken
-// 32 bytes at a time by the scan as it passes over the block.  The
+// a group at a time by the scan as it passes over the block.  The
 // digest is a chain of multiplies, each waiting for the one before: run
 // beside the scan's own work it costs next to nothing, where as a pass of
 // its own it cost as much as the scan.  What the lane leaves, the digest
 // takes before the block goes.
 class DigestLane {
  public:
+  // The bytes the scan looks at together, and the lane takes as it does.
+  static constexpr std::ptrdiff_t groupSize = 32;
+
   // Where the lane stands; the scan keeps a copy in its registers and
   // hands it back at its end.
   struct Place {
@@ -51,17 +55,17 @@ class DigestLane {
 
   [[nodiscard]] Place place() const { return place_; }
   void moveTo(Place place) { place_ = place; }
-  // Takes the next 32 bytes, if the block holds them.
+  // Takes the next group, if the block holds it.
   void take(Place& place) const {
-    if (end_ - place.at < 32) return;
+    if (end_ - place.at < groupSize) return;
     std::uint64_t hash = place.hash;
-    for (std::size_t at = 0; at < 32; at += sizeof(std::uint64_t)) {
+    for (std::ptrdiff_t at = 0; at < groupSize; at += std::ptrdiff_t{sizeof(std::uint64_t)}) {
       std::uint64_t word = 0;
       std::memcpy(&word, place.at + at, sizeof word);
       hash = ReadDigest::mix(hash, word);
     }
     place.hash = hash;
-    place.at += 32;
+    place.at += groupSize;
   }
 
  private:
