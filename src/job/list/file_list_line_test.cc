@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
+
+#include "testing/real_lists.h"
 
 namespace tagsmith {
 namespace {
@@ -177,12 +176,10 @@ std::string checkEntry(const std::string& line) {
 }
 
 TEST(FileListLineTest, RealFileListsLoseNoDescriptionByte) {
-  const std::filesystem::path folder = std::filesystem::path(TAGSMITH_FIXTURES) / "real";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no fixtures at " << folder;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto lists = realFileLists();
+  if (lists.empty()) GTEST_SKIP() << "no fixtures at " << TAGSMITH_FIXTURES;
+  for (const auto& [name, bytes] : lists) {
+    SCOPED_TRACE(name);
     int entries = 0;
     int lineNumber = 0;
     for (std::size_t start = 0; start < bytes.size();) {

@@ -3,9 +3,6 @@
 // digest of what it read, failing where a line-by-line copy fails.
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <tuple>
@@ -15,6 +12,7 @@
 #include "runtime/channels/read_digest.h"
 #include "testing/channels_fixture.h"
 #include "testing/host_fs_wrapper.h"
+#include "testing/real_lists.h"
 
 namespace tagsmith {
 namespace {
@@ -203,12 +201,10 @@ TEST_P(ChannelSpansTest, SpansCopyExactlyAsLineByLineWithTheSameDiskCalls) {
 }
 
 TEST_P(ChannelSpansTest, RealListsCopyExactlyAsLineByLine) {
-  const std::filesystem::path folder = std::filesystem::path(TAGSMITH_FIXTURES) / "real";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no fixtures at " << folder;
-  for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    SCOPED_TRACE(file.path().filename().string());
-    std::ifstream in(file.path(), std::ios::binary);
-    const std::string list{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto lists = realFileLists();
+  if (lists.empty()) GTEST_SKIP() << "no fixtures at " << TAGSMITH_FIXTURES;
+  for (const auto& [file, list] : lists) {
+    SCOPED_TRACE(file);
     // The copy stops at the list's first entry, one in its middle, and its
     // last: the name that begins a line, up to its first blank.
     std::vector<std::string> names;
