@@ -36,6 +36,10 @@ TEST_F(ChannelsTest, AnOperationLooksAtANameNoMoreThanItsLookup) {
     const std::string hostPath =
         resolved.components.size() == 3 ? "/c/bbs/area/files.bbs" : "/c/bbs/files.bbs";
     fs.putFile(hostPath, "list\r\n");
+    // What a lookup looks at first depends on where the one before found
+    // its directories: both are measured as the next lookup of this name.
+    (void)paths.locate(resolved, Presence::mustExist);
+    (void)channels.identityOf(name);
     const std::int64_t lookup = costOf([&] { (void)paths.locate(resolved, Presence::mustExist); });
     const std::int64_t directoryLookup = costOf([&] { (void)paths.directoryOf(resolved); });
     const struct {

@@ -110,8 +110,8 @@ bool HostPaths::walkFromRoot(const ResolvedName& name, HostLocation& location) {
     }
     const bool asGivenMissing =
         missingAsSpelled && joinHost(location.directory, component.spelling) == *missingAsSpelled;
-    FoundEntry found =
-        findEntry(fs_, location.directory, component, Presence::mustExist, asGivenMissing);
+    FoundEntry found = findEntry(fs_, location.directory, component, Presence::mustExist,
+                                 asGivenMissing ? Looked::asGivenMissing : Looked::nothing);
     if (!found.candidates.empty()) {
       location.failure = ErrorNumber::pathFileAccessError;
       location.path = joinHost(location.directory, component.spelling);
@@ -142,8 +142,11 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
   // look and no listing: each component's spelling as given wins.
   const std::string* root = name.fullName.empty() ? nullptr : drives_.rootOf(name.fullName.front());
   const std::vector<NameComponent>& components = name.components;
-  // The directory as spelled, when the name was not there as spelled in it.
+  // The directory as spelled, when the name was not there as spelled in it,
+  // and what the looks there told of the name.
   std::optional<std::string> missingFrom;
+  Looked looked = Looked::asGivenMissing;
+  std::optional<FoundEntry> found;
   if (const std::optional<std::string> spelled =
           root ? spelledPath(*root, components, components.size()) : std::nullopt;
       spelled && !components.empty()) {
@@ -155,31 +158,51 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
       location.exists = true;
       location.kind = look.kind;
       location.statuses = look.statuses;
+      directoriesAsSpelled_ = true;
       // The walk would have taken the directories as spelled, as the look
       // went through them.
       keepWalk(name, location);
       return location;
     }
+    // A file reached under another spelling through the directories as
+    // spelled tells that they are there, and the walk would take them: the
+    // look at the directories is saved where they were there last time.
+    // Where they were not, it comes first, so that a board whose log spells
+    // its directories otherwise than its disk pays no look in vain.
+    if (look.clear && directoriesAsSpelled_) {
+      OtherSpellings others = lookAtOtherSpellings(fs_, directory, components.back());
+      if (others.answered()) {
+        location.directory = directory;
+        keepWalk(name, location);
+        found = std::move(others.found);
+      } else if (others.clear) {
+        looked = Looked::allMissing;
+      }
+    }
     if (look.clear) missingFrom = std::move(directory);
   }
-  if (!walkDirectories(name, location)) return location;
   const NameComponent& last = name.components.back();
-  // Where the walk took the directories as spelled, the look above has
-  // already told that the last component is not there as spelled.
-  FoundEntry found =
-      findEntry(fs_, location.directory, last, presence, missingFrom == location.directory);
-  if (!found.candidates.empty()) {
+  if (!found) {
+    const bool walked = walkDirectories(name, location);
+    directoriesAsSpelled_ = walked && missingFrom == location.directory;
+    if (!walked) return location;
+    // Where the walk took the directories as spelled, the looks above have
+    // already told what is not there as spelled.
+    found = findEntry(fs_, location.directory, last, presence,
+                      missingFrom == location.directory ? looked : Looked::nothing);
+  }
+  if (!found->candidates.empty()) {
     location.failure = ErrorNumber::pathFileAccessError;
     location.path = joinHost(location.directory, last.spelling);
-    location.candidates = std::move(found.candidates);
-  } else if (found.errnoValue != 0) {
+    location.candidates = std::move(found->candidates);
+  } else if (found->errnoValue != 0) {
     location.failure = ErrorNumber::pathNotFound;
-    location.errnoValue = unreadableDirectory(found.errnoValue);
-  } else if (found.entry) {
-    location.path = joinHost(location.directory, found.entry->name);
+    location.errnoValue = unreadableDirectory(found->errnoValue);
+  } else if (found->entry) {
+    location.path = joinHost(location.directory, found->entry->name);
     location.exists = true;
-    location.kind = found.entry->kind;
-    location.statuses = found.entry->statuses;
+    location.kind = found->entry->kind;
+    location.statuses = found->entry->statuses;
   } else {
     location.path = joinHost(location.directory, asciiLower(last.spelling));
   }

@@ -131,6 +131,9 @@ class HostPaths {
   const DriveTable& drives_;
   bool sharing_ = false;
   std::optional<Walked> walked_;
+  // Whether the last lookup found its directories there as spelled: what
+  // the next one looks at first, never what it finds.
+  bool directoriesAsSpelled_ = true;
 };
 
 }  // namespace tagsmith

@@ -58,25 +58,33 @@ TEST_F(HostPathsReadsTest, ADirectoryIsReadOnlyWhereNoneOfThreeSpellingsIsThere)
            Case{R"(\bbs\uploads\NEWS.ZIP)", must, "/c/bbs/uploads/NEWS.ZIP", 0, 1},
            Case{R"(\bbs\uploads)", must, "/c/bbs/uploads", 0, 1},
            // A component not there as spelled is looked at in upper and in
-           // lower case, not searched for.
-           Case{R"(\bbs\uploads\FILES.BBS)", must, "/c/bbs/uploads/files.bbs", 0, 3},
-           Case{R"(\BBS\uploads\files.bbs)", must, "/c/bbs/uploads/files.bbs", 0, 6},
-           Case{R"(\BBS\UPLOADS\FILES.BBS)", must, "/c/bbs/uploads/files.bbs", 0, 8},
+           // lower case, not searched for.  The file found so through the
+           // directories as spelled needs no look at them.
+           Case{R"(\bbs\uploads\FILES.BBS)", must, "/c/bbs/uploads/files.bbs", 0, 2},
+           // Where the directories are not there as spelled, the first
+           // lookup of a run has looked in vain at the other spelling of the
+           // file among them; the name, that spelling, the directories, then
+           // the way down.
+           Case{R"(\BBS\uploads\files.bbs)", must, "/c/bbs/uploads/files.bbs", 0, 7},
+           Case{R"(\BBS\UPLOADS\FILES.BBS)", must, "/c/bbs/uploads/files.bbs", 0, 9},
            // Each spelling is looked at once: where the directories as
            // spelled are missing, the walk that reaches the last one's
            // parent as spelled does not look at it again.  Here the name,
-           // the directories, bbs, uploads and each spelling of the file.
-           Case{R"(\bbs\UPLOADS\files.bbs)", must, "/c/bbs/uploads/files.bbs", 0, 5},
-           Case{R"(\bbs\UPLOADS\filesa.bbs)", may, "/c/bbs/uploads/filesa.bbs", 0, 6},
+           // its other spelling, the directories, bbs, uploads and each
+           // spelling of the file.
+           Case{R"(\bbs\UPLOADS\files.bbs)", must, "/c/bbs/uploads/files.bbs", 0, 6},
+           Case{R"(\bbs\UPLOADS\filesa.bbs)", may, "/c/bbs/uploads/filesa.bbs", 0, 7},
            // A directory in mixed case is searched for, and a name that must
            // exist and is not there needs its directory read to rule out a
            // namesake in mixed case; one that may be absent does not.
-           Case{R"(\bbs\other\files.bbs)", must, "/c/bbs/Other/files.bbs", 2, 6},
-           Case{R"(\bbs\other\files.bbs)", may, "/c/bbs/Other/files.bbs", 1, 6},
+           Case{R"(\bbs\other\files.bbs)", must, "/c/bbs/Other/files.bbs", 2, 7},
+           Case{R"(\bbs\other\files.bbs)", may, "/c/bbs/Other/files.bbs", 1, 7},
            Case{R"(\bbs\uploads\filesa.bbs)", must, "/c/bbs/uploads/filesa.bbs", 1, 3},
            Case{R"(\bbs\uploads\filesa.bbs)", may, "/c/bbs/uploads/filesa.bbs", 0, 3},
        }) {
     SCOPED_TRACE(c.name);
+    // Each the first lookup of a run.
+    HostPaths paths{fs, drives};
     HostLocation found;
     const Cost cost =
         costOf([&] { found = paths.locate(resolveFileName(c.name, drives), c.presence); });
@@ -84,6 +92,33 @@ TEST_F(HostPathsReadsTest, ADirectoryIsReadOnlyWhereNoneOfThreeSpellingsIsThere)
     EXPECT_EQ(found.path, c.path);
     EXPECT_EQ(cost.listings, c.listings);
     EXPECT_EQ(cost.looks, c.looks);
+  }
+}
+
+// A board spells its directories in its log as they are on its disk, or
+// never does: after the first lookup of a run, neither pays a look in vain.
+TEST_F(HostPathsReadsTest, TheLookupAfterOneLooksFirstWhereThatOneFoundItsDirectories) {
+  struct Step {
+    const char* name;
+    const char* path;
+    std::int64_t looks;
+  };
+  constexpr const char* list = "/c/bbs/uploads/files.bbs";
+  for (const Step& step : {
+           Step{R"(\BBS\UPLOADS\FILES.BBS)", list, 9},
+           Step{R"(\BBS\UPLOADS\FILES.BBS)", list, 8},
+           Step{R"(\bbs\uploads\FILES.BBS)", list, 3},
+           Step{R"(\bbs\uploads\FILES.BBS)", list, 2},
+           // A name not there keeps the directories' spelling in mind.
+           Step{R"(\bbs\uploads\FILESA.BBS)", "/c/bbs/uploads/filesa.bbs", 3},
+           Step{R"(\bbs\uploads\FILES.BBS)", list, 2},
+       }) {
+    SCOPED_TRACE(step.name);
+    HostLocation found;
+    const Cost cost = costOf(
+        [&] { found = paths.locate(resolveFileName(step.name, drives), Presence::mustExist); });
+    EXPECT_EQ(found.path, step.path);
+    EXPECT_EQ(cost.looks, step.looks);
   }
 }
 

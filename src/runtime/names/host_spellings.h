@@ -46,10 +46,23 @@ struct Look {
 // same, of no kind a lookup takes, as a listing tells it.
 [[nodiscard]] Look lookAt(HostFileSystem& fs, const std::string& path);
 
-// `asGivenMissing`: the host has told already that the spelling as given
-// is not there.
+// What the looks at a component's spellings in upper and in lower case
+// found: the one file they reach, or both when they reach two.  `clear` is
+// false when the host could not say for one of them.
+struct OtherSpellings {
+  bool clear = true;
+  FoundEntry found;
+  [[nodiscard]] bool answered() const { return found.entry || !found.candidates.empty(); }
+};
+[[nodiscard]] OtherSpellings lookAtOtherSpellings(HostFileSystem& fs, const std::string& directory,
+                                                  const NameComponent& component);
+
+// What the host has told already of a component's spellings in a
+// directory: nothing, that the spelling as given is not there, or that
+// none of the three is.
+enum class Looked { nothing, asGivenMissing, allMissing };
 [[nodiscard]] FoundEntry findEntry(HostFileSystem& fs, const std::string& directory,
                                    const NameComponent& component, Presence presence,
-                                   bool asGivenMissing = false);
+                                   Looked looked = Looked::nothing);
 
 }  // namespace tagsmith
