@@ -1,5 +1,6 @@
 #include "runtime/names/dos_names.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/base/ascii.h"
@@ -17,8 +18,24 @@ bool isSeparator(char c) {
 }
 
 bool isRefused(char c) {
-  return static_cast<unsigned char>(c) < 0x20 ||
-         std::string_view("\"+,:;<=>[]|").find(c) != std::string_view::npos;
+  // Every byte of every name the run looks up comes here: a switch, where
+  // a search of the list per byte cost a call.
+  switch (c) {
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+      return true;
+    default:
+      return static_cast<unsigned char>(c) < 0x20;
+  }
 }
 
 bool isWildcard(char c) {
@@ -79,6 +96,13 @@ ResolvedName resolveFileName(std::string_view name, const DriveTable& drives) {
   // Where each component of the full name begins, so that ".." can take
   // back the last one together with its separator.
   std::vector<std::size_t> starts;
+  // Room for them all at once: the run resolves a name in nearly every
+  // statement that touches a file.
+  const std::size_t most =
+      static_cast<std::size_t>(std::count_if(name.begin(), name.end(), isSeparator)) +
+      drives.currentPath.size() + 2;
+  components.reserve(most);
+  starts.reserve(most);
   if (at < name.size() && isSeparator(name[at])) {
     full += name[at++];
   } else {

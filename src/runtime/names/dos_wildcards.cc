@@ -1,5 +1,7 @@
 #include "runtime/names/dos_wildcards.h"
 
+#include <algorithm>
+
 namespace tagsmith {
 namespace {
 
@@ -27,7 +29,8 @@ std::string fieldForm(std::string_view dosName) {
 }  // namespace
 
 bool hasWildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
+  // find_first_of searches its set once per byte of the name.
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
 }
 
 WildcardPattern::WildcardPattern(std::string_view dosPattern) : fields_(fieldForm(dosPattern)) {}

@@ -20,11 +20,19 @@ namespace {
 std::optional<std::string> spelledPath(const std::string& root,
                                        const std::vector<NameComponent>& components,
                                        std::size_t count) {
-  std::string path = root;
+  // Put together in one string: every lookup makes two of these.
+  std::size_t size = root.size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& spelling = components[i].spelling;
     if (spelling.empty() || hasWildcard(spelling)) return {};
-    path = joinHost(path, spelling);
+    size += 1 + spelling.size();
+  }
+  std::string path;
+  path.reserve(size);
+  path += root;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (path.empty() || path.back() != '/') path += '/';
+    path += components[i].spelling;
   }
   return path;
 }
