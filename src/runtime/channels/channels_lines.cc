@@ -209,9 +209,9 @@ class NextByte {
 // The whole lines of a block that a copy takes as they lie: each ended by
 // the list's own line end, within the block, without a NUL, no longer
 // than a line may be, and not one the caller stops at.  CR LF and LF lists
-// go through lineRun, which also feeds the digest; lists of CR lines have
-// their line ends found with memchr.  The caller's test is asked only about the lines
-// that begin as its own do.
+// go through lineRun, which also feeds the digest and copies them; lists
+// of CR lines have their line ends found with memchr.  The caller's test
+// is asked only about the lines that begin as its own do.
 class WholeLines {
  public:
   WholeLines(const char* from, const char* blockEnd, const LineStops& stops, DigestLane& lane)
@@ -223,20 +223,25 @@ class WholeLines {
         nuls_('\0', from, blockEnd) {}
 
   // The end of the run of such lines from `line` on that fits in `room`
-  // bytes: `line` itself when its first line is not one of them.
-  const char* from(const char* line, LineEnd lineEnd, std::size_t room) {
+  // bytes, copied to `out`, which has that room: `line` itself when its
+  // first line is not one of them.
+  const char* from(const char* line, LineEnd lineEnd, std::size_t room, char* out) {
     if (lineEnd != LineEnd::cr) {
-      if (const char* const end = lineRun(lineEnd, line, nuls_.from(line), room, stops_, lane_);
+      if (const char* const end =
+              lineRun(lineEnd, line, nuls_.from(line), room, stops_, lane_, out);
           end != line) {
         return end;
       }
     }
+    const char* const first = line;
     for (;;) {
       const char* const next = after(line, lineEnd);
-      if (next == nullptr || static_cast<std::size_t>(next - line) > room) return line;
+      if (next == nullptr || static_cast<std::size_t>(next - line) > room) break;
       room -= static_cast<std::size_t>(next - line);
       line = next;
     }
+    std::memcpy(out, first, static_cast<std::size_t>(line - first));
+    return line;
   }
 
  private:
@@ -292,7 +297,8 @@ bool Channels::passLines(ChannelNumber from, ChannelNumber to, const LineStops& 
   const char* const blockEnd = in.buffer.get() + in.end;
   std::size_t room = out.blockSize - out.end;
   // Lines whose line end is written as read lie in the output as they lie
-  // in the input: a run of them is copied at once.
+  // in the input: those taken one by one are copied together, and a run
+  // the scan takes is copied by the scan.
   const char* span = nullptr;
   std::size_t spanLength = 0;
   const auto addToSpan = [&](const char* line, std::size_t size) {
@@ -315,9 +321,12 @@ bool Channels::passLines(ChannelNumber from, ChannelNumber to, const LineStops& 
     // the rules for any line.
     if (in.lineEndSeen) {
       const char* const line = in.buffer.get() + in.begin;
-      const auto size = static_cast<std::size_t>(wholeLines.from(line, in.lineEnd, room) - line);
+      copySpan();
+      const auto size = static_cast<std::size_t>(
+          wholeLines.from(line, in.lineEnd, room, out.buffer.get() + out.end) - line);
       if (size > 0) {
-        addToSpan(line, size);
+        out.end += size;
+        room -= size;
         in.begin += size;
         in.lastLineEnded = true;
         out.lineEnd = in.lineEnd;

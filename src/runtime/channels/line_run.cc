@@ -40,8 +40,15 @@ template <bool crLf>
 class Scan {
  public:
   Scan(const char* line, const char* limit, std::size_t room, const LineStops& stops,
-       DigestLane::Place digest)
-      : next_(line), limit_(limit), end_(line), room_(room), stops_(stops), digest_(digest) {}
+       DigestLane::Place digest, char* out)
+      : next_(line),
+        limit_(limit),
+        end_(line),
+        room_(room),
+        stops_(stops),
+        digest_(digest),
+        out_(out),
+        outEnd_(out + room) {}
 
   // Takes the lines that go as they lie up to one that begins as the
   // caller's lines do: its LF, or nothing where the run ends.
@@ -57,6 +64,7 @@ class Scan {
     std::uint32_t lfs = lfs_;
     std::uint32_t crBefore = crBefore_;
     DigestLane::Place digest = digest_;
+    char* out = out_;
     char tail[groupSize];
     const auto keep = [&](const char* asked) {
       limit_ = limit;
@@ -66,6 +74,7 @@ class Scan {
       lfs_ = lfs;
       crBefore_ = crBefore;
       digest_ = digest;
+      out_ = out;
       return asked;
     };
     for (;;) {
@@ -97,6 +106,13 @@ class Scan {
       ByteGroup high;
       std::memcpy(&low, source, sizeof low);
       std::memcpy(&high, source + sizeof low, sizeof high);
+      // The group goes to the output block while it is in registers; one
+      // that would not fit leaves the run's last bytes to copied().
+      if (outEnd_ - out >= groupSize) {
+        std::memcpy(out, &low, sizeof low);
+        std::memcpy(out + sizeof low, &high, sizeof high);
+        out += groupSize;
+      }
       next += groupSize;
       lane.take(digest);
       const std::uint32_t crs = maskOf((ByteGroup)(low == cr)) | maskOf((ByteGroup)(high == cr))
@@ -132,6 +148,13 @@ class Scan {
   [[nodiscard]] const char* end() const { return end_; }
   [[nodiscard]] DigestLane::Place digest() const { return digest_; }
 
+  // Puts the run's bytes that no group took into the output block.
+  void copied(const char* line, char* out) const {
+    const auto stored = static_cast<std::size_t>(out_ - out);
+    const auto length = static_cast<std::size_t>(end_ - line);
+    if (stored < length) std::memcpy(out_, line + stored, length - stored);
+  }
+
  private:
   const char* next_;  // the next group to look at
   const char* limit_;
@@ -139,6 +162,8 @@ class Scan {
   std::size_t room_;
   const LineStops& stops_;
   DigestLane::Place digest_;
+  char* out_;  // where the next group goes
+  char* const outEnd_;
   std::uint32_t lfs_ = 0;
   // 1 when the group before ended in a CR.  The run never begins just
   // after a CR whose LF is still to come: that would have been one line
@@ -148,23 +173,24 @@ class Scan {
 
 template <bool crLf>
 const char* runOf(const char* line, const char* limit, std::size_t room, const LineStops& stops,
-                  DigestLane& lane) {
-  Scan<crLf> scan(line, limit, room, stops, lane.place());
+                  DigestLane& lane, char* out) {
+  Scan<crLf> scan(line, limit, room, stops, lane.place(), out);
   while (const char* const lf = scan.toAsk(lane)) {
     const std::size_t length = static_cast<std::size_t>(lf - scan.end()) + 1 - Scan<crLf>::endBytes;
     if (stops.picks(std::string_view(scan.end(), length))) break;
     scan.take(lf);
   }
   lane.moveTo(scan.digest());
+  scan.copied(line, out);
   return scan.end();
 }
 
 }  // namespace
 
 const char* lineRun(LineEnd lineEnd, const char* line, const char* limit, std::size_t room,
-                    const LineStops& stops, DigestLane& lane) {
-  return lineEnd == LineEnd::crLf ? runOf<true>(line, limit, room, stops, lane)
-                                  : runOf<false>(line, limit, room, stops, lane);
+                    const LineStops& stops, DigestLane& lane, char* out) {
+  return lineEnd == LineEnd::crLf ? runOf<true>(line, limit, room, stops, lane, out)
+                                  : runOf<false>(line, limit, room, stops, lane, out);
 }
 
 }  // namespace tagsmith

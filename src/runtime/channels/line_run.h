@@ -1,7 +1,7 @@
 // The span copy's scan of lists of CR LF lines, the usual kind, and of LF
 // lines: 32 bytes looked at together, the line ends found by comparing
-// them all at once, and the channel's digest of what it read taken on the
-// way.
+// them all at once, and the channel's digest of what it read and the copy
+// into the output block made on the way.
 #pragma once
 
 #include <algorithm>
@@ -84,7 +84,10 @@ class DigestLane {
 // than `lineEnd` or a CR elsewhere (a line that CR or LF alone ends in a
 // list of CR LF lines), or one longer than a line may be.  The line before
 // `line` has ended with its line end.
+//
+// The run's bytes are copied to `out`, which has `room` bytes, as the scan
+// passes them: past the run's end the bytes there are left as any.
 const char* lineRun(LineEnd lineEnd, const char* line, const char* limit, std::size_t room,
-                    const LineStops& stops, DigestLane& lane);
+                    const LineStops& stops, DigestLane& lane, char* out);
 
 }  // namespace tagsmith
