@@ -27,6 +27,8 @@ HostResult<std::vector<std::string>> extendedAttributeNames(HostHandle file) {
   for (;;) {
     const ssize_t needed = retryInterrupted([&] { return ::flistxattr(file.id(), nullptr, 0); });
     if (needed < 0) return failed();
+    // Most lists have no attributes at all: nothing to read then.
+    if (needed == 0) return std::vector<std::string>{};
     names.resize(static_cast<std::size_t>(needed));
     const ssize_t got =
         retryInterrupted([&] { return ::flistxattr(file.id(), names.data(), names.size()); });
