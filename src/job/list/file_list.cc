@@ -264,7 +264,8 @@ void replaceFileList(Job& job) {
   run.statement([&] { channels.syncDirectoryOf(newListOf(job)); });
   {
     const PendingRenameScope renaming(job.pendingRename, PendingRename::fileList);
-    run.statement([&] { channels.renameFile(newListOf(job), oldListOf(job)); });
+    // The old list is there on every upload: its 58 comes back as a value.
+    run.refusable([&] { return channels.tryRenameFile(newListOf(job), oldListOf(job)); });
   }
   // The record goes with the same directory sync as the rename: whichever
   // of the two a power cut keeps, the next run finds a state it knows.

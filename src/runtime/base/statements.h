@@ -8,7 +8,11 @@
 // kept beyond the call.
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "runtime/base/function_ref.h"
+#include "runtime/base/run_error.h"
 
 namespace tagsmith {
 
@@ -29,6 +33,20 @@ class Statements {
   virtual ~Statements() = default;
   virtual void statement(FunctionRef<void()> body, SourcePlace where = SourcePlace::here()) = 0;
   virtual bool condition(FunctionRef<bool()> test, SourcePlace where = SourcePlace::here()) = 0;
+  // A statement whose service call hands back the error it refuses with
+  // rather than raising it, for a refusal the job meets in the common
+  // case: it is taken as raised there, without the cost of an exception
+  // where the trap can do without one.
+  virtual void refusable(FunctionRef<std::optional<RunError>()> body,
+                         SourcePlace where = SourcePlace::here()) {
+    statement(
+        [&] {
+          if (std::optional<RunError> refused = body()) {
+            raiseError(refused->number, std::move(refused->context));
+          }
+        },
+        where);
+  }
   // Runs a sequence of statements that the handler may give up as a
   // whole (see ErrorTrap::leaveAttempt): false when it did, and the
   // statements after the one that failed did not run.  Run as plain calls,

@@ -191,6 +191,10 @@ class Channels {
   // resolved.
   void expectSpelling(const PlacedName& name, const std::string& hostName);
   void renameFile(const PlacedName& from, const PlacedName& to);
+  // The same, handing back the host's refusal of the rename itself (58
+  // most often: the new name is taken) where renameFile raises it; every
+  // other failure is raised all the same.
+  [[nodiscard]] std::optional<RunError> tryRenameFile(const PlacedName& from, const PlacedName& to);
 
   // True when a plain file of that name exists; false also when a
   // directory on the way is missing.  64 or 68 for a name that cannot be

@@ -71,6 +71,12 @@ void Channels::removeHostFile(const std::string& fullName, const std::string& ho
 }
 
 void Channels::renameFile(const PlacedName& from, const PlacedName& to) {
+  if (std::optional<RunError> refused = tryRenameFile(from, to)) {
+    raiseError(refused->number, std::move(refused->context));
+  }
+}
+
+std::optional<RunError> Channels::tryRenameFile(const PlacedName& from, const PlacedName& to) {
   aboutToWait();
   const auto resolve = [&](const PlacedName& name, bool target) {
     ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
@@ -106,11 +112,14 @@ void Channels::renameFile(const PlacedName& from, const PlacedName& to) {
     const ErrorNumber number = renameErrorNumber(renamed.errnoValue);
     const bool aboutSource =
         number == ErrorNumber::fileNotFound || Errno(renamed.errnoValue).notPermitted();
-    raiseError(number, {aboutSource ? oldName : newName, aboutSource ? source.path : target.path,
-                        renamed.errnoValue});
+    return RunError{number,
+                    {},
+                    {aboutSource ? oldName : newName, aboutSource ? source.path : target.path,
+                     renamed.errnoValue}};
   }
   vacated_.erase(newName);
   vacated(oldName, source.path);
+  return std::nullopt;
 }
 
 std::string Channels::hostPathOfOpen(ChannelNumber channel) const {

@@ -86,17 +86,29 @@ void ErrorTrap::resumeNext() {
 }
 
 void ErrorTrap::statement(FunctionRef<void()> body, SourcePlace where) {
+  refusable(
+      [&]() -> std::optional<RunError> {
+        body();
+        return std::nullopt;
+      },
+      where);
+}
+
+void ErrorTrap::refusable(FunctionRef<std::optional<RunError>()> body, SourcePlace where) {
   for (;;) {
+    std::optional<RunError> refused;
     try {
-      body();
-      return;
+      refused = body();
+      if (!refused) return;
     } catch (RunError& error) {
-      error.point = pointOf(where);
-      channels_.explainRefusal(error.context);
-      if (!handle(error)) return;
+      refused = std::move(error);
     } catch (const std::bad_alloc&) {
       if (!handle(outOfMemoryAt(where))) return;
+      continue;
     }
+    refused->point = pointOf(where);
+    channels_.explainRefusal(refused->context);
+    if (!handle(*refused)) return;
   }
 }
 

@@ -61,6 +61,8 @@ class ErrorTrap final : public Statements {
   void statement(FunctionRef<void()> body, SourcePlace where = SourcePlace::here()) override;
   // Runs the test of a loop or a condition as one statement.
   bool condition(FunctionRef<bool()> test, SourcePlace where = SourcePlace::here()) override;
+  void refusable(FunctionRef<std::optional<RunError>()> body,
+                 SourcePlace where = SourcePlace::here()) override;
   bool attempt(FunctionRef<void()> body) override;
 
   [[noreturn]] void endRun();

@@ -95,25 +95,54 @@ TEST(ErrorTrapResume, ResumeNextGoesOnAfterTheFailingStatement) {
   EXPECT_EQ(host.written(), "");
 }
 
+// The same whether the rename raises its 58 or hands it back.
 TEST(ErrorTrapResume, ResumeFailingRunsTheStatementAgainWithItsOperandsComputedAnew) {
+  for (const bool handedBack : {false, true}) {
+    SCOPED_TRACE(handedBack ? "refusable" : "statement");
+    TrapHost host;
+    host.fs.putFile("/c/new.txt", "new");
+    host.fs.putFile("/c/old.txt", "old");
+    Text target = "old.txt";
+    int handled = 0;
+    host.trap.installTrap([&] {
+      ++handled;
+      EXPECT_EQ(host.trap.errorNumber(), ErrorNumber::fileAlreadyExists);
+      target = "fresh.txt";
+      host.trap.resumeFailing();
+    });
+    bool after = false;
+    if (handedBack) {
+      host.trap.refusable([&] { return host.channels.tryRenameFile("new.txt", target); });
+    } else {
+      host.trap.statement([&] { host.channels.renameFile("new.txt", target); });
+    }
+    host.trap.statement([&] { after = true; });
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(host.fs.fileBytes("/c/fresh.txt"), "new");
+    EXPECT_EQ(host.fs.fileBytes("/c/old.txt"), "old");
+    EXPECT_FALSE(host.fs.fileBytes("/c/new.txt"));
+  }
+}
+
+// A refusal handed back stands where it would have been raised: the
+// report that gives it up names its statement.
+TEST(ErrorTrapResume, ARefusalHandedBackIsTrappedAsOneRaisedAtItsStatement) {
   TrapHost host;
-  host.fs.putFile("/c/new.txt", "new");
-  host.fs.putFile("/c/old.txt", "old");
-  Text target = "old.txt";
-  int handled = 0;
+  std::optional<ErrorNumber> seen;
   host.trap.installTrap([&] {
-    ++handled;
-    target = "fresh.txt";
-    host.trap.resumeFailing();
+    seen = host.trap.errorNumber();
+    host.trap.removeTrap();
   });
   bool after = false;
-  host.trap.statement([&] { host.channels.renameFile("new.txt", target); });
-  host.trap.statement([&] { after = true; });
-  EXPECT_EQ(handled, 1);
-  EXPECT_TRUE(after);
-  EXPECT_EQ(host.fs.fileBytes("/c/fresh.txt"), "new");
-  EXPECT_EQ(host.fs.fileBytes("/c/old.txt"), "old");
-  EXPECT_FALSE(host.fs.fileBytes("/c/new.txt"));
+  host.runToEnd([&] {
+    host.trap.refusable([] { return std::optional<RunError>(RunError{ErrorNumber::diskFull}); },
+                        failing);
+    host.trap.statement([&] { after = true; }, later);
+  });
+  EXPECT_EQ(seen, ErrorNumber::diskFull);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(lineGroup(host.written()), "0010");
 }
 
 // A handler that does not resume: the report it leads to.
