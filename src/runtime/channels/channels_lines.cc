@@ -187,13 +187,18 @@ namespace {
 // per block, and memchr, which takes many bytes per step, does the looking.
 class NextByte {
  public:
-  NextByte(char byte, const char* from, const char* blockEnd)
-      : byte_(byte), blockEnd_(blockEnd), found_(search(from)) {}
+  // `known`, when not null, is an answer found before for a place up to
+  // `from`: the bytes never go back within a block.
+  NextByte(char byte, const char* from, const char* blockEnd, const char* known = nullptr)
+      : byte_(byte),
+        blockEnd_(blockEnd),
+        found_(known != nullptr && known >= from ? known : search(from)) {}
 
   const char* from(const char* place) {
     if (found_ < place) found_ = search(place);
     return found_;
   }
+  [[nodiscard]] const char* found() const { return found_; }
 
  private:
   const char* search(const char* place) const {
@@ -214,13 +219,17 @@ class NextByte {
 // is asked only about the lines that begin as its own do.
 class WholeLines {
  public:
-  WholeLines(const char* from, const char* blockEnd, const LineStops& stops, DigestLane& lane)
+  WholeLines(const char* from, const char* blockEnd, const char* nextNul, const LineStops& stops,
+             DigestLane& lane)
       : blockEnd_(blockEnd),
         stops_(stops),
         lane_(lane),
         crs_('\r', from, blockEnd),
         lfs_('\n', from, blockEnd),
-        nuls_('\0', from, blockEnd) {}
+        nuls_('\0', from, blockEnd, nextNul) {}
+
+  // Where the next NUL lies, for the next copy from the same block.
+  [[nodiscard]] const char* nextNul() const { return nuls_.found(); }
 
   // The end of the run of such lines from `line` on that fits in `room`
   // bytes, copied to `out`, which has that room: `line` itself when its
@@ -313,7 +322,8 @@ bool Channels::passLines(ChannelNumber from, ChannelNumber to, const LineStops& 
     spanLength = 0;
   };
   DigestLane lane(in.digest ? &*in.digest : nullptr, in.buffer.get(), in.digested, in.readLength);
-  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, stops, lane);
+  const char* const nextNul = in.nextNul <= in.end ? in.buffer.get() + in.nextNul : nullptr;
+  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, nextNul, stops, lane);
   bool lineLeft = false;
   while (in.begin < in.end) {
     // Once the list's line end is known, the lines that go as they lie are
@@ -366,6 +376,7 @@ bool Channels::passLines(ChannelNumber from, ChannelNumber to, const LineStops& 
     out.lineEnd = written;
   }
   copySpan();
+  in.nextNul = static_cast<std::size_t>(wholeLines.nextNul() - in.buffer.get());
   return lineLeft;
 }
 
