@@ -38,10 +38,13 @@ HostResult<HostHandle> open(const std::string& path, HostAccess access, bool cre
   Descriptor fd(retryInterrupted([&] { return ::open(path.c_str(), flags, 0666); }));
   if (fd.get() < 0) return failed();
   // Linux opens a directory for reading, DOS never opens one at all; with
-  // this the answer is the same for every access.
-  struct stat opened {};
-  if (::fstat(fd.get(), &opened) != 0) return failed();
-  if (S_ISDIR(opened.st_mode)) return HostFailure{EISDIR};
+  // this the answer is the same for every access.  For writing the open
+  // itself refuses a directory (EISDIR), and a file it creates is none.
+  if (access == HostAccess::read) {
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0) return failed();
+    if (S_ISDIR(opened.st_mode)) return HostFailure{EISDIR};
+  }
   return HostHandle(fd.release());
 }
 
