@@ -149,7 +149,7 @@ class Scan {
   [[nodiscard]] DigestLane::Place digest() const { return digest_; }
 
   // Puts the run's bytes that no group took into the output block.
-  void copied(const char* line, char* out) const {
+  void copied(const char* line, const char* out) const {
     const auto stored = static_cast<std::size_t>(out_ - out);
     const auto length = static_cast<std::size_t>(end_ - line);
     if (stored < length) std::memcpy(out_, line + stored, length - stored);
