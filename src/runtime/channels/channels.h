@@ -82,10 +82,13 @@ class Channels {
   // What a channel reads or writes per host call.  Nothing outside the
   // program reads a file while a channel writes it in several blocks (a new
   // file list is synced and renamed into place first), so the size only
-  // trades system calls against memory; at this size a file list moves at
-  // nearly the speed of a plain copy, and a few channels stay well under a
-  // megabyte.
-  static constexpr std::size_t defaultBlockSize = std::size_t{64} * 1024;
+  // trades system calls against memory.  At this size a list of a few
+  // hundred kilobytes takes three reads and three writes, a list's input
+  // and output blocks still lie in a core's cache together while the scan
+  // goes from one to the other (with blocks of a megabyte the host's copy
+  // into them grows dearer), and the few channels open at once stay well
+  // under a megabyte.
+  static constexpr std::size_t defaultBlockSize = std::size_t{128} * 1024;
 
   // An ambiguous name is refused with 75, and its candidates are told in
   // `notices`.  `blockSize` is for tests that want many blocks out of a
