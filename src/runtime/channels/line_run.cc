@@ -39,12 +39,13 @@ constexpr std::ptrdiff_t groupSize = DigestLane::groupSize;
 template <bool crLf>
 class Scan {
  public:
+  // The run stays within `room` bytes by looking no further: a line whose
+  // end lies past them is not found.
   Scan(const char* line, const char* limit, std::size_t room, const LineStops& stops,
        DigestLane::Place digest, char* out)
       : next_(line),
-        limit_(limit),
+        limit_(static_cast<std::size_t>(limit - line) > room ? line + room : limit),
         end_(line),
-        room_(room),
         stops_(stops),
         digest_(digest),
         out_(out),
@@ -60,7 +61,6 @@ class Scan {
     const char* limit = limit_;
     const char* next = next_;
     const char* end = end_;
-    std::size_t room = room_;
     std::uint32_t lfs = lfs_;
     std::uint32_t crBefore = crBefore_;
     DigestLane::Place digest = digest_;
@@ -70,7 +70,6 @@ class Scan {
       limit_ = limit;
       next_ = next;
       end_ = end;
-      room_ = room;
       lfs_ = lfs;
       crBefore_ = crBefore;
       digest_ = digest;
@@ -82,7 +81,7 @@ class Scan {
       for (; lfs != 0; lfs &= lfs - 1) {
         const char* const at = next - groupSize + std::countr_zero(lfs);
         const auto size = static_cast<std::size_t>(at + 1 - end);
-        if (size - endBytes > lineLimit || size > room) {
+        if (size - endBytes > lineLimit) {
           limit = next;
           lfs = 0;
           break;
@@ -91,7 +90,6 @@ class Scan {
           lfs &= lfs - 1;
           return keep(at);
         }
-        room -= size;
         end = at + 1;
       }
       if (next >= limit) return keep(nullptr);
@@ -140,10 +138,7 @@ class Scan {
   static constexpr std::size_t endBytes = crLf ? 2 : 1;
 
   // Takes the line that toAsk handed out, which the test did not pick.
-  void take(const char* lf) {
-    room_ -= static_cast<std::size_t>(lf + 1 - end_);
-    end_ = lf + 1;
-  }
+  void take(const char* lf) { end_ = lf + 1; }
 
   [[nodiscard]] const char* end() const { return end_; }
   [[nodiscard]] DigestLane::Place digest() const { return digest_; }
@@ -159,7 +154,6 @@ class Scan {
   const char* next_;  // the next group to look at
   const char* limit_;
   const char* end_;  // just after the last line taken
-  std::size_t room_;
   const LineStops& stops_;
   DigestLane::Place digest_;
   char* out_;  // where the next group goes
