@@ -13,8 +13,7 @@ BoardUser::BoardUser(HostFileSystem& fs, const DriveTable& drives, Notices& noti
 
 void BoardUser::becomeOwnerOfDirectoryOf(const Text& name) {
   if (fs_.effectiveUser() != 0) return;
-  const std::string directory =
-      hostDirectoryOf(paths_, notices_, resolveFileName(name.bytes(), paths_.drives()));
+  const std::string directory = hostDirectoryOf(paths_, notices_, paths_.resolve(name.bytes()));
   const HostResult<HostStatus> status = fs_.status(directory);
   if (!status.ok()) {
     raiseError(ErrorNumber::pathFileAccessError, {{}, directory, status.errnoValue});

@@ -53,7 +53,7 @@ void Channels::vacated(const std::string& fullName, const std::string& hostPath)
 }
 
 void Channels::expectSpelling(const PlacedName& name, const std::string& hostName) {
-  vacated_[resolveFileName(name.text.bytes(), paths_.drives()).fullName] = hostName;
+  vacated_[paths_.resolve(name.text.bytes()).fullName] = hostName;
 }
 
 void Channels::failWrite(ChannelNumber channel, const PendingFailure& failure) {
@@ -91,7 +91,7 @@ void Channels::syncChannel(ChannelNumber channel) {
 
 void Channels::syncDirectoryOf(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(name.text.bytes());
   const std::optional<HostLocation> there = name.ends.find(fs_, resolved);
   const HostLocation where = there ? *there : paths_.directoryOf(resolved);
   refuseIfAmbiguous(notices_, resolved, where);

@@ -28,7 +28,7 @@ FileIdentity identityFrom(const HostStatus& status) {
 
 FileIdentity Channels::identityOf(const PlacedName& name, Presence presence) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(name.text.bytes());
   const Entry entry = entryOf(resolved, name.ends, presence);
   if (entry.kind == HostKind::missing) return {};
   FileIdentity identity = identityFrom(entry.status);

@@ -48,16 +48,14 @@ Channels::Entry Channels::entryOf(const ResolvedName& resolved, const LinkEnds& 
 
 HostKind Channels::entryKind(const PlacedName& name) {
   aboutToWait();
-  return entryOf(resolveFileName(name.text.bytes(), paths_.drives()), name.ends,
-                 Presence::mayBeAbsent)
-      .kind;
+  return entryOf(paths_.resolve(name.text.bytes()), name.ends, Presence::mayBeAbsent).kind;
 }
 
 // The lookup that tells a link also gives its place: a name is looked up
 // once, its directory read at most once, for both.
 std::optional<Channels::DroppedName> Channels::dropForeignName(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(name.text.bytes());
   const Entry entry = entryOf(resolved, name.ends, Presence::mayBeAbsent);
   const bool secondName = entry.kind == HostKind::regular && entry.status.links > 1;
   if (entry.kind != HostKind::link && !secondName) return std::nullopt;
@@ -76,7 +74,7 @@ std::optional<Channels::DroppedName> Channels::dropForeignName(const PlacedName&
 // waits beside it.
 LinkEnds Channels::linkEndsOf(const Text& name, std::initializer_list<Text> beside) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(name.bytes());
   Entry link = entryOf(resolved, LinkEnds::none(), Presence::mustExist);
   LinkEnds ends;
   if (link.kind != HostKind::link) return ends;
@@ -97,7 +95,7 @@ LinkEnds Channels::linkEndsOf(const Text& name, std::initializer_list<Text> besi
   const HostResult<std::string> place = fs_.realPath(directoryPart(end));
   const std::string directory = place.ok() ? place.value : directoryPart(end);
   for (const Text& besideName : beside) {
-    const ResolvedName besideResolved = resolveFileName(besideName.bytes(), paths_.drives());
+    const ResolvedName besideResolved = paths_.resolve(besideName.bytes());
     ends.add(besideResolved.fullName,
              directory + "/" + asciiLower(besideResolved.components.back().spelling));
   }
@@ -107,7 +105,7 @@ LinkEnds Channels::linkEndsOf(const Text& name, std::initializer_list<Text> besi
 
 Channels::FileNames Channels::namesOf(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(name.text.bytes());
   const std::optional<HostLocation> there = name.ends.find(fs_, resolved);
   const HostLocation where = there ? *there : paths_.locate(resolved, Presence::mustExist);
   FileNames names{where.path};
@@ -119,7 +117,7 @@ Channels::FileNames Channels::namesOf(const PlacedName& name) {
 
 void Channels::keepAttributesOf(ChannelNumber channel, const PlacedName& model) {
   TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
-  const ResolvedName resolved = resolveFileName(model.text.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(model.text.bytes());
   // A model open on a channel is where the channel has it, with no lookup:
   // the list being copied, in a directory that may hold thousands of files.
   HostLocation where;

@@ -25,7 +25,7 @@ std::string baseName(const std::string& hostPath) {
 
 void Channels::deleteFile(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(name.text.bytes());
   std::vector<Match> matches;
   const ErrorContext named{resolved.fullName, {}, 0};
   if (resolved.isPattern) {
@@ -79,7 +79,7 @@ void Channels::renameFile(const PlacedName& from, const PlacedName& to) {
 std::optional<RunError> Channels::tryRenameFile(const PlacedName& from, const PlacedName& to) {
   aboutToWait();
   const auto resolve = [&](const PlacedName& name, bool target) {
-    ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+    ResolvedName resolved = paths_.resolve(name.text.bytes());
     if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
     refuseIfOpen(resolved.fullName, target);
     return resolved;
@@ -127,7 +127,7 @@ std::string Channels::hostPathOfOpen(ChannelNumber channel) const {
 }
 
 std::string Channels::hostPathOf(const PlacedName& name) {
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(name.text.bytes());
   if (const std::optional<HostLocation> there = name.ends.find(fs_, resolved)) return there->path;
   const HostLocation where = paths_.locate(resolved, Presence::mustExist);
   return !where.failure && where.exists ? where.path : resolved.fullName;

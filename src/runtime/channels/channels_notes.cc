@@ -64,7 +64,7 @@ bool Channels::noteDurably(const PlacedName& name, const std::string& attribute,
 
 Channels::NotedFile Channels::openNotedFile(const PlacedName& name) {
   aboutToWait();
-  ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  ResolvedName resolved = paths_.resolve(name.text.bytes());
   Entry entry = entryOf(resolved, name.ends, Presence::mayBeAbsent);
   if (entry.kind != HostKind::regular) return {};
   const HostResult<HostHandle> opened = fs_.open(entry.where.path, HostAccess::read, false);

@@ -109,7 +109,7 @@ void Channels::open(const PlacedName& name, ChannelNumber channel, ChannelMode m
       checkChannel();
       raiseError(ErrorNumber::deviceUnavailable);
     }
-    ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+    ResolvedName resolved = paths_.resolve(name.text.bytes());
     if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
     checkChannel();
     // Reading one file on several channels is fine; writing one that is

@@ -11,7 +11,7 @@
 namespace tagsmith {
 
 Channels::ClosedFile Channels::locateClosedFile(const PlacedName& name) {
-  ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  ResolvedName resolved = paths_.resolve(name.text.bytes());
   if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
   HostLocation where = locate(resolved, name.ends, Presence::mustExist);
@@ -24,7 +24,7 @@ Channels::ClosedFile Channels::locateClosedFile(const PlacedName& name) {
 
 bool Channels::exists(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(name.text.bytes());
   const HostLocation where = locate(resolved, name.ends, Presence::mayBeAbsent);
   if (where.failure == ErrorNumber::deviceUnavailable) raiseLocateFailure(resolved.fullName, where);
   if (where.unreadable()) {
@@ -36,7 +36,7 @@ bool Channels::exists(const PlacedName& name) {
 
 void Channels::dropFile(const PlacedName& name) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(name.text.bytes());
   if (resolved.isPattern) raiseError(ErrorNumber::badFileName, {resolved.fullName, {}, 0});
   refuseIfOpen(resolved.fullName);
   const HostLocation where = locate(resolved, name.ends, Presence::mayBeAbsent);

@@ -11,8 +11,7 @@
 namespace tagsmith {
 
 std::string DirectoryLocks::hostDirectoryOf(const Text& name) {
-  return tagsmith::hostDirectoryOf(paths_, notices_,
-                                   resolveFileName(name.bytes(), paths_.drives()));
+  return tagsmith::hostDirectoryOf(paths_, notices_, paths_.resolve(name.bytes()));
 }
 
 DirectoryLocks::LockPlace DirectoryLocks::lockPlaceOf(const ResolvedName& resolved,
@@ -42,7 +41,7 @@ std::string DirectoryLocks::realDirectory(const std::string& directory) {
 
 bool DirectoryLocks::lockDirectoryOf(const PlacedName& name, bool wait) {
   if (beforeWaiting_) beforeWaiting_();
-  return lock(resolveFileName(name.text.bytes(), paths_.drives()), name.ends, wait);
+  return lock(paths_.resolve(name.text.bytes()), name.ends, wait);
 }
 
 bool DirectoryLocks::lock(const ResolvedName& resolved, const LinkEnds& ends, bool wait) {
@@ -93,7 +92,7 @@ void DirectoryLocks::releaseAll() {
 
 DirectoryLock::DirectoryLock(DirectoryLocks& locks, const PlacedName& name) : locks_(&locks) {
   if (locks.beforeWaiting_) locks.beforeWaiting_();
-  ResolvedName resolved = resolveFileName(name.text.bytes(), locks.paths_.drives());
+  ResolvedName resolved = locks.paths_.resolve(name.text.bytes());
   (void)locks.lock(resolved, name.ends, true);
   fullName_ = std::move(resolved.fullName);
 }

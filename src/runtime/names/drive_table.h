@@ -52,6 +52,8 @@ struct DriveTable {
   // directory.  False, and nothing changed, when one of them has no DOS
   // name.
   bool setCurrentPath(std::vector<std::string> hostNames);
+
+  friend bool operator==(const DriveTable&, const DriveTable&) = default;
 };
 
 }  // namespace tagsmith

@@ -31,6 +31,7 @@
 #include "runtime/fs/host_fs.h"
 #include "runtime/names/dos_names.h"
 #include "runtime/names/host_spellings.h"
+#include "runtime/names/resolution_memo.h"
 
 namespace tagsmith {
 
@@ -71,9 +72,12 @@ struct MatchedFiles {
 
 class HostPaths {
  public:
-  HostPaths(HostFileSystem& fs, const DriveTable& drives) : fs_(fs), drives_(drives) {}
+  HostPaths(HostFileSystem& fs, const DriveTable& drives)
+      : fs_(fs), drives_(drives), resolutions_(drives) {}
 
   const DriveTable& drives() const { return drives_; }
+  // resolveFileName against the drives, the last few answers kept.
+  [[nodiscard]] ResolvedName resolve(std::string_view name) { return resolutions_.resolve(name); }
 
   // A name that ends in a separator names no file: error 76.  Directories
   // on the way must exist whatever `presence` says.
@@ -129,6 +133,7 @@ class HostPaths {
 
   HostFileSystem& fs_;
   const DriveTable& drives_;
+  ResolutionMemo resolutions_;
   bool sharing_ = false;
   std::optional<Walked> walked_;
   // Whether the last lookup found its directories there as spelled: what
