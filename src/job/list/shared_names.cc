@@ -2,15 +2,17 @@
 
 #include <string>
 
-#include "job/list/list_names.h"
+#include "job/vocabulary.h"
 
 namespace tagsmith {
 namespace {
 
-void tellOtherNames(Job& job, const PlacedName& name, const char* advice) {
+// The file open on `channel` is the one the replacement parts from its
+// other names: the list the copy read, the log the pass reads.
+void tellOtherNames(Job& job, ChannelNumber channel, const char* advice) {
   Statements& run = job.run;
   Channels::FileNames names;
-  run.statement([&] { names = job.channels.namesOf(name); });
+  run.statement([&] { names = job.channels.namesOfOpen(channel); });
   if (names.count < 2) return;
   run.statement([&] {
     job.notices.add(names.hostPath,
@@ -24,7 +26,7 @@ void tellOtherNames(Job& job, const PlacedName& name, const char* advice) {
 }  // namespace
 
 void tellOtherNamesOfList(Job& job) {
-  tellOtherNames(job, oldListOf(job),
+  tellOtherNames(job, channel::fileList,
                  "areas that share a list should share it by a symbolic link, which is "
                  "followed");
 }
@@ -32,7 +34,7 @@ void tellOtherNamesOfList(Job& job) {
 // A log that is a symbolic link is not rotated through it: the program
 // runs where the log lies.
 void tellOtherNamesOfLog(Job& job) {
-  tellOtherNames(job, fileName::uploadLog,
+  tellOtherNames(job, channel::uploadLog,
                  "nodes that share a log should share it by a symbolic link and run the "
                  "program where the log lies");
 }

@@ -14,8 +14,8 @@
 
 namespace tagsmith {
 
-// The list of the upload's directory, and the upload log; nothing for a
-// file that is missing or has one name.
+// The list of the upload's directory, open for its copy, and the upload
+// log, open for the pass; nothing for a file that has one name.
 void tellOtherNamesOfList(Job& job);
 void tellOtherNamesOfLog(Job& job);
 

@@ -330,16 +330,16 @@ class Channels {
   // rights differ.  Nothing happens when `model` is missing.  52 for a
   // free channel.
   void keepAttributesOf(ChannelNumber channel, const PlacedName& model);
-  // Where the file of that name lies (at its link end, for a name its
-  // link ends moved) and how many names (hard links) lead to it: a
-  // file with more is one that the replacement of this name parts from
-  // the others.  0 when there is no file, 1 when the host cannot tell.
-  // 64 or 68 for a name that cannot be resolved.
+  // Where the file open on a channel was found, and how many names (hard
+  // links) lead to it now: a file with more is one that the replacement
+  // of its name parts from the others.  1 when the host cannot tell.  The
+  // file is asked through its handle, with no lookup: it is the one the
+  // channel reads, whatever its name leads to.  52 for a free channel.
   struct FileNames {
     std::string hostPath;
     std::uint64_t count = 0;
   };
-  [[nodiscard]] FileNames namesOf(const PlacedName& name);
+  [[nodiscard]] FileNames namesOfOpen(ChannelNumber channel);
 
   // Runs at the start of every operation that looks a name up on the disk
   // or makes data durable (the opens, syncs, renames and deletions), any of

@@ -103,16 +103,11 @@ LinkEnds Channels::linkEndsOf(const Text& name, std::initializer_list<Text> besi
   return ends;
 }
 
-Channels::FileNames Channels::namesOf(const PlacedName& name) {
-  aboutToWait();
-  const ResolvedName resolved = paths_.resolve(name.text.bytes());
-  const std::optional<HostLocation> there = name.ends.find(fs_, resolved);
-  const HostLocation where = there ? *there : paths_.locate(resolved, Presence::mustExist);
-  FileNames names{where.path};
-  if (where.failure || !where.exists) return names;
-  const HostResult<HostStatus> status = fileStatus(fs_, where);
-  names.count = status.ok() && status.value.kind == HostKind::regular ? status.value.links : 1;
-  return names;
+Channels::FileNames Channels::namesOfOpen(ChannelNumber channel) {
+  const TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  const HostResult<HostStatus> status = fs_.openStatus(file.handle);
+  return {file.hostPath,
+          status.ok() && status.value.kind == HostKind::regular ? status.value.links : 1};
 }
 
 void Channels::keepAttributesOf(ChannelNumber channel, const PlacedName& model) {

@@ -49,7 +49,6 @@ TEST_F(ChannelsTest, AnOperationLooksAtANameNoMoreThanItsLookup) {
     } cases[] = {
         {"identityOf", [&] { EXPECT_TRUE(channels.identityOf(name).isPlainFile()); }, lookup},
         {"entryKind", [&] { EXPECT_EQ(channels.entryKind(name), HostKind::regular); }, lookup},
-        {"namesOf", [&] { EXPECT_EQ(channels.namesOf(name).count, 1U); }, lookup},
         {"openForAppend", [&] { channels.openForAppend(name, channel1); }, lookup},
         {"dropFile", [&] { channels.dropFile(name); }, lookup},
         {"deleteFile", [&] { channels.deleteFile(name); }, lookup},
