@@ -1,8 +1,10 @@
 // The channel table: looking up, closing and syncing channels.
 #include "runtime/channels/channels.h"
 
+#include "runtime/base/ascii.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
+#include "runtime/names/host_join.h"
 
 namespace tagsmith {
 
@@ -38,11 +40,19 @@ HostLocation Channels::locateTarget(const ResolvedName& name, const LinkEnds& en
   if (spelling == vacated_.end()) return locate(name, ends, presence);
   // Under the name's own spelling one look answers; under another, the
   // name may have come back in any spelling meanwhile.
-  const bool ownSpelling = spelling->second == name.components.back().spelling;
+  const std::string& written = name.components.back().spelling;
+  const bool ownSpelling = spelling->second == written;
   HostLocation where = ownSpelling ? paths_.locateAs(name, spelling->second)
                                    : locate(name, ends, Presence::mayBeAbsent);
   if (!ownSpelling && !where.failure && !where.exists) {
-    where = paths_.locateAs(name, spelling->second);
+    // That lookup has just found the name under neither its upper- nor its
+    // lower-case spelling, in the directory it walked to: the vacated one
+    // among them needs no look of its own.
+    if (spelling->second == asciiUpper(written) || spelling->second == asciiLower(written)) {
+      where.path = joinHost(where.directory, spelling->second);
+    } else {
+      where = paths_.locateAs(name, spelling->second);
+    }
   }
   refuseIfAmbiguous(notices_, name, where);
   return where;

@@ -90,5 +90,30 @@ TEST_F(ChannelsTest, ARenameWithinOneDirectoryWalksDownToItOnce) {
   }
 }
 
+// The list a run deletes and renames the new one onto: the rename's lookup
+// of the target has found neither case of the name, the vacated spelling
+// among them, and the target takes that spelling with no look of its own.
+TEST_F(ChannelsTest, ARenameOntoANameVacatedInUpperCaseLooksNoFurther) {
+  const auto costOf = [&](const std::function<void()>& operation) {
+    return looksOf(fs, operation);
+  };
+  HostPaths paths(fs, drives);
+  fs.makeDirectory("/c/bbs/area");
+  const char* from = R"(\bbs\area\filesa.bbs)";
+  const char* to = R"(\bbs\area\files.bbs)";
+  fs.putFile("/c/bbs/area/filesa.bbs", "new\r\n");
+  fs.putFile("/c/bbs/area/FILES.BBS", "old\r\n");
+  channels.deleteFile(to);
+  const ResolvedName target = resolveFileName(to, drives);
+  const std::int64_t apart =
+      costOf([&] { (void)paths.locate(resolveFileName(from, drives), Presence::mustExist); }) +
+      costOf([&] { (void)paths.locate(target, Presence::mayBeAbsent); });
+  const std::int64_t walk = costOf([&] { (void)paths.directoryOf(target); });
+
+  EXPECT_EQ(costOf([&] { channels.renameFile(from, to); }), apart - walk);
+  EXPECT_EQ(fs.fileBytes("/c/bbs/area/FILES.BBS"), "new\r\n");
+  EXPECT_FALSE(fs.fileBytes("/c/bbs/area/files.bbs").has_value());
+}
+
 }  // namespace
 }  // namespace tagsmith
