@@ -4,6 +4,7 @@
 #include "runtime/base/ascii.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
+#include "runtime/channels/directory_locks.h"
 #include "runtime/names/host_join.h"
 
 namespace tagsmith {
@@ -106,7 +107,13 @@ void Channels::syncDirectoryOf(const PlacedName& name) {
   const HostLocation where = there ? *there : paths_.directoryOf(resolved);
   refuseIfAmbiguous(notices_, resolved, where);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
-  const HostResult<void> synced = fs_.syncDirectory(where.directory);
+  // A lock's handle serves where it is the directory the walk has just
+  // reached, as the status the walk took of it says.
+  const std::optional<HostHandle> held = directoryLocks_ && where.directoryStatus
+                                             ? directoryLocks_->handleOf(*where.directoryStatus)
+                                             : std::nullopt;
+  const HostResult<void> synced =
+      held ? fs_.syncOpenDirectory(*held) : fs_.syncDirectory(where.directory);
   if (!synced.ok()) {
     raiseError(ErrorNumber::deviceIoError, {resolved.fullName, where.directory, synced.errnoValue});
   }

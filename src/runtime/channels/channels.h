@@ -35,6 +35,8 @@
 
 namespace tagsmith {
 
+class DirectoryLocks;
+
 // What an open channel does with its file: reads it from the start,
 // writes it anew, or writes on after its last line.
 enum class ChannelMode { input, output, append };
@@ -346,6 +348,10 @@ class Channels {
   // which may keep the run waiting; the program sends its screen output
   // out there.  Reading and writing lines never runs it.
   void setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
+  // The locks whose handles sync the directories they are held on: the
+  // directory an upload's list is replaced in is locked for the span, and
+  // each of its syncs is spared an open and a close.
+  void syncThroughLocks(const DirectoryLocks& locks) { directoryLocks_ = &locks; }
 
   // Where the file of that name lies on the host, to name it to the sysop;
   // its DOS full name when it cannot be located.  64 or 68 for a name that
@@ -443,6 +449,7 @@ class Channels {
   // deleted or renamed it, until something takes its place.
   std::map<std::string, std::string> vacated_;
   std::function<void()> beforeWaiting_;
+  const DirectoryLocks* directoryLocks_ = nullptr;
   // No "{}" initializer: with one, every includer would need TextFile's
   // definition to destroy the elements.  unique_ptr starts empty anyway.
   std::array<std::unique_ptr<TextFile>, count + 1> table_;
