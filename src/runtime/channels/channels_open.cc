@@ -45,7 +45,9 @@ HostHandle openOnHost(HostFileSystem& fs, const std::string& fullName, const Hos
   // at the name leads to is never written.
   const HostResult<HostHandle> opened = fs.open(where.path, access, creating);
   if (!opened.ok()) fail(openErrorNumber(opened.errnoValue, mode, creating), opened.errnoValue);
-  if (fs.lockedByOther(opened.value, access)) {
+  // A file this open made had no lock of another process on it when it
+  // was opened: only one that was there already can be refused.
+  if (!creating && fs.lockedByOther(opened.value, access)) {
     (void)fs.close(opened.value);
     fail(ErrorNumber::permissionDenied);
   }
