@@ -230,6 +230,14 @@ class Channels {
   // The file open on a channel, whatever name leads to it now.  52 for a
   // free channel, 75 when the host cannot tell.
   [[nodiscard]] FileIdentity identityOfOpen(ChannelNumber channel);
+  // The file open on a channel where `name` still leads to the plain file
+  // of number `inode`, nothing where it does not: the name is looked up as
+  // identityOf looks, and the file open on the channel is asked after as
+  // identityOfOpen asks unless that lookup has just taken the status of
+  // the very file the channel holds.  Raises as those two do.
+  [[nodiscard]] std::optional<FileIdentity> identityOfOpenStillNamed(ChannelNumber channel,
+                                                                     const PlacedName& name,
+                                                                     std::uint64_t inode);
   // Input: the file stays open on the channel while it is renamed, or a
   // file renamed onto its name replaces it (the rename meets it as a file
   // that is there, not one that is open), so that the file a run renames

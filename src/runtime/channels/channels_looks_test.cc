@@ -115,5 +115,36 @@ TEST_F(ChannelsTest, ARenameOntoANameVacatedInUpperCaseLooksNoFurther) {
   EXPECT_FALSE(fs.fileBytes("/c/bbs/area/files.bbs").has_value());
 }
 
+// Whether the list being copied is still under its name and as the copy
+// read it: the lookup's status of the name is the open file's own where
+// it is of the file the channel's handle was seen to hold, so the handle
+// is not asked again, and what another process wrote meanwhile still
+// shows.  A handle never asked is asked.
+TEST_F(ChannelsTest, AnOpenFileStillNamedIsToldByTheLookupOfItsName) {
+  fs.putFile("/c/bbs/files.bbs", "list\r\n");
+  channels.openForInput("files.bbs", channel2);
+  const FileIdentity read = channels.identityOfOpen(channel2);
+  const HostHandle writer = fs.open("/c/bbs/files.bbs", HostAccess::write, false).value;
+  ASSERT_TRUE(fs.writeAt(writer, 6, "more\r\n", 6).ok());
+  ASSERT_TRUE(fs.close(writer).ok());
+  const std::int64_t handleLooks = fs.calls(FsOp::openStatus);
+
+  const std::optional<FileIdentity> now =
+      channels.identityOfOpenStillNamed(channel2, "files.bbs", read.inode);
+  ASSERT_TRUE(now.has_value());
+  EXPECT_TRUE(now->isFile(read.inode));
+  EXPECT_EQ(now->size, 12);
+  EXPECT_FALSE(now->unchangedSince(read));
+  EXPECT_EQ(fs.calls(FsOp::openStatus), handleLooks);
+
+  channels.openForInput("files.bbs", channel3);
+  ASSERT_TRUE(channels.identityOfOpenStillNamed(channel3, "files.bbs", read.inode).has_value());
+  EXPECT_EQ(fs.calls(FsOp::openStatus), handleLooks + 1);
+
+  ASSERT_TRUE(fs.remove("/c/bbs/files.bbs").ok());
+  fs.putFile("/c/bbs/files.bbs", "other\r\n");
+  EXPECT_FALSE(channels.identityOfOpenStillNamed(channel2, "files.bbs", read.inode).has_value());
+}
+
 }  // namespace
 }  // namespace tagsmith
