@@ -35,9 +35,14 @@ HostLocation Channels::locate(const ResolvedName& name, const LinkEnds& ends, Pr
 }
 
 HostLocation Channels::locateTarget(const ResolvedName& name, const LinkEnds& ends,
-                                    Presence presence) {
+                                    Presence presence, bool toMake) {
   if (std::optional<HostLocation> there = ends.find(fs_, name)) return *there;
   const auto spelling = vacated_.find(name.fullName);
+  if (spelling == vacated_.end() && toMake) {
+    HostLocation where = paths_.locateToMake(name);
+    refuseIfAmbiguous(notices_, name, where);
+    return where;
+  }
   if (spelling == vacated_.end()) return locate(name, ends, presence);
   // Under the name's own spelling one look answers; under another, the
   // name may have come back in any spelling meanwhile.

@@ -420,8 +420,11 @@ class Channels {
   // gets back the host spelling it had, so a replacement keeps the name of
   // what it replaces; where that spelling was the name's own, namesakes in
   // other case are other files and do not stand in the way.  A name the
-  // run vacated may be absent whatever `presence` says.
-  HostLocation locateTarget(const ResolvedName& name, const LinkEnds& ends, Presence presence);
+  // run vacated may be absent whatever `presence` says.  With `toMake`, a
+  // name that is not there may come with its directories taken on trust
+  // (HostPaths::locateToMake).
+  HostLocation locateTarget(const ResolvedName& name, const LinkEnds& ends, Presence presence,
+                            bool toMake = false);
   // The file of that full name, host path `hostPath`, is gone (deleted or
   // renamed away); what takes its place is to bear the same spelling.
   void vacated(const std::string& fullName, const std::string& hostPath);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "runtime/channels/directory_locks.h"
 #include "runtime/names/host_paths.h"
@@ -144,6 +145,46 @@ TEST_F(ChannelsTest, AnOpenFileStillNamedIsToldByTheLookupOfItsName) {
   ASSERT_TRUE(fs.remove("/c/bbs/files.bbs").ok());
   fs.putFile("/c/bbs/files.bbs", "other\r\n");
   EXPECT_FALSE(channels.identityOfOpenStillNamed(channel2, "files.bbs", read.inode).has_value());
+}
+
+// A file made in its directories as spelled costs the looks at its own
+// three spellings alone: its making tells that the directories are there.
+// Where they are not, the name is located as ever, under another spelling
+// of a directory, or refused as a path not found.
+TEST_F(ChannelsTest, AFileMadeInDirectoriesAsSpelledTakesNoLookAtThem) {
+  HostPaths paths(fs, drives);
+  fs.makeDirectory("/c/bbs/area");
+  fs.putFile("/c/bbs/plain", "");
+  const char* name = R"(\bbs\area\new.txt)";
+  const ResolvedName resolved = resolveFileName(name, drives);
+  const std::int64_t lookup =
+      looksOf(fs, [&] { (void)paths.locate(resolved, Presence::mayBeAbsent); });
+  const std::int64_t walk = looksOf(fs, [&] { (void)paths.directoryOf(resolved); });
+  EXPECT_EQ(looksOf(fs, [&] { channels.openForOutput(name, channel1); }), lookup - walk);
+  channels.closeChannel(channel1);
+  EXPECT_TRUE(fs.fileBytes("/c/bbs/area/new.txt").has_value());
+
+  const struct {
+    const char* name;
+    std::optional<ErrorNumber> number;
+    const char* made;
+  } cases[] = {
+      {R"(\bbs\AREA\other.txt)", std::nullopt, "/c/bbs/area/other.txt"},
+      {R"(\bbs\gone\new.txt)", ErrorNumber::pathNotFound, nullptr},
+      {R"(\bbs\plain\new.txt)", ErrorNumber::pathNotFound, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The lookup before found its directories as spelled: the next one
+    // looks at them as spelled first.
+    EXPECT_TRUE(channels.identityOf(name).isPlainFile());
+    EXPECT_EQ(errorOf([&] { channels.openForOutput(c.name, channel2); }), c.number);
+    channels.closeAllChannels();
+    if (c.made != nullptr) {
+      EXPECT_TRUE(fs.fileBytes(c.made).has_value());
+    }
+  }
+  EXPECT_EQ(fs.openHandles(), 0);
 }
 
 }  // namespace

@@ -145,6 +145,14 @@ bool HostPaths::walkFromRoot(const ResolvedName& name, HostLocation& location) {
 }
 
 HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
+  return lookUp(name, presence, false);
+}
+
+HostLocation HostPaths::locateToMake(const ResolvedName& name) {
+  return lookUp(name, Presence::mayBeAbsent, true);
+}
+
+HostLocation HostPaths::lookUp(const ResolvedName& name, Presence presence, bool toMake) {
   HostLocation location;
   // A name whose every component is there as spelled is found with one
   // look and no listing: each component's spelling as given wins.
@@ -185,6 +193,12 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
         found = std::move(others.found);
       } else if (others.clear) {
         looked = Looked::allMissing;
+        if (toMake) {
+          location.directory = std::move(directory);
+          location.path = joinHost(location.directory, asciiLower(components.back().spelling));
+          location.directoriesTrusted = true;
+          return location;
+        }
       }
     }
     if (look.clear) missingFrom = std::move(directory);
