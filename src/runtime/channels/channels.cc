@@ -48,8 +48,9 @@ HostLocation Channels::locateTarget(const ResolvedName& name, const LinkEnds& en
   // name may have come back in any spelling meanwhile.
   const std::string& written = name.components.back().spelling;
   const bool ownSpelling = spelling->second == written;
-  HostLocation where = ownSpelling ? paths_.locateAs(name, spelling->second)
-                                   : locate(name, ends, Presence::mayBeAbsent);
+  HostLocation where = !ownSpelling ? locate(name, ends, Presence::mayBeAbsent)
+                       : toMake     ? paths_.locateAsToMake(name, spelling->second)
+                                    : paths_.locateAs(name, spelling->second);
   if (!ownSpelling && !where.failure && !where.exists) {
     // That lookup has just found the name under neither its upper- nor its
     // lower-case spelling, in the directory it walked to: the vacated one

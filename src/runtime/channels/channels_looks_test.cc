@@ -163,6 +163,20 @@ TEST_F(ChannelsTest, AFileMadeInDirectoriesAsSpelledTakesNoLookAtThem) {
   EXPECT_EQ(looksOf(fs, [&] { channels.openForOutput(name, channel1); }), lookup - walk);
   channels.closeChannel(channel1);
   EXPECT_TRUE(fs.fileBytes("/c/bbs/area/new.txt").has_value());
+  // Made again once the run has deleted it: the look at its spelling.
+  channels.dropFile(name);
+  const std::int64_t lookupAs = looksOf(fs, [&] { (void)paths.locateAs(resolved, "new.txt"); });
+  EXPECT_EQ(looksOf(fs, [&] { channels.openForOutput(name, channel1); }), lookupAs - walk);
+  channels.closeChannel(channel1);
+  EXPECT_TRUE(fs.fileBytes("/c/bbs/area/new.txt").has_value());
+  // Deleted, and its directory moved away since.
+  fs.makeDirectory("/c/bbs/temp");
+  const char* inTemp = R"(\bbs\temp\new.txt)";
+  channels.openForOutput(inTemp, channel1);
+  channels.closeChannel(channel1);
+  channels.dropFile(inTemp);
+  ASSERT_TRUE(fs.renameNoReplace("/c/bbs/temp", "/c/bbs/moved").ok());
+  EXPECT_EQ(errorOf([&] { channels.openForOutput(inTemp, channel1); }), ErrorNumber::pathNotFound);
 
   const struct {
     const char* name;

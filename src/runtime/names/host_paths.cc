@@ -259,6 +259,30 @@ HostLocation HostPaths::locateAs(const ResolvedName& name, const std::string& sp
   return location;
 }
 
+HostLocation HostPaths::locateAsToMake(const ResolvedName& name, const std::string& spelling) {
+  const std::string* root = name.fullName.empty() ? nullptr : drives_.rootOf(name.fullName.front());
+  const std::vector<NameComponent>& components = name.components;
+  const std::optional<std::string> directory =
+      root && !components.empty() && directoriesAsSpelled_
+          ? spelledPath(*root, components, components.size() - 1)
+          : std::nullopt;
+  if (!directory) return locateAs(name, spelling);
+  HostLocation location;
+  location.directory = *directory;
+  location.path = joinHost(location.directory, spelling);
+  // Found through the directories as spelled, it tells that they are
+  // there, and the walk would take them.
+  const HostResult<HostStatus> status = fs_.status(location.path);
+  if (status.ok() && status.value.kind != HostKind::missing) {
+    location.exists = true;
+    location.kind = status.value.kind;
+    return location;
+  }
+  if (status.ok() || !Errno(status.errnoValue).missing()) return locateAs(name, spelling);
+  location.directoriesTrusted = true;
+  return location;
+}
+
 MatchedFiles HostPaths::matchPlainFiles(const ResolvedName& name) {
   HostLocation location;
   MatchedFiles matched;

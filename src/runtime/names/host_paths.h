@@ -93,6 +93,9 @@ class HostPaths {
   // The same as locate, with the last component taken under `spelling`
   // alone, as when a file takes the place of one of that spelling.
   HostLocation locateAs(const ResolvedName& name, const std::string& spelling);
+  // The same for a file about to be made, with the directories taken on
+  // trust as locateToMake takes them, where nothing is under `spelling`.
+  HostLocation locateAsToMake(const ResolvedName& name, const std::string& spelling);
 
   // The host paths of the plain files matching the last component of a
   // pattern ("*" and "?", name and extension matched apart as DOS does), in
