@@ -22,6 +22,7 @@ int runProgram(const ProgramHost& host, Notices& notices) {
   BoardUser boardUser(host.fileSystem, host.drives, notices);
   channels.setBeforeWaiting([&console] { console.flush(); });
   locks.setBeforeWaiting([&console] { console.flush(); });
+  channels.syncThroughLocks(locks);
   ErrorTrap trap(channels, locks, console);
   RunEvents events(host.eventLines, channels, host.clock);
   Job job{trap, channels, locks, boardUser, console, notices, events};

@@ -39,6 +39,9 @@ class HostFileSystemWrapper : public HostFileSystem {
   HostResult<void> syncDirectory(const std::string& path) override {
     return target_.syncDirectory(path);
   }
+  HostResult<void> syncOpenDirectory(HostHandle directory) override {
+    return target_.syncOpenDirectory(directory);
+  }
   HostResult<HostStatus> status(const std::string& path) override { return target_.status(path); }
   HostResult<HostStatus> openStatus(HostHandle file) override { return target_.openStatus(file); }
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override {

@@ -274,6 +274,16 @@ HostResult<void> MemoryFileSystem::syncDirectory(const std::string& path) {
   return {};
 }
 
+HostResult<void> MemoryFileSystem::syncOpenDirectory(HostHandle directory) {
+  if (const Fault* fault = enter(FsOp::syncDirectory)) return HostFailure{fault->errnoValue};
+  const Handle* h = handleFor(directory);
+  if (!h) return HostFailure{EBADF};
+  if (h->inode->kind != HostKind::directory) return HostFailure{ENOTDIR};
+  h->inode->syncEntries();
+  mutated();
+  return {};
+}
+
 HostResult<HostStatus> MemoryFileSystem::status(const std::string& path) {
   if (const Fault* fault = enter(FsOp::status)) return HostFailure{fault->errnoValue};
   return statusAt(path, true);

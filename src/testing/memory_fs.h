@@ -155,6 +155,8 @@ class MemoryFileSystem final : public HostFileSystem {
   HostResult<void> remove(const std::string& path) override;
   HostResult<void> renameNoReplace(const std::string& from, const std::string& to) override;
   HostResult<void> syncDirectory(const std::string& path) override;
+  // Counted and failed as a syncDirectory: the same sync, by another way.
+  HostResult<void> syncOpenDirectory(HostHandle directory) override;
   HostResult<HostStatus> status(const std::string& path) override;
   HostResult<HostStatus> openStatus(HostHandle file) override;
   HostResult<void> list(const std::string& directory, const EntryVisitor& visit) override;

@@ -22,6 +22,9 @@ class SyncWatch final : public HostFileSystemWrapper {
   HostResult<void> syncDirectory(const std::string& path) override {
     return noted(HostFileSystemWrapper::syncDirectory(path));
   }
+  HostResult<void> syncOpenDirectory(HostHandle directory) override {
+    return noted(HostFileSystemWrapper::syncOpenDirectory(directory));
+  }
   HostResult<void> remove(const std::string& path) override {
     countChange();
     return HostFileSystemWrapper::remove(path);

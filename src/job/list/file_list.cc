@@ -182,9 +182,10 @@ bool listChangedUnderCopy(Job& job) {
     });
   }
   return run.condition([&] {
-    return !channels.identityOf(oldListOf(job)).isFile(job.replacement.oldList.inode) ||
-           (!channels.identityOfOpen(channel::fileList).unchangedSince(job.replacement.oldList) &&
-            !channels.stillBeginsAsRead(channel::fileList));
+    const FileIdentity& read = job.replacement.oldList;
+    const std::optional<FileIdentity> now =
+        channels.identityOfOpenStillNamed(channel::fileList, oldListOf(job), read.inode);
+    return !now || (!now->unchangedSince(read) && !channels.stillBeginsAsRead(channel::fileList));
   });
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/channels/channels.h"
 #include "runtime/channels/errno_map.h"
@@ -128,6 +129,9 @@ struct Channels::TextFile {
   WriterHold writers;
   // Input: a rename onto the file's name may go ahead (markBeingReplaced).
   bool beingReplaced = false;
+  // Which file the handle holds, device and inode, once a status of it has
+  // told: that stays so for as long as it is open.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> heldFile;
   // Bytes moved per host read or write; the buffer holds one block.
   const std::size_t blockSize;
   const std::unique_ptr<char[]> buffer;

@@ -1,8 +1,11 @@
 // The channel table: looking up, closing and syncing channels.
 #include "runtime/channels/channels.h"
 
+#include "runtime/base/ascii.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
+#include "runtime/channels/directory_locks.h"
+#include "runtime/names/host_join.h"
 
 namespace tagsmith {
 
@@ -32,17 +35,31 @@ HostLocation Channels::locate(const ResolvedName& name, const LinkEnds& ends, Pr
 }
 
 HostLocation Channels::locateTarget(const ResolvedName& name, const LinkEnds& ends,
-                                    Presence presence) {
+                                    Presence presence, bool toMake) {
   if (std::optional<HostLocation> there = ends.find(fs_, name)) return *there;
   const auto spelling = vacated_.find(name.fullName);
+  if (spelling == vacated_.end() && toMake) {
+    HostLocation where = paths_.locateToMake(name);
+    refuseIfAmbiguous(notices_, name, where);
+    return where;
+  }
   if (spelling == vacated_.end()) return locate(name, ends, presence);
   // Under the name's own spelling one look answers; under another, the
   // name may have come back in any spelling meanwhile.
-  const bool ownSpelling = spelling->second == name.components.back().spelling;
-  HostLocation where = ownSpelling ? paths_.locateAs(name, spelling->second)
-                                   : locate(name, ends, Presence::mayBeAbsent);
+  const std::string& written = name.components.back().spelling;
+  const bool ownSpelling = spelling->second == written;
+  HostLocation where = !ownSpelling ? locate(name, ends, Presence::mayBeAbsent)
+                       : toMake     ? paths_.locateAsToMake(name, spelling->second)
+                                    : paths_.locateAs(name, spelling->second);
   if (!ownSpelling && !where.failure && !where.exists) {
-    where = paths_.locateAs(name, spelling->second);
+    // That lookup has just found the name under neither its upper- nor its
+    // lower-case spelling, in the directory it walked to: the vacated one
+    // among them needs no look of its own.
+    if (spelling->second == asciiUpper(written) || spelling->second == asciiLower(written)) {
+      where.path = joinHost(where.directory, spelling->second);
+    } else {
+      where = paths_.locateAs(name, spelling->second);
+    }
   }
   refuseIfAmbiguous(notices_, name, where);
   return where;
@@ -96,7 +113,13 @@ void Channels::syncDirectoryOf(const PlacedName& name) {
   const HostLocation where = there ? *there : paths_.directoryOf(resolved);
   refuseIfAmbiguous(notices_, resolved, where);
   if (where.failure) raiseLocateFailure(resolved.fullName, where);
-  const HostResult<void> synced = fs_.syncDirectory(where.directory);
+  // A lock's handle serves where it is the directory the walk has just
+  // reached, as the status the walk took of it says.
+  const std::optional<HostHandle> held = directoryLocks_ && where.directoryStatus
+                                             ? directoryLocks_->handleOf(*where.directoryStatus)
+                                             : std::nullopt;
+  const HostResult<void> synced =
+      held ? fs_.syncOpenDirectory(*held) : fs_.syncDirectory(where.directory);
   if (!synced.ok()) {
     raiseError(ErrorNumber::deviceIoError, {resolved.fullName, where.directory, synced.errnoValue});
   }

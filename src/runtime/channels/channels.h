@@ -35,6 +35,8 @@
 
 namespace tagsmith {
 
+class DirectoryLocks;
+
 // What an open channel does with its file: reads it from the start,
 // writes it anew, or writes on after its last line.
 enum class ChannelMode { input, output, append };
@@ -228,6 +230,14 @@ class Channels {
   // The file open on a channel, whatever name leads to it now.  52 for a
   // free channel, 75 when the host cannot tell.
   [[nodiscard]] FileIdentity identityOfOpen(ChannelNumber channel);
+  // The file open on a channel where `name` still leads to the plain file
+  // of number `inode`, nothing where it does not: the name is looked up as
+  // identityOf looks, and the file open on the channel is asked after as
+  // identityOfOpen asks unless that lookup has just taken the status of
+  // the very file the channel holds.  Raises as those two do.
+  [[nodiscard]] std::optional<FileIdentity> identityOfOpenStillNamed(ChannelNumber channel,
+                                                                     const PlacedName& name,
+                                                                     std::uint64_t inode);
   // Input: the file stays open on the channel while it is renamed, or a
   // file renamed onto its name replaces it (the rename meets it as a file
   // that is there, not one that is open), so that the file a run renames
@@ -346,6 +356,10 @@ class Channels {
   // which may keep the run waiting; the program sends its screen output
   // out there.  Reading and writing lines never runs it.
   void setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
+  // The locks whose handles sync the directories they are held on: the
+  // directory an upload's list is replaced in is locked for the span, and
+  // each of its syncs is spared an open and a close.
+  void syncThroughLocks(const DirectoryLocks& locks) { directoryLocks_ = &locks; }
 
   // Where the file of that name lies on the host, to name it to the sysop;
   // its DOS full name when it cannot be located.  64 or 68 for a name that
@@ -406,8 +420,11 @@ class Channels {
   // gets back the host spelling it had, so a replacement keeps the name of
   // what it replaces; where that spelling was the name's own, namesakes in
   // other case are other files and do not stand in the way.  A name the
-  // run vacated may be absent whatever `presence` says.
-  HostLocation locateTarget(const ResolvedName& name, const LinkEnds& ends, Presence presence);
+  // run vacated may be absent whatever `presence` says.  With `toMake`, a
+  // name that is not there may come with its directories taken on trust
+  // (HostPaths::locateToMake).
+  HostLocation locateTarget(const ResolvedName& name, const LinkEnds& ends, Presence presence,
+                            bool toMake = false);
   // The file of that full name, host path `hostPath`, is gone (deleted or
   // renamed away); what takes its place is to bear the same spelling.
   void vacated(const std::string& fullName, const std::string& hostPath);
@@ -443,6 +460,7 @@ class Channels {
   // deleted or renamed it, until something takes its place.
   std::map<std::string, std::string> vacated_;
   std::function<void()> beforeWaiting_;
+  const DirectoryLocks* directoryLocks_ = nullptr;
   // No "{}" initializer: with one, every includer would need TextFile's
   // definition to destroy the elements.  unique_ptr starts empty anyway.
   std::array<std::unique_ptr<TextFile>, count + 1> table_;

@@ -37,10 +37,29 @@ FileIdentity Channels::identityOf(const PlacedName& name, Presence presence) {
 }
 
 FileIdentity Channels::identityOfOpen(ChannelNumber channel) {
-  const TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
   const HostResult<HostStatus> status = fs_.openStatus(file.handle);
   if (!status.ok()) raiseError(ErrorNumber::pathFileAccessError, file.context(status.errnoValue));
+  file.heldFile.emplace(status.value.device, status.value.inode);
   return identityFrom(status.value);
+}
+
+std::optional<FileIdentity> Channels::identityOfOpenStillNamed(ChannelNumber channel,
+                                                               const PlacedName& name,
+                                                               std::uint64_t inode) {
+  aboutToWait();
+  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const Entry entry = entryOf(resolved, name.ends, Presence::mustExist);
+  if (entry.kind == HostKind::missing) return std::nullopt;
+  FileIdentity named = identityFrom(entry.status);
+  named.kind = entry.kind;
+  if (!named.isFile(inode)) return std::nullopt;
+  // The status the lookup has just taken is the open file's own where it
+  // is of the same file on the same device: asking the handle again would
+  // tell the same.
+  const TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.heldFile == std::make_pair(entry.status.device, entry.status.inode)) return named;
+  return identityOfOpen(channel);
 }
 
 void Channels::markBeingReplaced(ChannelNumber channel) {

@@ -2,7 +2,9 @@
 // its table of refusals, and where an append starts writing.
 #include <algorithm>
 #include <new>
+#include <optional>
 
+#include "runtime/base/host_errno.h"
 #include "runtime/base/run_error.h"
 #include "runtime/channels/channel_file.h"
 #include "runtime/channels/refusal_advice.h"
@@ -22,9 +24,10 @@ HostAccess accessFor(ChannelMode mode) {
   return HostAccess::read;
 }
 
-// The host handle of the file, or the error raised for it.
-HostHandle openOnHost(HostFileSystem& fs, const std::string& fullName, const HostLocation& where,
-                      ChannelMode mode) {
+// The host handle of the file, or the error raised for it; nothing where
+// a file to be made in directories taken on trust found them not there.
+std::optional<HostHandle> openOnHost(HostFileSystem& fs, const std::string& fullName,
+                                     const HostLocation& where, ChannelMode mode) {
   const auto fail = [&](ErrorNumber number, int errnoValue = 0) {
     raiseError(number, {fullName, where.path, errnoValue});
   };
@@ -44,8 +47,14 @@ HostHandle openOnHost(HostFileSystem& fs, const std::string& fullName, const Hos
   // A file is created only where nothing is, a link neither: what a link
   // at the name leads to is never written.
   const HostResult<HostHandle> opened = fs.open(where.path, access, creating);
+  if (!opened.ok() && where.directoriesTrusted &&
+      (Errno(opened.errnoValue).missing() || Errno(opened.errnoValue).notADirectory())) {
+    return std::nullopt;
+  }
   if (!opened.ok()) fail(openErrorNumber(opened.errnoValue, mode, creating), opened.errnoValue);
-  if (fs.lockedByOther(opened.value, access)) {
+  // A file this open made had no lock of another process on it when it
+  // was opened: only one that was there already can be refused.
+  if (!creating && fs.lockedByOther(opened.value, access)) {
     (void)fs.close(opened.value);
     fail(ErrorNumber::permissionDenied);
   }
@@ -115,11 +124,19 @@ void Channels::open(const PlacedName& name, ChannelNumber channel, ChannelMode m
     // Reading one file on several channels is fine; writing one that is
     // open anywhere else is not.
     if (mode != ChannelMode::input) refuseIfOpen(resolved.fullName);
-    const HostLocation where = mode == ChannelMode::input
-                                   ? locate(resolved, name.ends, Presence::mustExist)
-                                   : locateTarget(resolved, name.ends, Presence::mayBeAbsent);
+    HostLocation where = mode == ChannelMode::input
+                             ? locate(resolved, name.ends, Presence::mustExist)
+                             : locateTarget(resolved, name.ends, Presence::mayBeAbsent, true);
     if (where.failure) raiseLocateFailure(resolved.fullName, where);
-    const HostHandle handle = openOnHost(fs_, resolved.fullName, where, mode);
+    std::optional<HostHandle> opened = openOnHost(fs_, resolved.fullName, where, mode);
+    if (!opened) {
+      // The directories are not there as spelled: the lookup that looks at
+      // them tells where the name is, or why it cannot be.
+      where = locateTarget(resolved, name.ends, Presence::mayBeAbsent);
+      if (where.failure) raiseLocateFailure(resolved.fullName, where);
+      opened = openOnHost(fs_, resolved.fullName, where, mode);
+    }
+    const HostHandle handle = *opened;
     if (mode != ChannelMode::input) vacated_.erase(resolved.fullName);
     std::unique_ptr<TextFile> file;
     try {

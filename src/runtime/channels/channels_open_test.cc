@@ -2,6 +2,7 @@
 #include <string>
 
 #include "testing/channels_fixture.h"
+#include "testing/host_fs_wrapper.h"
 
 namespace tagsmith {
 namespace {
@@ -155,6 +156,28 @@ TEST_F(ChannelsOpenTest, AFileOpenElsewhereMayBeReadAgainButNotWritten) {
   EXPECT_EQ(errorOf([&] { channels.openForOutput("tgs.log", ChannelNumber{5}); }),
             ErrorNumber::fileAlreadyOpen);
   EXPECT_FALSE(channels.isOpen(ChannelNumber{5}));
+}
+
+// Other processes' locks are asked after only for a file that was there
+// before the open: one the open makes was no other process's when opened.
+TEST_F(ChannelsOpenTest, OnlyAFileThatWasThereIsAskedAfterOtherProcessesLocks) {
+  class LockQuestions final : public HostFileSystemWrapper {
+   public:
+    using HostFileSystemWrapper::HostFileSystemWrapper;
+    bool lockedByOther(HostHandle file, HostAccess access) override {
+      ++asked;
+      return HostFileSystemWrapper::lockedByOther(file, access);
+    }
+    int asked = 0;
+  } disk(fs);
+  Channels on(disk, drives, notices);
+  on.openForOutput("new.txt", channel1);
+  EXPECT_EQ(disk.asked, 0);
+  on.openForOutput("ul.log", channel2);
+  EXPECT_EQ(disk.asked, 1);
+  EXPECT_EQ(errorOf([&] { on.openForAppend("locked.txt", channel3); }),
+            ErrorNumber::permissionDenied);
+  EXPECT_EQ(disk.asked, 2);
 }
 
 }  // namespace

@@ -55,7 +55,13 @@ bool DirectoryLocks::lock(const ResolvedName& resolved, const LinkEnds& ends, bo
   }
   const HostResult<HostHandle> locked = fs_.lockDirectory(place.directory, wait);
   if (locked.ok()) {
-    locks_.push_back({place, locked.value, {fullName}});
+    TakenLock taken{place, locked.value, 0, 0, {fullName}};
+    if (const HostResult<HostStatus> opened = fs_.openStatus(locked.value);
+        opened.ok() && opened.value.kind == HostKind::directory) {
+      taken.heldDevice = opened.value.device;
+      taken.heldInode = opened.value.inode;
+    }
+    locks_.push_back(std::move(taken));
     return true;
   }
   const int errnoValue = locked.errnoValue;
@@ -70,6 +76,16 @@ bool DirectoryLocks::lock(const ResolvedName& resolved, const LinkEnds& ends, bo
     raiseError(ErrorNumber::permissionDenied, context);
   }
   raiseError(ErrorNumber::pathFileAccessError, context);
+}
+
+std::optional<HostHandle> DirectoryLocks::handleOf(const HostStatus& directory) const {
+  if (directory.kind != HostKind::directory || directory.inode == 0) return std::nullopt;
+  for (const TakenLock& lock : locks_) {
+    if (lock.heldInode == directory.inode && lock.heldDevice == directory.device) {
+      return lock.handle;
+    }
+  }
+  return std::nullopt;
 }
 
 void DirectoryLocks::unlock(const std::string& fullName) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,10 @@ class DirectoryLocks {
   // The host path of the directory that holds `name`, to name it to the
   // sysop.
   [[nodiscard]] std::string hostDirectoryOf(const Text& name);
+  // The handle of a lock held now on the directory of that status, as the
+  // handle's own status tells: what syncs the directory without an open
+  // of its own.
+  [[nodiscard]] std::optional<HostHandle> handleOf(const HostStatus& directory) const;
 
  private:
   // The directory a lock is for, and which one it is.
@@ -62,6 +67,11 @@ class DirectoryLocks {
   struct TakenLock {
     LockPlace place;
     HostHandle handle;
+    // The directory the handle holds, 0 and 0 where its status could not
+    // be had: the place was looked up by path before the open, which a
+    // directory renamed in between would have led elsewhere.
+    std::uint64_t heldDevice = 0;
+    std::uint64_t heldInode = 0;
     // The full names it was taken for, once per taking: held while any
     // is left.
     std::vector<std::string> takenFor;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/channels_fixture.h"
+#include "testing/host_fs_wrapper.h"
 
 namespace tagsmith {
 namespace {
@@ -130,6 +131,55 @@ TEST_F(DirectoryLocksTest, AScopeLetsGoOfItsTakingAlone) {
     ASSERT_TRUE(locks.lockDirectoryOf("ul.log", false));
   }
   EXPECT_EQ(fs.openHandles(), 1);
+}
+
+// The syncs of a directory, by path and through a handle held on it.
+class DirectorySyncs final : public HostFileSystemWrapper {
+ public:
+  using HostFileSystemWrapper::HostFileSystemWrapper;
+  HostResult<void> syncDirectory(const std::string& path) override {
+    ++byPath;
+    return HostFileSystemWrapper::syncDirectory(path);
+  }
+  HostResult<void> syncOpenDirectory(HostHandle directory) override {
+    ++throughHandle;
+    return HostFileSystemWrapper::syncOpenDirectory(directory);
+  }
+  int byPath = 0;
+  int throughHandle = 0;
+};
+
+// A locked directory is synced through its lock's handle while the name
+// leads to the directory that handle holds; once another directory has
+// taken its path, the sync goes by the path and makes that one's entries
+// durable, not those of the directory moved away.
+TEST_F(DirectoryLocksTest, ASyncGoesThroughALockOnlyWhileItHoldsTheNamesDirectory) {
+  DirectorySyncs syncs(fs);
+  Channels synced(syncs, drives, notices);
+  DirectoryLocks held(syncs, drives, notices);
+  synced.syncThroughLocks(held);
+  fs.makeDirectory("/c/bbs/area");
+  const DirectoryLock lock(held, R"(\bbs\area\files.bbs)");
+  const auto makeFile = [&](const char* name) {
+    synced.openForOutput(name, channel1);
+    synced.closeChannel(channel1);
+    synced.syncDirectoryOf(name);
+  };
+
+  makeFile(R"(\bbs\area\first.txt)");
+  EXPECT_EQ(syncs.throughHandle, 1);
+  EXPECT_EQ(syncs.byPath, 0);
+
+  ASSERT_TRUE(fs.renameNoReplace("/c/bbs/area", "/c/bbs/moved").ok());
+  fs.makeDirectory("/c/bbs/area");
+  ASSERT_TRUE(fs.syncDirectory("/c/bbs").ok());
+  makeFile(R"(\bbs\area\second.txt)");
+  EXPECT_EQ(syncs.throughHandle, 1);
+  EXPECT_EQ(syncs.byPath, 1);
+
+  fs.powerCut(CutPolicy{});
+  EXPECT_TRUE(fs.fileBytes("/c/bbs/moved/first.txt").has_value());
+  EXPECT_TRUE(fs.fileBytes("/c/bbs/area/second.txt").has_value());
 }
 
 }  // namespace

@@ -259,6 +259,11 @@ HostResult<void> DryRunFileSystem::syncDirectory(const std::string& path) {
   return {};
 }
 
+HostResult<void> DryRunFileSystem::syncOpenDirectory(HostHandle directory) {
+  if (!handleFor(directory)) return HostFailure{EBADF};
+  return {};
+}
+
 HostResult<HostStatus> DryRunFileSystem::status(const std::string& given) {
   const std::string path = normalized(given);
   const auto it = present_.find(path);

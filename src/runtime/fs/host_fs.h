@@ -132,6 +132,9 @@ class HostFileSystem {
   virtual HostResult<void> renameNoReplace(const std::string& from, const std::string& to) = 0;
   // Makes the directory's entries (creations, deletions, renames) durable.
   virtual HostResult<void> syncDirectory(const std::string& path) = 0;
+  // The same for the directory open through `directory` (a lock's
+  // handle), with no open of its own.
+  virtual HostResult<void> syncOpenDirectory(HostHandle directory) = 0;
 
   // ENOENT for a missing file.
   virtual HostResult<HostStatus> status(const std::string& path) = 0;

@@ -59,6 +59,10 @@ HostResult<void> PosixFileSystem::syncDirectory(const std::string& path) {
   return posix::syncDirectory(path);
 }
 
+HostResult<void> PosixFileSystem::syncOpenDirectory(HostHandle directory) {
+  return posix::sync(directory);
+}
+
 HostResult<HostStatus> PosixFileSystem::status(const std::string& path) {
   return posix::status(path);
 }

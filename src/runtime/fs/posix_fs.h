@@ -28,6 +28,7 @@ class PosixFileSystem final : public HostFileSystem {
   HostResult<void> remove(const std::string& path) override;
   HostResult<void> renameNoReplace(const std::string& from, const std::string& to) override;
   HostResult<void> syncDirectory(const std::string& path) override;
+  HostResult<void> syncOpenDirectory(HostHandle directory) override;
 
   HostResult<HostStatus> status(const std::string& path) override;
   HostResult<HostStatus> openStatus(HostHandle file) override;

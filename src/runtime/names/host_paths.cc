@@ -145,6 +145,14 @@ bool HostPaths::walkFromRoot(const ResolvedName& name, HostLocation& location) {
 }
 
 HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
+  return lookUp(name, presence, false);
+}
+
+HostLocation HostPaths::locateToMake(const ResolvedName& name) {
+  return lookUp(name, Presence::mayBeAbsent, true);
+}
+
+HostLocation HostPaths::lookUp(const ResolvedName& name, Presence presence, bool toMake) {
   HostLocation location;
   // A name whose every component is there as spelled is found with one
   // look and no listing: each component's spelling as given wins.
@@ -185,6 +193,12 @@ HostLocation HostPaths::locate(const ResolvedName& name, Presence presence) {
         found = std::move(others.found);
       } else if (others.clear) {
         looked = Looked::allMissing;
+        if (toMake) {
+          location.directory = std::move(directory);
+          location.path = joinHost(location.directory, asciiLower(components.back().spelling));
+          location.directoriesTrusted = true;
+          return location;
+        }
       }
     }
     if (look.clear) missingFrom = std::move(directory);
@@ -242,6 +256,30 @@ HostLocation HostPaths::locateAs(const ResolvedName& name, const std::string& sp
     location.exists = true;
     location.kind = status.value.kind;
   }
+  return location;
+}
+
+HostLocation HostPaths::locateAsToMake(const ResolvedName& name, const std::string& spelling) {
+  const std::string* root = name.fullName.empty() ? nullptr : drives_.rootOf(name.fullName.front());
+  const std::vector<NameComponent>& components = name.components;
+  const std::optional<std::string> directory =
+      root && !components.empty() && directoriesAsSpelled_
+          ? spelledPath(*root, components, components.size() - 1)
+          : std::nullopt;
+  if (!directory) return locateAs(name, spelling);
+  HostLocation location;
+  location.directory = *directory;
+  location.path = joinHost(location.directory, spelling);
+  // Found through the directories as spelled, it tells that they are
+  // there, and the walk would take them.
+  const HostResult<HostStatus> status = fs_.status(location.path);
+  if (status.ok() && status.value.kind != HostKind::missing) {
+    location.exists = true;
+    location.kind = status.value.kind;
+    return location;
+  }
+  if (status.ok() || !Errno(status.errnoValue).missing()) return locateAs(name, spelling);
+  location.directoriesTrusted = true;
   return location;
 }
 

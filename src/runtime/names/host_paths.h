@@ -49,6 +49,8 @@ struct HostLocation {
   int errnoValue = 0;
   // The host could not tell whether the name exists.
   bool unreadable() const { return errnoValue != 0; }
+  // From locateToMake: the directories were taken as spelled, unlooked at.
+  bool directoriesTrusted = false;
   // An ambiguous component: the host paths of every entry that answers to
   // it; `path` is then the one looked for.
   std::vector<std::string> candidates;
@@ -85,9 +87,19 @@ class HostPaths {
   // The directories alone: `directory` holds the last component, whatever
   // that is.
   HostLocation directoryOf(const ResolvedName& name);
+  // For a file about to be made: the same as locate with mayBeAbsent,
+  // except that where none of the name's three spellings is in its
+  // directories as spelled, those directories are taken as they are
+  // spelled without a look of their own (directoriesTrusted).  The making
+  // itself fails, with ENOENT or ENOTDIR, where they are not there, and
+  // the caller then locates the name as locate does.
+  HostLocation locateToMake(const ResolvedName& name);
   // The same as locate, with the last component taken under `spelling`
   // alone, as when a file takes the place of one of that spelling.
   HostLocation locateAs(const ResolvedName& name, const std::string& spelling);
+  // The same for a file about to be made, with the directories taken on
+  // trust as locateToMake takes them, where nothing is under `spelling`.
+  HostLocation locateAsToMake(const ResolvedName& name, const std::string& spelling);
 
   // The host paths of the plain files matching the last component of a
   // pattern ("*" and "?", name and extension matched apart as DOS does), in
@@ -119,6 +131,7 @@ class HostPaths {
   // The directory that holds the last component; false, with the failure
   // in `location`, when it cannot be had.
   bool walkDirectories(const ResolvedName& name, HostLocation& location);
+  HostLocation lookUp(const ResolvedName& name, Presence presence, bool toMake);
   bool walkFromRoot(const ResolvedName& name, HostLocation& location);
   // Within a SharedWalk, the directory a lookup found for `name`.
   void keepWalk(const ResolvedName& name, const HostLocation& location);
