@@ -48,7 +48,7 @@ std::optional<FileIdentity> Channels::identityOfOpenStillNamed(ChannelNumber cha
                                                                const PlacedName& name,
                                                                std::uint64_t inode) {
   aboutToWait();
-  const ResolvedName resolved = resolveFileName(name.text.bytes(), paths_.drives());
+  const ResolvedName resolved = paths_.resolve(name.text.bytes());
   const Entry entry = entryOf(resolved, name.ends, Presence::mustExist);
   if (entry.kind == HostKind::missing) return std::nullopt;
   FileIdentity named = identityFrom(entry.status);
