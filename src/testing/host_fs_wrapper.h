@@ -72,6 +72,10 @@ class HostFileSystemWrapper : public HostFileSystem {
   HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name) override {
     return target_.removeExtendedAttribute(file, name);
   }
+  HostResult<void> removeExtendedAttributeAt(const std::string& path,
+                                             const std::string& name) override {
+    return target_.removeExtendedAttributeAt(path, name);
+  }
   HostResult<std::string> realPath(const std::string& path) override {
     return target_.realPath(path);
   }

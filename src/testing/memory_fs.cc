@@ -437,7 +437,24 @@ HostResult<void> MemoryFileSystem::removeExtendedAttribute(HostHandle file,
   }
   Handle* h = handleFor(file);
   if (!h) return HostFailure{EBADF};
-  Inode& inode = *h->inode;
+  return removeAttributeOf(*h->inode, name);
+}
+
+// Counts and fails as the removal through a handle: the same step of the
+// program, made without an open.
+HostResult<void> MemoryFileSystem::removeExtendedAttributeAt(const std::string& path,
+                                                             const std::string& name) {
+  if (const Fault* fault = enter(FsOp::removeExtendedAttribute)) {
+    return HostFailure{fault->errnoValue};
+  }
+  const Found found = find(path, false);
+  if (found.errnoValue != 0) return HostFailure{found.errnoValue};
+  if (!found.inode) return HostFailure{ENOENT};
+  if (found.inode->kind == HostKind::link && name.starts_with("user.")) return HostFailure{EPERM};
+  return removeAttributeOf(*found.inode, name);
+}
+
+HostResult<void> MemoryFileSystem::removeAttributeOf(Inode& inode, const std::string& name) {
   if (user_ != 0 && name.starts_with("user.") && !mayWrite(inode)) return HostFailure{EACCES};
   if (inode.attributes.erase(name) == 0) return HostFailure{ENODATA};
   inode.changed();

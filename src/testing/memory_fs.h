@@ -173,6 +173,8 @@ class MemoryFileSystem final : public HostFileSystem {
   HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
                                         const std::string& value) override;
   HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name) override;
+  HostResult<void> removeExtendedAttributeAt(const std::string& path,
+                                             const std::string& name) override;
   HostResult<std::string> realPath(const std::string& path) override;
   // A directory locked by another process (setLockedByOther) or through
   // another of our handles cannot be had: EWOULDBLOCK, also with `wait`,
@@ -294,6 +296,9 @@ class MemoryFileSystem final : public HostFileSystem {
   // Links on the way are followed, and one at the last component when
   // `followLast`.
   Found find(const std::string& path, bool followLast = true) const;
+  // The attribute's removal, the right to it checked, once the file is
+  // found.
+  HostResult<void> removeAttributeOf(Inode& inode, const std::string& name);
   HostResult<HostStatus> statusAt(const std::string& path, bool followLast) const;
   HostStatus statusOf(const std::shared_ptr<Inode>& inode) const;
   // The names that lead to the inode; one for a file open with no name left.

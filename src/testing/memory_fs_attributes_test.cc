@@ -70,6 +70,40 @@ TEST(MemoryFsAttributesTest, AttributesAndAccessListsAnswerAsLinuxDoes) {
   }
 }
 
+// Taken off by path, a link is not followed: Linux keeps no user.
+// attribute on a link, and the file it leads to keeps its own.
+TEST(MemoryFsAttributesTest, RemovalByPathAnswersAsLinuxDoes) {
+  TestDir dir;
+  PosixFileSystem posix;
+  MemoryFileSystem memory;
+  memory.makeDirectory(dir.path());
+  for (HostFileSystem* fs :
+       {static_cast<HostFileSystem*>(&memory), static_cast<HostFileSystem*>(&posix)}) {
+    SCOPED_TRACE(fs == &memory ? "memory" : "posix");
+    const std::string list = dir / (fs == &memory ? "files.bbs" : "FILES.BBS");
+    const std::string link = list + ".link";
+    const HostHandle file = fs->open(list, HostAccess::write, true).value;
+    const HostResult<void> set = fs->setExtendedAttribute(file, "user.sum", "1");
+    if (!set.ok()) {
+      (void)fs->close(file);
+      GTEST_SKIP() << "the temporary directory's file system keeps no user attributes (errno "
+                   << set.errnoValue << ")";
+    }
+    if (fs == &memory) {
+      memory.makeLink(link, list);
+    } else {
+      ASSERT_EQ(::symlink(list.c_str(), link.c_str()), 0);
+    }
+    EXPECT_EQ(fs->removeExtendedAttributeAt(link, "user.sum").errnoValue, EPERM);
+    EXPECT_EQ(fs->extendedAttribute(file, "user.sum").value, "1");
+    EXPECT_TRUE(fs->removeExtendedAttributeAt(list, "user.sum").ok());
+    EXPECT_EQ(fs->extendedAttribute(file, "user.sum").errnoValue, ENODATA);
+    EXPECT_EQ(fs->removeExtendedAttributeAt(list, "user.sum").errnoValue, ENODATA);
+    EXPECT_EQ(fs->removeExtendedAttributeAt(dir / "gone.bbs", "user.sum").errnoValue, ENOENT);
+    (void)fs->close(file);
+  }
+}
+
 TEST(MemoryFsAttributesTest, OnlyRootOrTheOwnerSetWhatLinuxLetsThem) {
   MemoryFileSystem fs;
   fs.makeDirectory("/d");

@@ -91,15 +91,19 @@ std::optional<std::string> Channels::noteOf(const PlacedName& name, const std::s
 }
 
 void Channels::dropNote(const PlacedName& name, const std::string& attribute) {
-  const NotedFile noted = openNotedFile(name);
-  if (!noted.handle.valid()) return;
-  OpenedFile file(fs_, noted.handle);
-  // A file whose rights refuse the removal took no note from this process
-  // either (the host asks for the right before it looks for the note).
-  const HostResult<void> taken = fs_.removeExtendedAttribute(file.get(), attribute);
-  if (!taken.ok() && taken.errnoValue != ENODATA && !takesNoNote(taken.errnoValue)) {
+  aboutToWait();
+  const ResolvedName resolved = paths_.resolve(name.text.bytes());
+  const Entry entry = entryOf(resolved, name.ends, Presence::mayBeAbsent);
+  if (entry.kind != HostKind::regular) return;
+  // Taken off where the lookup found the file, with no open of its own: it
+  // is made on every upload.  A file gone since holds no note.  A file
+  // whose rights refuse the removal took no note from this process either
+  // (the host asks for the right before it looks for the note).
+  const HostResult<void> taken = fs_.removeExtendedAttributeAt(entry.where.path, attribute);
+  if (!taken.ok() && !Errno(taken.errnoValue).missing() && taken.errnoValue != ENODATA &&
+      !takesNoNote(taken.errnoValue)) {
     raiseError(ErrorNumber::pathFileAccessError,
-               {noted.fullName, noted.hostPath, taken.errnoValue});
+               {resolved.fullName, entry.where.path, taken.errnoValue});
   }
 }
 

@@ -402,6 +402,20 @@ HostResult<void> DryRunFileSystem::removeExtendedAttribute(HostHandle file,
   return {};
 }
 
+// Made as the board's host would: a link is not followed, and the file is
+// changed in the run's own view of it, through a handle of the view's.
+HostResult<void> DryRunFileSystem::removeExtendedAttributeAt(const std::string& path,
+                                                             const std::string& name) {
+  const HostResult<HostStatus> entry = linkStatus(path);
+  if (!entry.ok()) return HostFailure{entry.errnoValue};
+  if (entry.value.kind == HostKind::link && name.starts_with("user.")) return HostFailure{EPERM};
+  const HostResult<HostHandle> opened = open(path, HostAccess::read, false);
+  if (!opened.ok()) return HostFailure{opened.errnoValue};
+  const HostResult<void> taken = removeExtendedAttribute(opened.value, name);
+  (void)close(opened.value);
+  return taken;
+}
+
 HostResult<void> DryRunFileSystem::list(const std::string& given, const EntryVisitor& visit) {
   const std::string directory = normalized(given);
   // A path the run touched answers for itself: the board's entry of that

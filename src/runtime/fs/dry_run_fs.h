@@ -70,6 +70,8 @@ class DryRunFileSystem final : public HostFileSystem {
   HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
                                         const std::string& value) override;
   HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name) override;
+  HostResult<void> removeExtendedAttributeAt(const std::string& path,
+                                             const std::string& name) override;
   // The board's: the run resolves only its drives' directories, which it
   // never changes.
   HostResult<std::string> realPath(const std::string& path) override {

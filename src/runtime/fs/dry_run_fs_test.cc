@@ -259,5 +259,19 @@ TEST_F(DryRunFsTest, RightsAndAttributesAreTheBoardsUntilTheRunSetsItsOwn) {
   EXPECT_EQ(board.status("/bbs/files/files.bbs").value.mode, 0664U);
 }
 
+// A note taken off by path goes in the run's view, as one set through a
+// handle does; the board's file keeps its own, and a link is not followed.
+TEST_F(DryRunFsTest, ANoteTakenOffByPathGoesInTheRunsViewAlone) {
+  board.putExtendedAttribute("/bbs/files/files.bbs", "user.note", "board's");
+  board.makeLink("/bbs/files/link.bbs", "/bbs/files/files.bbs");
+  EXPECT_EQ(errorOf(dry.removeExtendedAttributeAt("/bbs/files/link.bbs", "user.note")), EPERM);
+  EXPECT_TRUE(dry.removeExtendedAttributeAt("/bbs/files/files.bbs", "user.note").ok());
+  const HostHandle list = openOrFail("/bbs/files/files.bbs", HostAccess::read);
+  EXPECT_EQ(errorOf(dry.extendedAttribute(list, "user.note")), ENODATA);
+  EXPECT_EQ(errorOf(dry.removeExtendedAttributeAt("/bbs/files/files.bbs", "user.note")), ENODATA);
+  EXPECT_EQ(errorOf(dry.removeExtendedAttributeAt("/bbs/files/none.bbs", "user.note")), ENOENT);
+  EXPECT_EQ(board.extendedAttributes("/bbs/files/files.bbs").at("user.note"), "board's");
+}
+
 }  // namespace
 }  // namespace tagsmith

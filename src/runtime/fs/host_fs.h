@@ -168,6 +168,10 @@ class HostFileSystem {
   // Takes the attribute off an open file; ENODATA when it has none of that
   // name.
   virtual HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name) = 0;
+  // The same for the entry at `path`, with no open of its own; a symbolic
+  // link is not followed, and takes no user. attribute (EPERM).
+  virtual HostResult<void> removeExtendedAttributeAt(const std::string& path,
+                                                     const std::string& name) = 0;
   // The absolute path with every symbolic link, "." and ".." resolved, as
   // the host gives the working directory; ENOENT when nothing is there.
   virtual HostResult<std::string> realPath(const std::string& path) = 0;

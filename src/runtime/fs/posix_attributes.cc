@@ -80,4 +80,11 @@ HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& nam
   return {};
 }
 
+HostResult<void> removeExtendedAttributeAt(const std::string& path, const std::string& name) {
+  if (retryInterrupted([&] { return ::lremovexattr(path.c_str(), name.c_str()); }) != 0) {
+    return failed();
+  }
+  return {};
+}
+
 }  // namespace tagsmith::posix

@@ -19,5 +19,6 @@ HostResult<std::string> extendedAttribute(HostHandle file, const std::string& na
 HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
                                       const std::string& value);
 HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name);
+HostResult<void> removeExtendedAttributeAt(const std::string& path, const std::string& name);
 
 }  // namespace tagsmith::posix

@@ -110,6 +110,11 @@ HostResult<void> PosixFileSystem::removeExtendedAttribute(HostHandle file,
   return posix::removeExtendedAttribute(file, name);
 }
 
+HostResult<void> PosixFileSystem::removeExtendedAttributeAt(const std::string& path,
+                                                            const std::string& name) {
+  return posix::removeExtendedAttributeAt(path, name);
+}
+
 HostResult<std::string> PosixFileSystem::realPath(const std::string& path) {
   return posix::realPath(path);
 }

@@ -42,6 +42,8 @@ class PosixFileSystem final : public HostFileSystem {
   HostResult<void> setExtendedAttribute(HostHandle file, const std::string& name,
                                         const std::string& value) override;
   HostResult<void> removeExtendedAttribute(HostHandle file, const std::string& name) override;
+  HostResult<void> removeExtendedAttributeAt(const std::string& path,
+                                             const std::string& name) override;
   HostResult<std::string> realPath(const std::string& path) override;
   HostResult<HostHandle> lockDirectory(const std::string& path, bool wait) override;
   HostResult<void> holdOffWriters(HostHandle file, const WriterWait& wait) override;
