@@ -20,7 +20,7 @@ bool Channels::isOpen(ChannelNumber channel) const {
 }
 
 void Channels::refuseIfOpen(const std::string& fullName, bool replacing) const {
-  for (const auto& file : table_) {
+  for (const auto& file : usedSlots()) {
     if (file && file->fullName == fullName && !(replacing && file->beingReplaced)) {
       raiseError(ErrorNumber::fileAlreadyOpen, file->context());
     }

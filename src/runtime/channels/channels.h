@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -464,6 +465,13 @@ class Channels {
   // No "{}" initializer: with one, every includer would need TextFile's
   // definition to destroy the elements.  unique_ptr starts empty anyway.
   std::array<std::unique_ptr<TextFile>, count + 1> table_;
+  // One past the highest slot a file was ever opened in: the looks through
+  // the open files, made by every rename and open for writing, stop there
+  // rather than pass some 250 slots that never held one.
+  std::size_t slotsUsed_ = 0;
+  [[nodiscard]] std::span<const std::unique_ptr<TextFile>> usedSlots() const {
+    return {table_.data(), slotsUsed_};
+  }
   // Where readLine assembles a line that does not lie whole in the buffer;
   // kept so that its memory is reused from line to line.
   std::string scratch_;

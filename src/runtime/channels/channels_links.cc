@@ -116,22 +116,23 @@ void Channels::keepAttributesOf(ChannelNumber channel, const PlacedName& model) 
   // A model open on a channel is where the channel has it, with no lookup:
   // the list being copied, in a directory that may hold thousands of files.
   HostLocation where;
-  const auto open = std::find_if(table_.begin(), table_.end(), [&](const auto& other) {
+  const auto slots = usedSlots();
+  const auto open = std::find_if(slots.begin(), slots.end(), [&](const auto& other) {
     return other && other->fullName == resolved.fullName;
   });
-  if (open != table_.end()) {
+  if (open != slots.end()) {
     where.path = (*open)->hostPath;
     where.exists = true;
   } else {
     where = locate(resolved, model.ends, Presence::mustExist);
   }
   if (where.failure || !where.exists) return;
-  const KeptAttributes kept = open != table_.end() ? KeptAttributes::of(fs_, (*open)->handle)
-                                                   : KeptAttributes::of(fs_, where.path);
+  const KeptAttributes kept = open != slots.end() ? KeptAttributes::of(fs_, (*open)->handle)
+                                                  : KeptAttributes::of(fs_, where.path);
   // A file open on a channel is the one its handle has, as for the
   // attributes above: no walk down its path.
   const HostResult<HostStatus> wanted =
-      open != table_.end() ? fs_.openStatus((*open)->handle) : fileStatus(fs_, where);
+      open != slots.end() ? fs_.openStatus((*open)->handle) : fileStatus(fs_, where);
   const HostResult<HostStatus> has = fs_.openStatus(file.handle);
   if (!wanted.ok() || !has.ok()) {
     notices_.add(where.path, std::string("its owner, group and mode could not be read to keep: ") +

@@ -151,6 +151,7 @@ void Channels::open(const PlacedName& name, ChannelNumber channel, ChannelMode m
     // nothing to cut before its first write.
     if (!where.exists) file->cutPending = false;
     table_[slot(channel)] = std::move(file);
+    slotsUsed_ = std::max(slotsUsed_, slot(channel) + 1);
   } catch (const std::bad_alloc&) {
     raiseError(ErrorNumber::outOfMemory);
   }
