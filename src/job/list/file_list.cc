@@ -146,7 +146,7 @@ void syncNewList(Job& job) {
   Statements& run = job.run;
   if (run.condition([&] { return job.replacement.entryFound; })) {
     run.statement(
-        [&] { job.replacement.newList = job.channels.identityOfOpen(channel::newFileList).inode; });
+        [&] { job.replacement.newList = job.channels.inodeOfOpen(channel::newFileList); });
     job.replacement.noted = noteListRecord(job, replacementEntry(job));
   }
   run.statement([&] { job.channels.syncChannel(channel::newFileList); });

@@ -231,6 +231,9 @@ class Channels {
   // The file open on a channel, whatever name leads to it now.  52 for a
   // free channel, 75 when the host cannot tell.
   [[nodiscard]] FileIdentity identityOfOpen(ChannelNumber channel);
+  // Which file is open on a channel: its inode, which stays so while it is
+  // open, asked of the host the first time only.  Raises as identityOfOpen.
+  [[nodiscard]] std::uint64_t inodeOfOpen(ChannelNumber channel);
   // The file open on a channel where `name` still leads to the plain file
   // of number `inode`, nothing where it does not: the name is looked up as
   // identityOf looks, and the file open on the channel is asked after as

@@ -44,6 +44,12 @@ FileIdentity Channels::identityOfOpen(ChannelNumber channel) {
   return identityFrom(status.value);
 }
 
+std::uint64_t Channels::inodeOfOpen(ChannelNumber channel) {
+  const TextFile& file = openFile(channel, ErrorNumber::badFileNameOrNumber);
+  if (file.heldFile) return file.heldFile->second;
+  return identityOfOpen(channel).inode;
+}
+
 std::optional<FileIdentity> Channels::identityOfOpenStillNamed(ChannelNumber channel,
                                                                const PlacedName& name,
                                                                std::uint64_t inode) {

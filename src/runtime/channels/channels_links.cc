@@ -134,6 +134,7 @@ void Channels::keepAttributesOf(ChannelNumber channel, const PlacedName& model) 
   const HostResult<HostStatus> wanted =
       open != slots.end() ? fs_.openStatus((*open)->handle) : fileStatus(fs_, where);
   const HostResult<HostStatus> has = fs_.openStatus(file.handle);
+  if (has.ok()) file.heldFile.emplace(has.value.device, has.value.inode);
   if (!wanted.ok() || !has.ok()) {
     notices_.add(where.path, std::string("its owner, group and mode could not be read to keep: ") +
                                  Errno(wanted.ok() ? has.errnoValue : wanted.errnoValue).words());

@@ -146,6 +146,22 @@ TEST_F(ChannelsTest, AnOpenFileStillNamedIsToldByTheLookupOfItsName) {
   EXPECT_FALSE(channels.identityOfOpenStillNamed(channel2, "files.bbs", read.inode).has_value());
 }
 
+// The new list's inode, for its record: once any status of its handle has
+// told which file it holds, that stays the answer, whatever its name
+// leads to since, with no call of the host.
+TEST_F(ChannelsTest, TheFileAChannelHoldsIsAskedOnce) {
+  channels.openForOutput("filesa.bbs", channel3);
+  const std::uint64_t made = fs.status("/c/bbs/filesa.bbs").value.inode;
+  const std::int64_t before = fs.calls(FsOp::openStatus);
+  EXPECT_EQ(channels.inodeOfOpen(channel3), made);
+  EXPECT_EQ(fs.calls(FsOp::openStatus), before + 1);
+  ASSERT_TRUE(fs.renameNoReplace("/c/bbs/filesa.bbs", "/c/bbs/elsewhere.bbs").ok());
+  fs.putFile("/c/bbs/filesa.bbs", "other\r\n");
+  EXPECT_EQ(channels.inodeOfOpen(channel3), made);
+  EXPECT_EQ(fs.calls(FsOp::openStatus), before + 1);
+  EXPECT_THROW((void)channels.inodeOfOpen(channel2), RunError);
+}
+
 // A file made in its directories as spelled costs the looks at its own
 // three spellings alone: its making tells that the directories are there.
 // Where they are not, the name is located as ever, under another spelling
