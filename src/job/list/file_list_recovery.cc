@@ -194,6 +194,8 @@ void recoverNewList(Job& job) {
   // Nothing under either name, as after every run that completed: each is
   // looked at once, and that is all.
   if (run.condition([&] {
+        // Both lie in the list's directory, walked down to once.
+        const HostPaths::SharedWalk oneWalk = channels.oneWalk();
         return channels.identityOf(newListOf(job), Presence::mayBeAbsent).kind ==
                    HostKind::missing &&
                channels.identityOf(recordOf(job), Presence::mayBeAbsent).kind == HostKind::missing;

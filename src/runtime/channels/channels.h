@@ -231,6 +231,10 @@ class Channels {
   // The file open on a channel, whatever name leads to it now.  52 for a
   // free channel, 75 when the host cannot tell.
   [[nodiscard]] FileIdentity identityOfOpen(ChannelNumber channel);
+  // While what this gives lives, the lookups of names in one directory
+  // walk down to it once (HostPaths::SharedWalk): for a test that looks
+  // at several names of one directory in the same breath.
+  [[nodiscard]] HostPaths::SharedWalk oneWalk() { return HostPaths::SharedWalk(paths_); }
   // Which file is open on a channel: its inode, which stays so while it is
   // open, asked of the host the first time only.  Raises as identityOfOpen.
   [[nodiscard]] std::uint64_t inodeOfOpen(ChannelNumber channel);

@@ -146,6 +146,28 @@ TEST_F(ChannelsTest, AnOpenFileStillNamedIsToldByTheLookupOfItsName) {
   EXPECT_FALSE(channels.identityOfOpenStillNamed(channel2, "files.bbs", read.inode).has_value());
 }
 
+// The recovery's test that nothing is left beside a list: two names of
+// its directory, both absent, looked at in one breath take one look at
+// the directory between them, where apart each takes its own.
+TEST_F(ChannelsTest, AbsentNamesOfOneDirectoryInOneWalkLookAtItOnce) {
+  fs.makeDirectory("/c/bbs/area");
+  fs.putFile("/c/bbs/area/FILES.BBS", "list\r\n");
+  const auto bothAbsent = [&] {
+    EXPECT_EQ(channels.identityOf("area\\filesa.bbs", Presence::mayBeAbsent).kind,
+              HostKind::missing);
+    EXPECT_EQ(channels.identityOf("area\\filesa.rec", Presence::mayBeAbsent).kind,
+              HostKind::missing);
+  };
+  // Measured as the lookups after a first one, as in a run.
+  bothAbsent();
+  const std::int64_t apart = looksOf(fs, bothAbsent);
+  const std::int64_t together = looksOf(fs, [&] {
+    const HostPaths::SharedWalk walk = channels.oneWalk();
+    bothAbsent();
+  });
+  EXPECT_EQ(together, apart - 1);
+}
+
 // The new list's inode, for its record: once any status of its handle has
 // told which file it holds, that stays the answer, whatever its name
 // leads to since, with no call of the host.
