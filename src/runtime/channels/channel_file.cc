@@ -18,6 +18,7 @@ bool Channels::TextFile::readBlock() {
   end = read.value;
   digested = 0;
   readLength = read.value;
+  nextNul = read.value + 1;
   position += static_cast<std::int64_t>(read.value);
   if (rewritesRefused && end > 0) {
     lastBytes.append(buffer.get() + (end > seamSize ? end - seamSize : 0),

@@ -119,6 +119,12 @@ struct Channels::TextFile {
   // Input: the bytes the last host read put in the buffer, `end` and any
   // end-of-file marks behind it.
   std::size_t readLength = 0;
+  // Input: the span copy's last answer to where the block's next NUL
+  // lies (`end` for none), good for any place read up to it; past `end`
+  // while the block has not been searched.  A copy stops many times in a
+  // block, and its search would otherwise look through the rest of the
+  // block each time.
+  std::size_t nextNul = 1;
   // Input, refusing rewrites (refuseRewrites): the last bytes read, which
   // the file must still hold where they were when the next block is read.
   static constexpr std::size_t seamSize = 16;

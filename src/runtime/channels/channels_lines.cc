@@ -183,17 +183,22 @@ namespace {
 
 // Where the next `byte` lies in a block from a given place on, or the
 // block's end.  The answer is kept until that place is passed, so that a
-// byte rarely met (a CR in a list of LF lines) is looked for once per
-// block, and memchr, which takes many bytes per step, does the looking.
+// byte rarely met (a NUL, a CR in a list of LF lines) is looked for once
+// per block, and memchr, which takes many bytes per step, does the looking.
 class NextByte {
  public:
-  NextByte(char byte, const char* from, const char* blockEnd)
-      : byte_(byte), blockEnd_(blockEnd), found_(search(from)) {}
+  // `known`, when not null, is an answer found before for a place up to
+  // `from`: the bytes never go back within a block.
+  NextByte(char byte, const char* from, const char* blockEnd, const char* known = nullptr)
+      : byte_(byte),
+        blockEnd_(blockEnd),
+        found_(known != nullptr && known >= from ? known : search(from)) {}
 
   const char* from(const char* place) {
     if (found_ < place) found_ = search(place);
     return found_;
   }
+  [[nodiscard]] const char* found() const { return found_; }
 
  private:
   const char* search(const char* place) const {
@@ -209,25 +214,30 @@ class NextByte {
 // The whole lines of a block that a copy takes as they lie: each ended by
 // the list's own line end, within the block, without a NUL, no longer
 // than a line may be, and not one the caller stops at.  CR LF and LF lists
-// go through lineRun, which also feeds the digest, copies them and finds
-// their NULs; lists of CR lines have their line ends found with memchr.
-// The caller's test is asked only about the lines that begin as its own
-// do.
+// go through lineRun, which also feeds the digest and copies them; lists
+// of CR lines have their line ends found with memchr.  The caller's test
+// is asked only about the lines that begin as its own do.
 class WholeLines {
  public:
-  WholeLines(const char* from, const char* blockEnd, const LineStops& stops, DigestLane& lane)
+  WholeLines(const char* from, const char* blockEnd, const char* nextNul, const LineStops& stops,
+             DigestLane& lane)
       : blockEnd_(blockEnd),
         stops_(stops),
         lane_(lane),
         crs_('\r', from, blockEnd),
-        lfs_('\n', from, blockEnd) {}
+        lfs_('\n', from, blockEnd),
+        nuls_('\0', from, blockEnd, nextNul) {}
+
+  // Where the next NUL lies, for the next copy from the same block.
+  [[nodiscard]] const char* nextNul() const { return nuls_.found(); }
 
   // The end of the run of such lines from `line` on that fits in `room`
   // bytes, copied to `out`, which has that room: `line` itself when its
   // first line is not one of them.
   const char* from(const char* line, LineEnd lineEnd, std::size_t room, char* out) {
     if (lineEnd != LineEnd::cr) {
-      if (const char* const end = lineRun(lineEnd, line, blockEnd_, room, stops_, lane_, out);
+      if (const char* const end =
+              lineRun(lineEnd, line, nuls_.from(line), room, stops_, lane_, out);
           end != line) {
         return end;
       }
@@ -274,10 +284,7 @@ class WholeLines {
       }
     }
     const auto length = static_cast<std::size_t>(last - line);
-    if (std::memchr(line, '\0', static_cast<std::size_t>(next - line)) != nullptr ||
-        length > lineLimit || stops_.stop(line, length)) {
-      return nullptr;
-    }
+    if (nuls_.from(line) < next || length > lineLimit || stops_.stop(line, length)) return nullptr;
     return next;
   }
 
@@ -286,6 +293,7 @@ class WholeLines {
   DigestLane& lane_;
   NextByte crs_;
   NextByte lfs_;
+  NextByte nuls_;
 };
 
 }  // namespace
@@ -314,7 +322,8 @@ bool Channels::passLines(ChannelNumber from, ChannelNumber to, const LineStops& 
     spanLength = 0;
   };
   DigestLane lane(in.digest ? &*in.digest : nullptr, in.buffer.get(), in.digested, in.readLength);
-  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, stops, lane);
+  const char* const nextNul = in.nextNul <= in.end ? in.buffer.get() + in.nextNul : nullptr;
+  WholeLines wholeLines(in.buffer.get() + in.begin, blockEnd, nextNul, stops, lane);
   bool lineLeft = false;
   while (in.begin < in.end) {
     // Once the list's line end is known, the lines that go as they lie are
@@ -367,6 +376,7 @@ bool Channels::passLines(ChannelNumber from, ChannelNumber to, const LineStops& 
     out.lineEnd = written;
   }
   copySpan();
+  in.nextNul = static_cast<std::size_t>(wholeLines.nextNul() - in.buffer.get());
   return lineLeft;
 }
 

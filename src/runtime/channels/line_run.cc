@@ -93,8 +93,7 @@ class Scan {
         end = at + 1;
       }
       if (next >= limit) return keep(nullptr);
-      // The last group, short of a whole one, is made up with NULs: astray
-      // past `limit`, where the run ends anyway.
+      // The last group, short of a whole one, is made up with NULs.
       const char* source = next;
       if (limit - next < groupSize) {
         std::memset(tail, 0, sizeof tail);
@@ -117,17 +116,15 @@ class Scan {
       const std::uint32_t crs = maskOf((ByteGroup)(low == cr)) | maskOf((ByteGroup)(high == cr))
                                                                      << 16;
       lfs = maskOf((ByteGroup)(low == lf)) | maskOf((ByteGroup)(high == lf)) << 16;
-      const std::uint32_t nuls =
-          maskOf((ByteGroup)(low == ByteGroup{})) | maskOf((ByteGroup)(high == ByteGroup{})) << 16;
       // In a run of CR LF lines every CR has its LF just after it, the
       // last one's in the next group, and every LF its CR just before: the
       // CRs moved on by one are the LFs.  A bit that differs is an LF
       // without its CR, or the byte after a CR without its LF.  In a run of
-      // LF lines every CR is astray.  A NUL is astray in any line.  The
-      // line that holds the first byte astray is not one of the run.
-      std::uint32_t astray = crs | nuls;
+      // LF lines every CR is astray.  The line that holds the first byte
+      // astray is not one of the run.
+      std::uint32_t astray = crs;
       if constexpr (crLf) {
-        astray = ((crs << 1 | crBefore) ^ lfs) | nuls;
+        astray = (crs << 1 | crBefore) ^ lfs;
         crBefore = crs >> 31;
       }
       if (astray != 0) {

@@ -82,8 +82,8 @@ class DigestLane {
 // `line` itself when its first line is not one of them.  `lineEnd` is CR
 // LF or LF.  The run ends before the first line with a line end other
 // than `lineEnd` or a CR elsewhere (a line that CR or LF alone ends in a
-// list of CR LF lines), a NUL, or one longer than a line may be.  The line
-// before `line` has ended with its line end.
+// list of CR LF lines), or one longer than a line may be.  The line before
+// `line` has ended with its line end.
 //
 // The run's bytes are copied to `out`, which has `room` bytes, as the scan
 // passes them: past the run's end the bytes there are left as any.
