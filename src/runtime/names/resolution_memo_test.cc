@@ -31,8 +31,8 @@ std::vector<std::string> spellings(const ResolvedName& resolved) {
 TEST(ResolutionMemoTest, EveryAnswerIsTheResolutionOfTheNameAsked) {
   const DriveTable drives = boardDrives();
   ResolutionMemo memo(drives);
-  const std::vector<std::string> names = {"files.bbs", "D:\\Up\\Files.Bbs", "filesa.bbs",
-                                          "filesa.rec", "..\\ul.log", "LongName.Txt"};
+  const std::vector<std::string> names = {"files.bbs",  "D:\\Up\\Files.Bbs", "filesa.bbs",
+                                          "filesa.rec", "..\\ul.log",        "LongName.Txt"};
   for (int round = 0; round < 3; ++round) {
     for (std::size_t i = 0; i < names.size(); i += 1 + static_cast<std::size_t>(round)) {
       const ResolvedName kept = memo.resolve(names[i]);
@@ -64,9 +64,8 @@ TEST(ResolutionMemoTest, ANameThatDoesNotResolveRaisesEveryTime) {
   const DriveTable drives = boardDrives();
   ResolutionMemo memo(drives);
   for (int i = 0; i < 2; ++i) {
-    for (const auto& [name, number] :
-         {std::pair{"E:ul.log", ErrorNumber::deviceUnavailable},
-          std::pair{"abcdefghi.txt", ErrorNumber::badFileName}}) {
+    for (const auto& [name, number] : {std::pair{"E:ul.log", ErrorNumber::deviceUnavailable},
+                                       std::pair{"abcdefghi.txt", ErrorNumber::badFileName}}) {
       try {
         (void)memo.resolve(name);
         ADD_FAILURE() << name << " resolved";
