@@ -247,15 +247,24 @@ HostLocation HostPaths::directoryOf(const ResolvedName& name) {
   return location;
 }
 
+namespace {
+
+// Takes what a status of `location.path` told: whether something is there,
+// and what.
+bool takeStatus(HostLocation& location, const HostResult<HostStatus>& status) {
+  if (!status.ok() || status.value.kind == HostKind::missing) return false;
+  location.exists = true;
+  location.kind = status.value.kind;
+  return true;
+}
+
+}  // namespace
+
 HostLocation HostPaths::locateAs(const ResolvedName& name, const std::string& spelling) {
   HostLocation location;
   if (!walkDirectories(name, location)) return location;
   location.path = joinHost(location.directory, spelling);
-  const HostResult<HostStatus> status = fs_.status(location.path);
-  if (status.ok() && status.value.kind != HostKind::missing) {
-    location.exists = true;
-    location.kind = status.value.kind;
-  }
+  takeStatus(location, fs_.status(location.path));
   return location;
 }
 
@@ -273,11 +282,7 @@ HostLocation HostPaths::locateAsToMake(const ResolvedName& name, const std::stri
   // Found through the directories as spelled, it tells that they are
   // there, and the walk would take them.
   const HostResult<HostStatus> status = fs_.status(location.path);
-  if (status.ok() && status.value.kind != HostKind::missing) {
-    location.exists = true;
-    location.kind = status.value.kind;
-    return location;
-  }
+  if (takeStatus(location, status)) return location;
   if (status.ok() || !Errno(status.errnoValue).missing()) return locateAs(name, spelling);
   location.directoriesTrusted = true;
   return location;
